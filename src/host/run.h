@@ -1,0 +1,17 @@
+// The host side of a program: parse the host options, build the machine the
+// program is for, run the program on it in a window or headless.
+#pragma once
+#include "pc/machine.h"
+
+namespace host {
+
+struct ProgramInfo {
+  const char* name;    // "KXEGAHI"
+  pc::Adapter adapter; // the machine this build is for
+};
+
+// Runs `program` (which returns its exit code, or ends with pc::dos_exit) on
+// a fresh machine. Returns the process exit status.
+int run(int argc, char** argv, const ProgramInfo& info, int (*program)());
+
+} // namespace host

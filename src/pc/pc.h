@@ -1,0 +1,77 @@
+// The virtual PC as a DOS program sees it: the CPU's few instructions that
+// matter (cli, sti, hlt), I/O ports, segmented memory, and the BIOS and DOS
+// services the programs call. Everything here runs on the program's single
+// thread; timer interrupts and key arrivals happen only inside these calls.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+// ---- CPU -------------------------------------------------------------------
+void cli();
+void sti();
+// HLT: waits until the next interrupt has been served (interrupts must be on).
+void halt();
+
+// An interrupt service routine. A handler that chains calls the previous
+// vector itself; the BIOS handler of interrupt 8 counts the tick and
+// acknowledges the interrupt.
+using Isr = void (*)();
+Isr get_vector(uint8_t number);              // DOS int 21h, AH=35h
+void set_vector(uint8_t number, Isr handler); // DOS int 21h, AH=25h
+
+// A counted busy loop of `iterations` empty iterations; each costs a fixed
+// slice of virtual time (about 1 microsecond).
+void delay_iterations(uint32_t iterations);
+
+// ---- I/O ports (8-bit) -------------------------------------------------------
+uint8_t in(uint16_t port);
+void out(uint16_t port, uint8_t value);
+
+// ---- Memory: segment:offset, offsets wrap inside their 64 KiB segment -------
+uint8_t peek(uint16_t segment, uint16_t offset);
+void poke(uint16_t segment, uint16_t offset, uint8_t value);
+uint16_t peekw(uint16_t segment, uint16_t offset); // little-endian
+void pokew(uint16_t segment, uint16_t offset, uint16_t value);
+
+// BIOS data area (segment 0x40) offsets the programs read.
+constexpr uint16_t kBiosDataSegment = 0x40;
+constexpr uint16_t kBdaEquipmentWord = 0x10;
+constexpr uint16_t kBdaCursorPage0 = 0x50; // row * 256 + column
+constexpr uint16_t kBdaTickCount = 0x6C;   // 32-bit
+
+// ---- BIOS video, int 10h ----------------------------------------------------
+void bios_set_video_mode(uint8_t mode);                // AH=00h
+void bios_set_cursor_type(uint8_t start, uint8_t end); // AH=01h (CH, CL)
+void bios_set_palette(uint8_t id, uint8_t value);      // AH=0Bh (BH, BL)
+// AH=06h: scroll the window (left, top)..(right, bottom) up by `lines`
+// (0 clears it), filling new lines with spaces in `attribute`.
+void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top,
+                    uint8_t right, uint8_t bottom);
+
+// ---- BIOS keyboard, int 16h -------------------------------------------------
+uint16_t bios_read_key();          // AH=00h: waits (halting) for a keystroke, takes it
+bool bios_key_waiting(uint16_t& word); // AH=01h: true when one waits; not removed
+
+// ---- DOS, int 21h -----------------------------------------------------------
+// Files in the current directory, opened like fopen with "r+b" (existing
+// file, read and write) or "w+b" (create or empty). Handles are >= 0; -1 is
+// failure.
+int dos_open(const char* name, const char* mode);
+int dos_read(int handle, void* buffer, uint16_t count);        // bytes read or -1
+int dos_write(int handle, const void* buffer, uint16_t count); // bytes written or -1
+int dos_close(int handle);                                     // 0 or -1
+// Renames `from` to `to` in the current directory in one step, replacing
+// `to` when it exists. 0 or -1.
+int dos_rename(const char* from, const char* to);
+// Deletes a file in the current directory. 0 or -1.
+int dos_delete(const char* name);
+// Ends the program with an exit code (AH=4Ch).
+[[noreturn]] void dos_exit(uint8_t code);
+// Loads the named program file from the current directory and runs it in
+// place of this one (no search path; a name without extension is tried as
+// NAME.COM, then NAME.EXE, case-insensitively). Returns -1, only, when
+// nothing could be started.
+int execute_in_place(const char* name);
+
+} // namespace pc

@@ -1,0 +1,29 @@
+// The video adapters inside the machine: EGA (planes, latches, graphics
+// controller), CGA, Hercules and the text modes. Memory and port accesses
+// that fall on an adapter are routed here by the machine.
+#pragma once
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc::video {
+
+void reset(Adapter adapter);
+// Linear address (segment * 16 + offset, 20 bits). Returns false when the
+// address is not video memory of this machine's adapter.
+bool read(uint32_t linear, uint8_t& value);
+bool write(uint32_t linear, uint8_t value);
+// Ports 0x3B0..0x3DF. Returns false when the port is not the adapter's.
+bool port_in(uint16_t port, uint8_t& value);
+bool port_out(uint16_t port, uint8_t value);
+
+// BIOS int 10h services.
+void set_mode(uint8_t mode);
+void set_cursor_type(uint8_t start, uint8_t end);
+void set_palette(uint8_t id, uint8_t value);
+void scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top, uint8_t right,
+               uint8_t bottom);
+
+Picture scan_out();
+
+} // namespace pc::video
