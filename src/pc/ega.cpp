@@ -1,0 +1,296 @@
+#include "pc/ega.h"
+
+#include <cstring>
+
+#include "pc/palette.h"
+#include "pc/text_mode.h"
+
+namespace pc::video::ega {
+namespace {
+
+// One 32-bit word per address: plane p in byte p. The four latches are one
+// such word too, so a read or a write is a handful of word operations.
+uint32_t g_planes[0x10000];
+uint32_t g_latches;
+uint8_t g_text[0x8000]; // alphanumeric modes: characters and attributes
+
+uint8_t g_gc_index;
+uint8_t g_gc[9];
+uint8_t g_seq_index;
+uint8_t g_seq[5];
+uint8_t g_attribute[0x14];
+uint8_t g_attribute_index;
+bool g_attribute_expects_data;
+Crtc g_crtc;
+Mode g_mode;
+
+// Derived from the registers whenever one is written.
+uint32_t g_window_base;
+uint32_t g_window_size;
+bool g_alphanumeric;
+uint32_t g_set_reset;        // per plane all ones where Set/Reset says 1 and it is enabled
+uint32_t g_enable_set_reset; // per plane all ones where Set/Reset is enabled
+uint32_t g_color_compare;
+uint32_t g_color_dont_care;
+uint32_t g_bit_mask;
+uint32_t g_map_mask;
+int g_rotate;
+int g_function;
+int g_read_map_shift;
+int g_write_mode;
+bool g_read_compare;
+
+// Bit p of a nibble becomes byte p of all ones.
+constexpr uint32_t planes_of(unsigned nibble) {
+  return (nibble & 1 ? 0x000000FFu : 0) | (nibble & 2 ? 0x0000FF00u : 0) |
+         (nibble & 4 ? 0x00FF0000u : 0) | (nibble & 8 ? 0xFF000000u : 0);
+}
+constexpr uint32_t all_planes(uint8_t byte) {
+  return byte * 0x01010101u;
+}
+
+void derive() {
+  g_enable_set_reset = planes_of(g_gc[1]);
+  g_set_reset = planes_of(g_gc[0]) & g_enable_set_reset;
+  g_color_compare = planes_of(g_gc[2]);
+  g_rotate = g_gc[3] & 7;
+  g_function = g_gc[3] >> 3 & 3;
+  g_read_map_shift = (g_gc[4] & 3) * 8;
+  g_write_mode = g_gc[5] & 3;
+  g_read_compare = g_gc[5] & 8;
+  g_color_dont_care = planes_of(g_gc[7]);
+  g_bit_mask = all_planes(g_gc[8]);
+  g_map_mask = planes_of(g_seq[2]);
+  g_alphanumeric = !(g_gc[6] & 1);
+  static constexpr uint32_t kBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+  static constexpr uint32_t kSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
+  g_window_base = kBase[g_gc[6] >> 2 & 3];
+  g_window_size = kSize[g_gc[6] >> 2 & 3];
+}
+
+uint32_t combine(uint32_t data) {
+  switch (g_function) {
+  case 1:
+    return data & g_latches;
+  case 2:
+    return data | g_latches;
+  case 3:
+    return data ^ g_latches;
+  default:
+    return data;
+  }
+}
+
+void store(uint32_t offset, uint32_t value) {
+  uint32_t &cell = g_planes[offset & 0xFFFF];
+  cell = (cell & ~g_map_mask) | (value & g_map_mask);
+}
+
+void attribute_out(uint8_t value) {
+  if (!g_attribute_expects_data) {
+    g_attribute_index = value & 0x1F;
+  } else if (g_attribute_index < sizeof g_attribute) {
+    g_attribute[g_attribute_index] = value;
+  }
+  g_attribute_expects_data = !g_attribute_expects_data;
+}
+
+} // namespace
+
+void reset() {
+  std::memset(g_gc, 0, sizeof g_gc);
+  std::memset(g_seq, 0, sizeof g_seq);
+  g_gc_index = g_seq_index = 0;
+  g_crtc = Crtc{};
+  set_mode(Mode::text);
+}
+
+void set_mode(Mode mode) {
+  g_mode = mode;
+  bool text = mode == Mode::text;
+  // Set/Reset, Enable Set/Reset, Color Compare, Rotate/Function, Read Map,
+  // Mode, Miscellaneous, Color Don't Care, Bit Mask.
+  static constexpr uint8_t kGraphicsGc[9] = {0, 0, 0, 0, 0, 0x00, 0x05, 0x0F, 0xFF};
+  static constexpr uint8_t kTextGc[9] = {0, 0, 0, 0, 0, 0x10, 0x0E, 0x00, 0xFF};
+  std::memcpy(g_gc, text ? kTextGc : kGraphicsGc, sizeof g_gc);
+  g_seq[2] = text ? 0x03 : 0x0F;
+  g_seq[4] = text ? 0x03 : 0x06;
+  std::memcpy(g_attribute, mode == Mode::lines200 ? kEga200LineDefaultPalette : kEgaDefaultPalette,
+              16);
+  g_attribute[0x10] = text ? 0x08 : 0x01;
+  g_attribute[0x11] = 0;
+  g_attribute[0x12] = 0x0F;
+  g_attribute[0x13] = 0;
+  g_attribute_expects_data = false;
+  static constexpr uint8_t kText[16] = {0x5B, 0x4F, 0x53, 0x37, 0x52, 0x00, 0x6C, 0x1F,
+                                        0x00, 0x0D, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00};
+  static constexpr uint8_t k350[16] = {0x5B, 0x4F, 0x53, 0x37, 0x52, 0x00, 0x6C, 0x1F,
+                                       0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  static constexpr uint8_t k200[16] = {0x70, 0x4F, 0x59, 0x2D, 0x5E, 0x06, 0x04, 0x11,
+                                       0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  g_crtc.load(text ? kText : mode == Mode::lines350 ? k350 : k200);
+  std::memset(g_planes, 0, sizeof g_planes);
+  g_latches = 0;
+  text::clear(g_text, sizeof g_text / 2);
+  derive();
+}
+
+Mode mode() {
+  return g_mode;
+}
+
+bool read(uint32_t linear, uint8_t &value) {
+  uint32_t offset = linear - g_window_base;
+  if (offset >= g_window_size) {
+    value = 0xFF;
+    return false;
+  }
+  if (g_alphanumeric) {
+    value = g_text[offset & 0x7FFF];
+    return true;
+  }
+  g_latches = g_planes[offset & 0xFFFF];
+  if (!g_read_compare) {
+    value = static_cast<uint8_t>(g_latches >> g_read_map_shift);
+  } else {
+    uint32_t differ = (g_latches ^ g_color_compare) & g_color_dont_care;
+    differ |= differ >> 16;
+    differ |= differ >> 8;
+    value = static_cast<uint8_t>(~differ);
+  }
+  return true;
+}
+
+bool write(uint32_t linear, uint8_t value) {
+  uint32_t offset = linear - g_window_base;
+  if (offset >= g_window_size)
+    return false;
+  if (g_alphanumeric) {
+    g_text[offset & 0x7FFF] = value;
+    return true;
+  }
+  switch (g_write_mode) {
+  case 0: {
+    uint8_t rotated = static_cast<uint8_t>(value >> g_rotate | value << (8 - g_rotate));
+    uint32_t data = (all_planes(rotated) & ~g_enable_set_reset) | g_set_reset;
+    data = combine(data);
+    store(offset, (data & g_bit_mask) | (g_latches & ~g_bit_mask));
+    break;
+  }
+  case 1:
+    store(offset, g_latches);
+    break;
+  case 2: {
+    uint32_t data = combine(planes_of(value & 15));
+    store(offset, (data & g_bit_mask) | (g_latches & ~g_bit_mask));
+    break;
+  }
+  default: // not an EGA write mode
+    break;
+  }
+  return true;
+}
+
+bool port_in(uint16_t port, uint8_t &value) {
+  switch (port) {
+  case 0x3C0:
+  case 0x3C4:
+  case 0x3C5:
+  case 0x3CE:
+  case 0x3CF:
+  case 0x3D4:
+    value = 0xFF; // write-only registers
+    return true;
+  case 0x3C2:
+    value = 0x70; // input status 0: switch sense and feature inputs idle
+    return true;
+  case 0x3D5:
+    value = g_crtc.read();
+    return true;
+  case 0x3DA: {
+    g_attribute_expects_data = false;
+    int lines = g_mode == Mode::lines200 ? 200 : 350;
+    Beam beam =
+        g_mode == Mode::lines200 ? beam_at_now(15700, 262, lines) : beam_at_now(21850, 366, lines);
+    value = (beam.display_off ? 0x01 : 0) | (beam.vertical_retrace ? 0x08 : 0);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+bool port_out(uint16_t port, uint8_t value) {
+  switch (port) {
+  case 0x3C0:
+    attribute_out(value);
+    return true;
+  case 0x3C2:
+  case 0x3DA: // miscellaneous output, feature control: nothing to model
+    return true;
+  case 0x3C4:
+    g_seq_index = value & 7;
+    return true;
+  case 0x3C5:
+    if (g_seq_index < sizeof g_seq)
+      g_seq[g_seq_index] = value;
+    derive();
+    return true;
+  case 0x3CE:
+    g_gc_index = value & 15;
+    return true;
+  case 0x3CF:
+    if (g_gc_index < sizeof g_gc)
+      g_gc[g_gc_index] = value;
+    derive();
+    return true;
+  case 0x3D4:
+    g_crtc.select(value);
+    return true;
+  case 0x3D5:
+    g_crtc.write(value);
+    return true;
+  default:
+    return false;
+  }
+}
+
+Crtc &crtc() {
+  return g_crtc;
+}
+
+uint8_t *text_page() {
+  return g_alphanumeric ? g_text : nullptr;
+}
+
+void scan_out(Picture &picture) {
+  if (g_alphanumeric) {
+    picture.kind = Picture::Kind::text;
+    text::scan_out(g_text, g_crtc, false, picture.text);
+    return;
+  }
+  bool lines350 = g_mode != Mode::lines200;
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) {
+    int value = g_attribute[i] & 0x3F;
+    colours[i] = lines350 ? ega_colour(value) : ega_200_line_colour(value);
+  }
+  uint32_t plane_enable = planes_of(g_attribute[0x12] & 15);
+  picture.kind = Picture::Kind::graphics;
+  picture.width = 640;
+  picture.height = lines350 ? 350 : 200;
+  picture.pixels.resize(picture.width * picture.height);
+  uint32_t *out = picture.pixels.data();
+  int start = g_crtc.start_address();
+  for (int y = 0; y < picture.height; ++y)
+    for (int column = 0; column < 80; ++column) {
+      uint32_t planes = g_planes[(start + y * 80 + column) & 0xFFFF] & plane_enable;
+      for (int bit = 7; bit >= 0; --bit) {
+        uint32_t bits = planes >> bit;
+        int index = (bits & 1) | (bits >> 7 & 2) | (bits >> 14 & 4) | (bits >> 21 & 8);
+        *out++ = colours[index];
+      }
+    }
+}
+
+} // namespace pc::video::ega

@@ -1,0 +1,31 @@
+// The EGA with a colour monitor: four 64 KiB bit planes with their latches
+// behind the graphics controller and the sequencer's map mask, the attribute
+// controller's palette, a CRTC at 0x3D4, and the text page at 0xB8000.
+#pragma once
+#include <cstdint>
+
+#include "pc/crtc.h"
+#include "pc/machine.h"
+
+namespace pc::video::ega {
+
+enum class Mode : uint8_t { text, lines350, lines200 };
+
+// Power on: text mode.
+void reset();
+// What the BIOS mode set programs: register defaults, default palette,
+// cursor shape, and all video memory cleared.
+void set_mode(Mode mode);
+Mode mode();
+
+bool read(uint32_t linear, uint8_t &value);
+bool write(uint32_t linear, uint8_t value);
+bool port_in(uint16_t port, uint8_t &value);
+bool port_out(uint16_t port, uint8_t value);
+
+Crtc &crtc();
+uint8_t *text_page(); // null while a graphics mode is shown
+
+void scan_out(Picture &picture);
+
+} // namespace pc::video::ega

@@ -1,0 +1,158 @@
+#include "pc/hercules.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/text_mode.h"
+
+namespace pc::video::hercules {
+namespace {
+
+constexpr uint32_t kBase = 0xB0000;
+constexpr uint32_t kPageSize = 0x8000;
+
+uint8_t g_memory[2 * kPageSize];
+uint8_t g_config;
+uint8_t g_mode_control;
+Crtc g_crtc;
+
+// Configuration switch bits.
+constexpr uint8_t kAllowGraphics = 0x01;
+constexpr uint8_t kEnablePage1 = 0x02;
+// Mode control bits.
+constexpr uint8_t kGraphics = 0x02;
+constexpr uint8_t kDisplayOn = 0x08;
+constexpr uint8_t kPage1 = 0x80;
+
+constexpr int kDefaultWidth = 720;
+constexpr int kDefaultHeight = 348;
+
+bool mapped(uint32_t linear) {
+  uint32_t offset = linear - kBase;
+  return offset < kPageSize || (offset < 2 * kPageSize && (g_config & kEnablePage1));
+}
+
+const uint8_t *shown_page() {
+  return g_memory + (g_mode_control & kPage1 ? kPageSize : 0);
+}
+
+void scan_out_graphics(Picture &picture) {
+  picture.kind = Picture::Kind::graphics;
+  picture.hercules = true;
+  int columns = g_crtc.regs[1];     // characters of 16 pixels, 2 bytes each
+  int rows = g_crtc.regs[6] & 0x7F; // character rows
+  int lines_per_row = (g_crtc.regs[9] & 0x1F) + 1;
+  bool sane = columns > 0 && columns <= 64 && rows > 0 && lines_per_row <= 4;
+  bool on = (g_mode_control & kDisplayOn) && sane;
+  picture.width = on ? columns * 16 : kDefaultWidth;
+  picture.height = on ? rows * lines_per_row : kDefaultHeight;
+  picture.pixels.assign(picture.width * picture.height, 0);
+  if (!on)
+    return;
+  const uint8_t *page = shown_page();
+  uint32_t *out = picture.pixels.data();
+  int bytes_per_row = columns * 2;
+  int start = g_crtc.start_address() * 2;
+  for (int y = 0; y < picture.height; ++y) {
+    int row = (y % lines_per_row) * 0x2000 + start + (y / lines_per_row) * bytes_per_row;
+    for (int i = 0; i < bytes_per_row; ++i) {
+      uint8_t byte = page[(row + i) & (kPageSize - 1)];
+      for (int bit = 7; bit >= 0; --bit)
+        *out++ = byte >> bit & 1 ? 0xFFFFFF : 0;
+    }
+  }
+}
+
+} // namespace
+
+void reset() {
+  g_config = 0;
+  g_crtc = Crtc{};
+  std::memset(g_memory, 0, sizeof g_memory);
+  set_text_mode();
+}
+
+void set_text_mode() {
+  static constexpr uint8_t kText[16] = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19, 0x19,
+                                        0x02, 0x0D, 0x0B, 0x0C, 0x00, 0x00, 0x00, 0x00};
+  port_out(0x3B8, 0x28);
+  g_crtc.load(kText);
+  text::clear(g_memory, kPageSize / 2);
+}
+
+bool read(uint32_t linear, uint8_t &value) {
+  if (!mapped(linear)) {
+    value = 0xFF;
+    return false;
+  }
+  value = g_memory[linear - kBase];
+  return true;
+}
+
+bool write(uint32_t linear, uint8_t value) {
+  if (!mapped(linear))
+    return false;
+  g_memory[linear - kBase] = value;
+  return true;
+}
+
+bool port_in(uint16_t port, uint8_t &value) {
+  if (port >= 0x3B0 && port <= 0x3B7) {
+    value = port & 1 ? g_crtc.read() : 0xFF;
+  } else if (port == 0x3BA) {
+    Beam beam = beam_at_now(18430, 370, 348);
+    // Bit 7 is low during the vertical retrace on this card.
+    value = (beam.display_off ? 0x01 : 0) | (beam.vertical_retrace ? 0 : 0x80);
+  } else if (port == 0x3B8 || port == 0x3BF) {
+    value = 0xFF; // write-only
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool port_out(uint16_t port, uint8_t value) {
+  if (port >= 0x3B0 && port <= 0x3B7) {
+    if (port & 1)
+      g_crtc.write(value);
+    else
+      g_crtc.select(value);
+  } else if (port == 0x3B8) {
+    // The configuration switch locks the graphics and page 1 bits at 0.
+    if (!(g_config & kAllowGraphics))
+      value &= ~kGraphics;
+    if (!(g_config & kEnablePage1))
+      value &= ~kPage1;
+    g_mode_control = value;
+  } else if (port == 0x3BF) {
+    g_config = value & 3;
+  } else {
+    return port == 0x3BA; // no register behind a write to the status port
+  }
+  return true;
+}
+
+Crtc &crtc() {
+  return g_crtc;
+}
+uint8_t *text_page() {
+  return g_mode_control & kGraphics ? nullptr : g_memory;
+}
+uint8_t mode_control() {
+  return g_mode_control;
+}
+
+void scan_out(Picture &picture) {
+  if (g_mode_control & kGraphics) {
+    scan_out_graphics(picture);
+    return;
+  }
+  picture.kind = Picture::Kind::text;
+  picture.hercules = true;
+  if (g_mode_control & kDisplayOn)
+    text::scan_out(shown_page(), g_crtc, true, picture.text);
+  else
+    text::blank(true, picture.text);
+}
+
+} // namespace pc::video::hercules

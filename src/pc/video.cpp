@@ -1,0 +1,185 @@
+#include "pc/video.h"
+
+#include "pc/cga.h"
+#include "pc/ega.h"
+#include "pc/hercules.h"
+#include "pc/pc.h"
+#include "pc/text_mode.h"
+
+namespace pc::video {
+namespace {
+
+Adapter g_adapter = Adapter::ega;
+
+bool colour_card() {
+  return g_adapter == Adapter::cga || g_adapter == Adapter::colour_text;
+}
+
+Crtc &active_crtc() {
+  switch (g_adapter) {
+  case Adapter::ega:
+    return ega::crtc();
+  case Adapter::hercules:
+    return hercules::crtc();
+  default:
+    return cga::crtc();
+  }
+}
+
+uint8_t *active_text_page() {
+  switch (g_adapter) {
+  case Adapter::ega:
+    return ega::text_page();
+  case Adapter::hercules:
+    return hercules::text_page();
+  default:
+    return cga::text_page();
+  }
+}
+
+// The BIOS's own record of the video state in its data area.
+void record_mode(uint8_t mode, bool text, uint16_t crtc_port, uint8_t mode_control,
+                 uint8_t palette) {
+  pc::poke(kBiosDataSegment, 0x49, mode);
+  pc::pokew(kBiosDataSegment, 0x4A, mode == 4 || mode == 5 || mode < 2 ? 40 : 80);
+  pc::pokew(kBiosDataSegment, 0x4C, text ? 0x1000 : mode == 0x10 ? 0x8000 : 0x4000);
+  pc::pokew(kBiosDataSegment, 0x4E, 0);
+  for (uint16_t page = 0; page < 8; ++page)
+    pc::pokew(kBiosDataSegment, kBdaCursorPage0 + 2 * page, 0);
+  Crtc &crtc = active_crtc();
+  pc::poke(kBiosDataSegment, 0x60, crtc.regs[11]);
+  pc::poke(kBiosDataSegment, 0x61, crtc.regs[10]);
+  pc::poke(kBiosDataSegment, 0x62, 0);
+  pc::pokew(kBiosDataSegment, 0x63, crtc_port);
+  pc::poke(kBiosDataSegment, 0x65, mode_control);
+  pc::poke(kBiosDataSegment, 0x66, palette);
+}
+
+} // namespace
+
+void reset(Adapter adapter) {
+  g_adapter = adapter;
+  ega::reset();
+  cga::reset();
+  hercules::reset();
+}
+
+bool read(uint32_t linear, uint8_t &value) {
+  switch (g_adapter) {
+  case Adapter::ega:
+    return ega::read(linear, value);
+  case Adapter::hercules:
+    return hercules::read(linear, value);
+  default:
+    return cga::read(linear, value);
+  }
+}
+
+bool write(uint32_t linear, uint8_t value) {
+  switch (g_adapter) {
+  case Adapter::ega:
+    return ega::write(linear, value);
+  case Adapter::hercules:
+    return hercules::write(linear, value);
+  default:
+    return cga::write(linear, value);
+  }
+}
+
+bool port_in(uint16_t port, uint8_t &value) {
+  bool ours = false;
+  switch (g_adapter) {
+  case Adapter::ega:
+    ours = ega::port_in(port, value);
+    break;
+  case Adapter::hercules:
+    ours = hercules::port_in(port, value);
+    break;
+  default:
+    ours = cga::port_in(port, value);
+    break;
+  }
+  if (!ours)
+    value = 0xFF;
+  return ours;
+}
+
+bool port_out(uint16_t port, uint8_t value) {
+  switch (g_adapter) {
+  case Adapter::ega:
+    return ega::port_out(port, value);
+  case Adapter::hercules:
+    return hercules::port_out(port, value);
+  default:
+    return cga::port_out(port, value);
+  }
+}
+
+void set_mode(uint8_t mode) {
+  switch (g_adapter) {
+  case Adapter::ega: {
+    ega::Mode ega_mode;
+    if (mode <= 3)
+      ega_mode = ega::Mode::text;
+    else if (mode == 0x10)
+      ega_mode = ega::Mode::lines350;
+    else if (mode == 0x0E)
+      ega_mode = ega::Mode::lines200;
+    else
+      return; // a mode this machine's BIOS does not offer
+    ega::set_mode(ega_mode);
+    record_mode(ega_mode == ega::Mode::text ? 3 : mode, ega_mode == ega::Mode::text, 0x3D4, 0x29,
+                0x30);
+    break;
+  }
+  case Adapter::hercules:
+    // The monochrome card has one text mode, whatever number is asked for.
+    hercules::set_text_mode();
+    record_mode(7, true, 0x3B4, hercules::mode_control(), 0);
+    break;
+  default:
+    if (!cga::set_mode(mode))
+      return;
+    record_mode(mode, mode <= 3, 0x3D4, cga::mode_control(), cga::colour_select());
+    break;
+  }
+}
+
+void set_cursor_type(uint8_t start, uint8_t end) {
+  Crtc &crtc = active_crtc();
+  crtc.regs[10] = start;
+  crtc.regs[11] = end;
+  pc::poke(kBiosDataSegment, 0x60, end);
+  pc::poke(kBiosDataSegment, 0x61, start);
+}
+
+void set_palette(uint8_t id, uint8_t value) {
+  if (colour_card()) {
+    cga::set_palette(id, value);
+    pc::poke(kBiosDataSegment, 0x66, cga::colour_select());
+  }
+}
+
+void scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top, uint8_t right,
+               uint8_t bottom) {
+  if (uint8_t *page = active_text_page())
+    text::scroll_up(page, lines, attribute, left, top, right, bottom);
+}
+
+Picture scan_out() {
+  Picture picture;
+  switch (g_adapter) {
+  case Adapter::ega:
+    ega::scan_out(picture);
+    break;
+  case Adapter::hercules:
+    hercules::scan_out(picture);
+    break;
+  default:
+    cga::scan_out(picture);
+    break;
+  }
+  return picture;
+}
+
+} // namespace pc::video
