@@ -31,6 +31,7 @@ struct MachineConfig {
   bool mpu401 = false;  // emulated MPU-401 at 0x330
   Time start_time = 0;  // clock at power on (a program exec'd in place continues the timeline)
   uint32_t start_ticks = 0;
+  bool fm_output = true; // synthesize the FM card's sound (off: registers and timers only)
 };
 
 // What the machine needs from the computer it runs on. Every call comes from
@@ -40,8 +41,9 @@ public:
   virtual ~Host() = default;
   // The program halted and nothing is due before `until`: a window sleeps
   // (pumping its events) until then or until a key arrives; headless returns
-  // at once and the clock jumps to `until`.
-  virtual void idle_until(Time until) = 0;
+  // at once. Returns the time reached: `until`, or earlier when a key arrived
+  // (pc::key_arrive/key_press called meanwhile); the clock moves there.
+  virtual Time idle_until(Time until) = 0;
   // Called at every halt: the program has finished a picture.
   virtual void frame_ready() {}
   // Timer interrupt number `tick` (counted since power on, from 1) is about
