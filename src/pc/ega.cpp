@@ -1,5 +1,6 @@
 #include "pc/ega.h"
 
+#include <array>
 #include <cstring>
 
 #include "pc/palette.h"
@@ -49,23 +50,52 @@ constexpr uint32_t all_planes(uint8_t byte) {
   return byte * 0x01010101u;
 }
 
-void derive() {
-  g_enable_set_reset = planes_of(g_gc[1]);
-  g_set_reset = planes_of(g_gc[0]) & g_enable_set_reset;
-  g_color_compare = planes_of(g_gc[2]);
-  g_rotate = g_gc[3] & 7;
-  g_function = g_gc[3] >> 3 & 3;
-  g_read_map_shift = (g_gc[4] & 3) * 8;
-  g_write_mode = g_gc[5] & 3;
-  g_read_compare = g_gc[5] & 8;
-  g_color_dont_care = planes_of(g_gc[7]);
-  g_bit_mask = all_planes(g_gc[8]);
+// Each register write updates only what depends on that register: the bit
+// mask is written twice per byte the game draws.
+void derive_gc(int index) {
+  switch (index) {
+  case 0:
+  case 1:
+    g_enable_set_reset = planes_of(g_gc[1]);
+    g_set_reset = planes_of(g_gc[0]) & g_enable_set_reset;
+    break;
+  case 2:
+    g_color_compare = planes_of(g_gc[2]);
+    break;
+  case 3:
+    g_rotate = g_gc[3] & 7;
+    g_function = g_gc[3] >> 3 & 3;
+    break;
+  case 4:
+    g_read_map_shift = (g_gc[4] & 3) * 8;
+    break;
+  case 5:
+    g_write_mode = g_gc[5] & 3;
+    g_read_compare = g_gc[5] & 8;
+    break;
+  case 6: {
+    static constexpr uint32_t kBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+    static constexpr uint32_t kSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
+    g_alphanumeric = !(g_gc[6] & 1);
+    g_window_base = kBase[g_gc[6] >> 2 & 3];
+    g_window_size = kSize[g_gc[6] >> 2 & 3];
+    break;
+  }
+  case 7:
+    g_color_dont_care = planes_of(g_gc[7]);
+    break;
+  case 8:
+    g_bit_mask = all_planes(g_gc[8]);
+    break;
+  default:
+    break;
+  }
+}
+
+void derive_all() {
+  for (int index = 0; index < 9; ++index)
+    derive_gc(index);
   g_map_mask = planes_of(g_seq[2]);
-  g_alphanumeric = !(g_gc[6] & 1);
-  static constexpr uint32_t kBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
-  static constexpr uint32_t kSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
-  g_window_base = kBase[g_gc[6] >> 2 & 3];
-  g_window_size = kSize[g_gc[6] >> 2 & 3];
 }
 
 uint32_t combine(uint32_t data) {
@@ -132,7 +162,7 @@ void set_mode(Mode mode) {
   std::memset(g_planes, 0, sizeof g_planes);
   g_latches = 0;
   text::clear(g_text, sizeof g_text / 2);
-  derive();
+  derive_all();
 }
 
 Mode mode() {
@@ -234,15 +264,16 @@ bool port_out(uint16_t port, uint8_t value) {
   case 0x3C5:
     if (g_seq_index < sizeof g_seq)
       g_seq[g_seq_index] = value;
-    derive();
+    g_map_mask = planes_of(g_seq[2]);
     return true;
   case 0x3CE:
     g_gc_index = value & 15;
     return true;
   case 0x3CF:
-    if (g_gc_index < sizeof g_gc)
+    if (g_gc_index < sizeof g_gc) {
       g_gc[g_gc_index] = value;
-    derive();
+      derive_gc(g_gc_index);
+    }
     return true;
   case 0x3D4:
     g_crtc.select(value);
@@ -276,6 +307,16 @@ void scan_out(Picture &picture) {
     colours[i] = lines350 ? ega_colour(value) : ega_200_line_colour(value);
   }
   uint32_t plane_enable = planes_of(g_attribute[0x12] & 15);
+  // Each bit of a plane byte moved to the low bit of its pixel's nibble,
+  // leftmost pixel in the lowest nibble.
+  static const auto kSpread = [] {
+    std::array<uint32_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+      for (int bit = 0; bit < 8; ++bit)
+        if (byte >> (7 - bit) & 1)
+          table[byte] |= 1u << (4 * bit);
+    return table;
+  }();
   picture.kind = Picture::Kind::graphics;
   picture.width = 640;
   picture.height = lines350 ? 350 : 200;
@@ -285,11 +326,10 @@ void scan_out(Picture &picture) {
   for (int y = 0; y < picture.height; ++y)
     for (int column = 0; column < 80; ++column) {
       uint32_t planes = g_planes[(start + y * 80 + column) & 0xFFFF] & plane_enable;
-      for (int bit = 7; bit >= 0; --bit) {
-        uint32_t bits = planes >> bit;
-        int index = (bits & 1) | (bits >> 7 & 2) | (bits >> 14 & 4) | (bits >> 21 & 8);
-        *out++ = colours[index];
-      }
+      uint32_t nibbles = kSpread[planes & 0xFF] | kSpread[planes >> 8 & 0xFF] << 1 |
+                         kSpread[planes >> 16 & 0xFF] << 2 | kSpread[planes >> 24] << 3;
+      for (int pixel = 0; pixel < 8; ++pixel, nibbles >>= 4)
+        *out++ = colours[nibbles & 15];
     }
 }
 
