@@ -1,0 +1,18 @@
+// The AdLib-compatible FM card at 0x388/0x389: an OPL2 whose sound comes
+// from an emulated chip, stepped in sample time as the virtual clock runs,
+// and whose status register and timers 1 and 2 are the machine's own.
+#pragma once
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc::fm {
+
+void reset(const MachineConfig &config, Host *host);
+// Ports 0x388/0x389. False when no card answers there.
+bool port_in(uint16_t port, Time now, uint8_t &value);
+bool port_out(uint16_t port, uint8_t value, Time now);
+// Renders the output up to `now` and hands it to the host.
+void render_to(Time now);
+
+} // namespace pc::fm

@@ -1,0 +1,303 @@
+// The machine's core: one clock, the CPU's interrupt flag and vectors, the
+// safe points where interrupts are delivered, the port and memory buses, and
+// the BIOS services that are not the video adapter's.
+#include <algorithm>
+#include <array>
+
+#include "pc/dos.h"
+#include "pc/fm.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/mpu401.h"
+#include "pc/pc.h"
+#include "pc/timer.h"
+#include "pc/video.h"
+
+namespace pc {
+namespace {
+
+// A software interrupt into the BIOS keyboard service costs a few
+// microseconds, so a program polling it still lets time pass.
+constexpr Time kBiosCallCost = 10 * kPortAccessCost;
+// The host is given a chance to pump its events this often while the
+// program runs without halting.
+constexpr Time kPollInterval = kTimePerSecond / 200;
+
+constexpr uint32_t kMemorySize = 1u << 20;
+constexpr uint32_t kVideoStart = 0xA0000;
+constexpr uint32_t kVideoEnd = 0xC0000;
+
+// Used before power on: the clock simply jumps.
+class NoHost : public Host {
+public:
+  Time idle_until(Time until) override { return until; }
+};
+NoHost g_no_host;
+
+MachineConfig g_config;
+Host *g_host = &g_no_host;
+Time g_now = 0;
+Time g_next_poll = 0;
+bool g_interrupts = true; // the CPU's interrupt flag
+bool g_in_interrupt = false;
+bool g_waiting_for_key = false;
+uint32_t g_ticks = 0;
+std::array<Isr, 256> g_vectors{};
+std::array<uint8_t, kMemorySize> g_memory{};
+StateReporter g_reporter = nullptr;
+
+// A safe point: delivers the timer interrupt when one is pending and the
+// CPU accepts it. Returns true when one was served.
+bool deliver_due() {
+  if (!g_interrupts || g_in_interrupt || !timer::tick_pending(g_now))
+    return false;
+  timer::take_tick(g_now);
+  ++g_ticks;
+  g_host->before_tick(g_ticks);
+  if (Isr isr = g_vectors[8]) {
+    g_in_interrupt = true;
+    g_interrupts = false;
+    isr();
+    g_interrupts = true; // IRET restores the flags
+    g_in_interrupt = false;
+  }
+  return true;
+}
+
+// Lets `cost` of virtual time pass, stopping at every tick boundary so that
+// each interrupt lands when it is due, and now and then at the host.
+void spend(Time cost) {
+  Time target = g_now + cost;
+  while (g_now < target) {
+    g_now = std::min({target, timer::next_tick_time(g_now), g_next_poll});
+    deliver_due();
+    if (g_now >= g_next_poll) {
+      g_next_poll = g_now + kPollInterval;
+      g_host->poll();
+    }
+  }
+}
+
+uint32_t linear(uint16_t segment, uint16_t offset) {
+  return (static_cast<uint32_t>(segment) * 16 + offset) & (kMemorySize - 1);
+}
+
+void init_bios_data_area() {
+  bool monochrome = g_config.adapter == Adapter::hercules;
+  // Diskette drive installed; initial video mode 80x25 monochrome (11) or colour (10).
+  pokew(kBiosDataSegment, kBdaEquipmentWord, monochrome ? 0x0031 : 0x0021);
+  pokew(kBiosDataSegment, 0x13, 640); // memory size in KiB
+  pokew(kBiosDataSegment, kBdaTickCount, static_cast<uint16_t>(g_config.start_ticks));
+  pokew(kBiosDataSegment, kBdaTickCount + 2, static_cast<uint16_t>(g_config.start_ticks >> 16));
+  poke(kBiosDataSegment, 0x49, monochrome ? 7 : 3);
+}
+
+} // namespace
+
+void power_on(const MachineConfig &config, Host *host) {
+  g_config = config;
+  g_host = host ? host : &g_no_host;
+  g_now = config.start_time;
+  g_next_poll = g_now + kPollInterval;
+  g_interrupts = true;
+  g_in_interrupt = false;
+  g_waiting_for_key = false;
+  g_ticks = config.start_ticks;
+  g_vectors.fill(nullptr);
+  g_vectors[8] = timer::bios_tick_handler;
+  g_memory.fill(0);
+  g_reporter = nullptr;
+  timer::reset(config.start_time);
+  keyboard::reset();
+  fm::reset(config, g_host);
+  mpu401::reset(config.mpu401, g_host);
+  dos::reset(g_host);
+  video::reset(config.adapter);
+  init_bios_data_area();
+  video::set_mode(3);
+}
+
+const MachineConfig &config() {
+  return g_config;
+}
+Time now() {
+  return g_now;
+}
+uint32_t ticks() {
+  return g_ticks;
+}
+bool halted_for_key() {
+  return g_waiting_for_key;
+}
+
+// ---- CPU ---------------------------------------------------------------------
+
+void cli() {
+  g_interrupts = false;
+}
+void sti() {
+  g_interrupts = true;
+}
+
+void halt() {
+  g_host->frame_ready();
+  Time until = timer::next_tick_time(g_now);
+  if (!g_interrupts) {
+    // Nothing could wake the CPU; move on to the next tick rather than hang.
+    g_host->idle_until(until);
+    g_now = until;
+    g_next_poll = g_now + kPollInterval;
+    return;
+  }
+  if (!deliver_due()) {
+    for (;;) {
+      uint32_t keys_before = keyboard::arrivals();
+      Time reached = g_host->idle_until(until);
+      g_now = std::clamp(reached, g_now, until);
+      bool served = deliver_due();
+      if (served || keyboard::arrivals() != keys_before)
+        break;
+      until = timer::next_tick_time(g_now);
+    }
+  }
+  g_next_poll = g_now + kPollInterval;
+}
+
+Isr get_vector(uint8_t number) {
+  return g_vectors[number];
+}
+void set_vector(uint8_t number, Isr handler) {
+  g_vectors[number] = handler;
+}
+
+void delay_iterations(uint32_t iterations) {
+  spend(static_cast<Time>(iterations) * kDelayIterationCost);
+}
+
+// ---- Ports -------------------------------------------------------------------
+
+uint8_t in(uint16_t port) {
+  spend(kPortAccessCost);
+  uint8_t value = 0xFF; // nothing drives the bus
+  switch (port) {
+  case 0x20:
+  case 0x21:
+    return 0; // interrupt controller: nothing in service, nothing masked
+  case 0x40:
+    return timer::read_data(g_now);
+  default:
+    break;
+  }
+  if (fm::port_in(port, g_now, value) || mpu401::port_in(port, value))
+    return value;
+  if (port >= 0x3B0 && port <= 0x3DF && video::port_in(port, value))
+    return value;
+  return 0xFF;
+}
+
+void out(uint16_t port, uint8_t value) {
+  spend(kPortAccessCost);
+  switch (port) {
+  case 0x20:
+  case 0x21:
+    return; // end of interrupt and mask writes: nothing to model
+  case 0x43:
+    timer::write_control(value, g_now);
+    return;
+  default:
+    break;
+  }
+  if (fm::port_out(port, value, g_now) || mpu401::port_out(port, value))
+    return;
+  if (port >= 0x3B0 && port <= 0x3DF)
+    video::port_out(port, value);
+}
+
+// ---- Memory ------------------------------------------------------------------
+
+uint8_t peek(uint16_t segment, uint16_t offset) {
+  uint32_t address = linear(segment, offset);
+  if (address >= kVideoStart && address < kVideoEnd) {
+    uint8_t value = 0xFF;
+    return video::read(address, value) ? value : 0xFF;
+  }
+  return g_memory[address];
+}
+
+void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+  uint32_t address = linear(segment, offset);
+  if (address >= kVideoStart && address < kVideoEnd)
+    video::write(address, value);
+  else
+    g_memory[address] = value;
+}
+
+uint16_t peekw(uint16_t segment, uint16_t offset) {
+  return static_cast<uint16_t>(peek(segment, offset) |
+                               peek(segment, static_cast<uint16_t>(offset + 1)) << 8);
+}
+
+void pokew(uint16_t segment, uint16_t offset, uint16_t value) {
+  poke(segment, offset, static_cast<uint8_t>(value));
+  poke(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+// ---- BIOS video ----------------------------------------------------------------
+
+void bios_set_video_mode(uint8_t mode) {
+  video::set_mode(mode);
+}
+void bios_set_cursor_type(uint8_t start, uint8_t end) {
+  video::set_cursor_type(start, end);
+}
+void bios_set_palette(uint8_t id, uint8_t value) {
+  video::set_palette(id, value);
+}
+void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top, uint8_t right,
+                    uint8_t bottom) {
+  video::scroll_up(lines, attribute, left, top, right, bottom);
+}
+
+Picture scan_out() {
+  return video::scan_out();
+}
+
+// ---- BIOS keyboard -------------------------------------------------------------
+// The keyboard service enables interrupts while it runs (its IRET restores
+// the caller's flag), so waiting for a key lets the timer go on.
+
+uint16_t bios_read_key() {
+  bool saved = g_interrupts;
+  g_interrupts = true;
+  spend(kBiosCallCost);
+  uint16_t word = 0;
+  while (!keyboard::take(word)) {
+    g_waiting_for_key = true;
+    g_host->waiting_for_key();
+    if (keyboard::take(word))
+      break;
+    halt();
+  }
+  g_waiting_for_key = false;
+  g_interrupts = saved;
+  return word;
+}
+
+bool bios_key_waiting(uint16_t &word) {
+  bool saved = g_interrupts;
+  g_interrupts = true;
+  spend(kBiosCallCost);
+  g_interrupts = saved;
+  return keyboard::peek(word);
+}
+
+// ---- State reporter --------------------------------------------------------------
+
+void set_state_reporter(StateReporter reporter) {
+  g_reporter = reporter;
+}
+std::string report_state() {
+  return g_reporter ? g_reporter() : "{}";
+}
+
+} // namespace pc
