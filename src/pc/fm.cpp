@@ -218,4 +218,7 @@ namespace pc {
 void fm_render_to_now() {
   fm::render_to(now());
 }
+void fm_render_to(Time until) {
+  fm::render_to(until);
+}
 } // namespace pc

@@ -87,6 +87,10 @@ int keys_waiting();
 
 // Flush the FM output up to now (the host calls it before reading samples).
 void fm_render_to_now();
+// Flush the FM output up to `until`, ahead of the clock: a window host calls
+// it while it idles in a halt (never past the `until` it was given), so the
+// sound keeps flowing during the wait.
+void fm_render_to(Time until);
 
 // Test/diagnostic hook: the game can register a function that describes its
 // state as one JSON object; the host's `state` capture calls it.

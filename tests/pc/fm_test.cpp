@@ -128,6 +128,11 @@ TEST(FmCard, OutputFollowsTheVirtualClock) {
   // Long after the release the output is plain silence.
   EXPECT_EQ(peak(host.samples, host.samples.size() - 2 * pc::kFmSampleRate, host.samples.size()),
             0);
+  // A host idling in a halt renders ahead of the clock; nothing is rendered twice.
+  pc::fm_render_to(pc::now() + pc::kTickPeriod);
+  EXPECT_EQ(host.samples.size(), 2 * frames_at(pc::now() + pc::kTickPeriod));
+  pc::fm_render_to_now();
+  EXPECT_EQ(host.samples.size(), 2 * frames_at(pc::now() + pc::kTickPeriod));
 }
 
 TEST(FmCard, NoOutputWhenSynthesisIsOff) {
