@@ -1,8 +1,139 @@
-// Not built yet: the kind does nothing.
-#include "objects/objects.h"
+// Tanks drive along the ground and lob shells forward in a flat arc.
+#include "objects/tanks.h"
 
-void init_tanks() {}
-void update_tanks() {}
-void update_tank_shells() {}
-void fire_tank_shell(int16_t, int16_t, int16_t) {}
-void clear_tank_shells() {}
+#include "display/build.h"
+#include "display/display.h"
+#include "engine/game_state.h"
+#include "engine/helpers.h"
+#include "engine/score.h"
+#include "objects/ground_reports.h"
+#include "objects/objects.h"
+#include "objects/tank_art.h"
+#include "sound/effects.h"
+
+Tank g_tanks[kTankSlots];
+TankShell g_tank_shells[kTankShellSlots];
+
+namespace {
+
+void step_tank(int slot) {
+  Tank &tank = g_tanks[slot];
+  draw_tank(slot);
+  tank.x = end_wrap(tank.x + tank.dx - g.scroll_speed);
+  draw_tank(slot);
+  // The jet is tested first, with a box narrower than the sprite.
+  if (hits_player(tank.x, tank.y, 20, 11)) {
+    g.player_hit = kAllOnes;
+    spawn_debris(tank.x, tank.y);
+    play_explosion();
+    spawn_ground_blast(tank.x);
+    tank.active = 0;
+    draw_tank(slot);
+    return;
+  }
+  if (hits_player_shot(tank.x, tank.y, 24, 11)) {
+    spawn_ground_blast(tank.x);
+    tank.active = 0;
+    draw_tank(slot);
+    add_score(25);
+    return;
+  }
+  if ((random_word() & 0xFF) < 5) {
+    if (tank.dx < 0)
+      fire_tank_shell(tank.x, int16_t(tank.y + 1), int16_t(tank.dx - 8));
+    else
+      fire_tank_shell(int16_t(tank.x + 24), int16_t(tank.y + 1), int16_t(tank.dx + 8));
+  }
+}
+
+void step_tank_shell(int slot) {
+  TankShell &shell = g_tank_shells[slot];
+  draw_tank_shell(slot);
+  shell.x = int16_t(shell.x + shell.dx - g.scroll_speed);
+  shell.y = int16_t(shell.y + (shell.vy >> 4));
+  shell.vy = int16_t(shell.vy + 1);
+  if (shell.y > v(327, 177)) {
+    shell.active = 0;
+    spawn_ground_blast(shell.x);
+    return;
+  }
+  draw_tank_shell(slot);
+  if (hits_player(shell.x, shell.y, 4, 3)) {
+    g.player_hit = kAllOnes;
+    draw_tank_shell(slot);
+    shell.active = 0;
+  }
+}
+
+} // namespace
+
+void draw_tank(int slot) {
+  const Tank &tank = g_tanks[slot];
+  if (tank.x < 0 || tank.x > h(295, 335))
+    return;
+  set_draw_colour(2);
+  draw_sprite(kTankImages[tank.image], tank.x, tank.y);
+}
+
+void draw_tank_shell(int slot) {
+  const TankShell &shell = g_tank_shells[slot];
+  if (shell.x < 0 || shell.x > h(315, 355))
+    return;
+  set_draw_colour(14);
+  draw_sprite(kTankShellSprite[0], shell.x, shell.y);
+}
+
+void init_tanks() {
+  report_tanks();
+  for (int slot = 0; slot < kTankSlots; ++slot) {
+    Tank &tank = g_tanks[slot];
+    tank.x = random_world_x();
+    unsigned b;
+    do
+      b = random_word() & 0xFF;
+    while (b >= 8 || b == 4);
+    tank.dx = int16_t(int(b) - 4);
+    tank.image = tank.dx > 0 ? 0 : 1;
+    tank.y = v(319, 169);
+    draw_tank(slot);
+    tank.active = kAllOnes;
+  }
+  clear_tank_shells();
+}
+
+void update_tanks() {
+  if (!g.enable.tanks)
+    return;
+  for (int slot = 0; slot < kTankSlots; ++slot)
+    if (g_tanks[slot].active)
+      step_tank(slot);
+  update_tank_shells();
+}
+
+void update_tank_shells() {
+  for (int slot = 0; slot < kTankShellSlots; ++slot)
+    if (g_tank_shells[slot].active)
+      step_tank_shell(slot);
+}
+
+void fire_tank_shell(int16_t x, int16_t y, int16_t dx) {
+  for (int slot = 0; slot < kTankShellSlots; ++slot) {
+    TankShell &shell = g_tank_shells[slot];
+    if (shell.active)
+      continue;
+    shell.active = kAllOnes;
+    shell.x = x;
+    shell.y = y;
+    shell.dx = dx;
+    shell.vy = -20;
+    draw_tank_shell(slot);
+    if (on_screen(x))
+      play_gunfire();
+    return;
+  }
+}
+
+void clear_tank_shells() {
+  for (TankShell &shell : g_tank_shells)
+    shell.active = 0;
+}

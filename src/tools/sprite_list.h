@@ -3,8 +3,28 @@
 #pragma once
 #include "display/fonts.h"
 #include "display/sprite_catalog.h"
+#include "objects/bomber_art.h"
+#include "objects/explosion_art.h"
+#include "objects/home_base_art.h"
+#include "objects/quarters_art.h"
+#include "objects/tank_art.h"
+#include "objects/tree_art.h"
 
 inline const SpriteGroup kSpriteList[] = {
     sprite_group("small font", g_small_font, 15),
     sprite_group("large font", g_large_font, 15),
+    sprite_group("ground blast", kBlastImages, 12),
+    sprite_group("debris", kFragmentImages, 12),
+    sprite_group("bomber", kBomberImages, 10),
+    sprite_group("bomb", kBombImages, 12),
+    sprite_group("tank", kTankImages, 2),
+    sprite_group("tank shell", kTankShellSprite, 14),
+    sprite_group("flak gun", kFlakGunSprite, 4),
+    sprite_group("flak shell", kFlakShellSprite, 14),
+    sprite_group("hangar", kHangarSprite, 14),
+    sprite_group("runway", kRunwaySprite, 14),
+    sprite_group("target indicator", kIndicatorImages, 15),
+    sprite_group("enemy quarters", kQuartersImages, 11),
+    sprite_group("hostage", kHostageImages, 15),
+    sprite_group("trees", kTreeImages, 10),
 };

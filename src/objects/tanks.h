@@ -1,0 +1,26 @@
+// Tanks and the tank shell table they share with the bazooka soldiers.
+#pragma once
+#include <cstdint>
+
+struct Tank {
+  int16_t x;       // world x, kept in 0..12760
+  int16_t y;       // top row, on the ground line
+  int16_t dx;      // -4..-1 or 1..3, never changes
+  uint16_t active; // all ones while the tank exists
+  uint16_t image;  // 0 faces right, 1 faces left
+};
+
+struct TankShell {
+  int16_t x, y; // never wrapped
+  int16_t dx;
+  int16_t vy;      // sixteenths of a row per frame, from -20, +1 each frame
+  uint16_t active; // all ones while it flies
+};
+
+constexpr int kTankSlots = 15;
+constexpr int kTankShellSlots = 15;
+extern Tank g_tanks[kTankSlots];
+extern TankShell g_tank_shells[kTankShellSlots];
+
+void draw_tank(int slot);
+void draw_tank_shell(int slot);
