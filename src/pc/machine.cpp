@@ -142,7 +142,7 @@ void sti() {
 void halt() {
   g_host->frame_ready();
   Time until = timer::next_tick_time(g_now);
-  if (!g_interrupts) {
+  if (!g_interrupts || g_in_interrupt) {
     // Nothing could wake the CPU; move on to the next tick rather than hang.
     g_host->idle_until(until);
     g_now = until;
