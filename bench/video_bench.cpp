@@ -13,7 +13,7 @@ namespace {
 
 class QuietHost : public pc::Host {
 public:
-  void idle_until(pc::Time) override {}
+  pc::Time idle_until(pc::Time until) override { return until; }
 };
 
 void power_on(pc::Adapter adapter, uint8_t mode) {
