@@ -6,12 +6,12 @@
 namespace host {
 
 struct ProgramInfo {
-  const char* name;    // "KXEGAHI"
+  const char *name;    // "KXEGAHI"
   pc::Adapter adapter; // the machine this build is for
 };
 
 // Runs `program` (which returns its exit code, or ends with pc::dos_exit) on
 // a fresh machine. Returns the process exit status.
-int run(int argc, char** argv, const ProgramInfo& info, int (*program)());
+int run(int argc, char **argv, const ProgramInfo &info, int (*program)());
 
 } // namespace host

@@ -1,0 +1,125 @@
+#include "host/script.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Splits off the next word of `rest`; `rest` keeps what follows the single
+// separating blank.
+std::string next_word(std::string &rest) {
+  size_t start = 0;
+  while (start < rest.size() && is_space(rest[start]))
+    ++start;
+  size_t end = start;
+  while (end < rest.size() && !is_space(rest[end]))
+    ++end;
+  std::string word = rest.substr(start, end - start);
+  rest.erase(0, end < rest.size() ? end + 1 : end);
+  return word;
+}
+
+std::string trimmed(const std::string &text) {
+  size_t start = 0, end = text.size();
+  while (start < end && is_space(text[start]))
+    ++start;
+  while (end > start && is_space(text[end - 1]))
+    --end;
+  return text.substr(start, end - start);
+}
+
+// One line into `action`; returns the problem, or "" when it is fine.
+std::string parse_line(std::string rest, Action &action) {
+  std::string tick = next_word(rest);
+  auto [end, failure] = std::from_chars(tick.data(), tick.data() + tick.size(), action.tick);
+  if (failure != std::errc() || end != tick.data() + tick.size())
+    return "'" + tick + "' is not a tick number";
+  std::string verb = next_word(rest);
+  if (verb == "key") {
+    action.kind = Action::Kind::keys;
+    for (std::string name = next_word(rest); !name.empty(); name = next_word(rest)) {
+      std::optional<Keystroke> key = keystroke_for_name(name);
+      if (!key)
+        return "unknown key name '" + name + "'";
+      action.keys.push_back(*key);
+    }
+    if (action.keys.empty())
+      return "key needs at least one key name";
+  } else if (verb == "type") {
+    action.kind = Action::Kind::keys;
+    for (char c : rest) {
+      std::optional<Keystroke> key = keystroke_for_character(c);
+      if (!key)
+        return "type takes printable characters only";
+      action.keys.push_back(*key);
+    }
+    if (action.keys.empty())
+      return "type needs a text";
+  } else if (verb == "screen" || verb == "text" || verb == "state") {
+    action.kind = verb == "screen" ? Action::Kind::screen
+                  : verb == "text" ? Action::Kind::text
+                                   : Action::Kind::state;
+    action.file = trimmed(rest);
+    if (action.file.empty())
+      return verb + " needs a file name";
+  } else if (verb == "quit") {
+    action.kind = Action::Kind::quit;
+    if (!trimmed(rest).empty())
+      return "quit takes nothing after it";
+  } else if (verb.empty()) {
+    return "an action is missing after the tick";
+  } else {
+    return "unknown action '" + verb + "'";
+  }
+  return "";
+}
+
+} // namespace
+
+bool parse_script_text(const std::string &text, const std::string &path,
+                       std::vector<Action> &actions, std::string &error) {
+  std::istringstream in(text);
+  std::string line;
+  uint32_t last_tick = 0;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    std::string content = trimmed(line);
+    if (content.empty() || content[0] == '#')
+      continue;
+    Action action{};
+    action.line = number;
+    // Leading blanks go; the text of `type` keeps its trailing ones.
+    std::string problem = parse_line(line.substr(line.find(content[0])), action);
+    if (problem.empty() && action.tick < last_tick)
+      problem =
+          "tick " + std::to_string(action.tick) + " comes after tick " + std::to_string(last_tick);
+    if (!problem.empty()) {
+      error = path + ":" + std::to_string(number) + ": " + problem;
+      return false;
+    }
+    last_tick = action.tick;
+    actions.push_back(std::move(action));
+  }
+  return true;
+}
+
+bool parse_script(const std::string &path, std::vector<Action> &actions, std::string &error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot read the script";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_script_text(text.str(), path, actions, error);
+}
+
+} // namespace host

@@ -1,0 +1,336 @@
+#include "host/window_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "host/key_names.h"
+#include "host/sdl_keys.h"
+
+namespace host {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The wall clock may fall behind the machine (a slow stretch); it is then
+// taken as the new starting point instead of being caught up.
+constexpr auto kMaxLag = 100ms;
+// While sound plays, halts are cut into slices so that the FM output
+// reaches the device in small pieces.
+constexpr auto kSoundSlice = 10ms;
+constexpr int kSoundLeadMs = 20; // silence put ahead when the queue ran dry
+constexpr int kSoundMaxQueueMs = 80;
+// A program that draws without halting is shown this often.
+constexpr auto kBusyPresentInterval = 50ms;
+constexpr auto kPumpInterval = 10ms;
+// VGA text blink: the cursor every 8 frames, blinking characters every 16,
+// at 70 frames a second.
+constexpr auto kCursorPhase = 114ms;
+constexpr auto kBlinkPhase = 229ms;
+
+bool same_picture(const pc::Picture &a, const pc::Picture &b) {
+  if (a.kind != b.kind)
+    return false;
+  if (a.kind == pc::Picture::Kind::text) {
+    const pc::TextScreen &s = a.text, &t = b.text;
+    return std::equal(std::begin(s.cells), std::end(s.cells), std::begin(t.cells)) &&
+           s.monochrome == t.monochrome && s.cursor_column == t.cursor_column &&
+           s.cursor_row == t.cursor_row && s.cursor_visible == t.cursor_visible &&
+           s.cursor_start == t.cursor_start && s.cursor_end == t.cursor_end;
+  }
+  return a.width == b.width && a.height == b.height && a.hercules == b.hercules &&
+         a.pixels == b.pixels;
+}
+
+} // namespace
+
+WindowHost::~WindowHost() {
+  if (audio_)
+    SDL_CloseAudioDevice(audio_);
+  if (scaled_)
+    SDL_DestroyTexture(scaled_);
+  if (native_)
+    SDL_DestroyTexture(native_);
+  if (renderer_)
+    SDL_DestroyRenderer(renderer_);
+  if (window_)
+    SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool WindowHost::open(std::string &error) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  // A monitor of the time: 4:3, 640x480 at scale 1.
+  int scale = options_.scale;
+  if (scale == 0) {
+    SDL_Rect usable;
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h >= 1000 ? 2 : 1;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen)
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(name_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                             480 * scale, flags);
+  if (window_)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = pc::kFmSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512;
+    // SDL converts to whatever the device takes.
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
+  if (audio_) {
+    audio_bytes_per_ms_ = pc::kFmSampleRate * 4 / 1000;
+    SDL_PauseAudioDevice(audio_, 0);
+  } else {
+    std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, SDL_GetError());
+  }
+  last_pump_ = last_present_ = Clock::now();
+  return true;
+}
+
+void WindowHost::begin() {
+  wall_origin_ = Clock::now();
+  time_origin_ = pc::now();
+}
+
+WindowHost::Clock::time_point WindowHost::wall_of(pc::Time time) const {
+  pc::Time elapsed = time > time_origin_ ? time - time_origin_ : 0;
+  uint64_t seconds = elapsed / pc::kTimePerSecond;
+  uint64_t rest = elapsed % pc::kTimePerSecond;
+  auto ns =
+      std::chrono::nanoseconds(seconds * 1000000000ull + rest * 1000000000ull / pc::kTimePerSecond);
+  return wall_origin_ + std::chrono::duration_cast<Clock::duration>(ns);
+}
+
+pc::Time WindowHost::time_of(Clock::time_point wall) const {
+  if (wall <= wall_origin_)
+    return time_origin_;
+  uint64_t ns = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(wall - wall_origin_).count());
+  return time_origin_ + ns / 1000000000ull * pc::kTimePerSecond +
+         ns % 1000000000ull * pc::kTimePerSecond / 1000000000ull;
+}
+
+void WindowHost::keep_pace_reasonable() {
+  auto now = Clock::now();
+  if (now - wall_of(pc::now()) > kMaxLag) {
+    wall_origin_ = now;
+    time_origin_ = pc::now();
+  }
+}
+
+pc::Time WindowHost::idle_until(pc::Time until) {
+  if (audio_)
+    pc::fm_render_to_now();
+  keep_pace_reasonable();
+  auto deadline = wall_of(until);
+  bool sliced = audio_ && deadline - Clock::now() > kSoundSlice;
+  if (sliced)
+    deadline = Clock::now() + kSoundSlice;
+  key_arrived_ = false;
+  for (;;) {
+    auto now = Clock::now();
+    if (now >= deadline)
+      break;
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) {
+      handle(event);
+      pump_events();
+    }
+    stop_if_closed();
+    if (dirty_)
+      present();
+    if (key_arrived_)
+      return std::clamp(time_of(Clock::now()), pc::now(), until);
+  }
+  return sliced ? std::clamp(time_of(deadline), pc::now(), until) : until;
+}
+
+void WindowHost::poll() {
+  auto now = Clock::now();
+  if (now - last_pump_ >= kPumpInterval)
+    pump_events();
+  // A program that counts loops instead of halting still runs at the
+  // machine's speed: let the wall clock catch up.
+  keep_pace_reasonable();
+  auto due = wall_of(pc::now());
+  if (due > now + 2ms) {
+    std::this_thread::sleep_until(due);
+    pump_events();
+  }
+  stop_if_closed();
+  if (audio_)
+    pc::fm_render_to_now();
+  if (Clock::now() - last_present_ >= kBusyPresentInterval)
+    update_picture(false);
+}
+
+void WindowHost::frame_ready() {
+  Session::frame_ready();
+  if (audio_)
+    pc::fm_render_to_now();
+  update_picture(false);
+}
+
+void WindowHost::pump_events() {
+  last_pump_ = Clock::now();
+  SDL_Event event;
+  while (SDL_PollEvent(&event))
+    handle(event);
+}
+
+void WindowHost::stop_if_closed() {
+  if (closed_)
+    throw pc::PowerOff{0};
+}
+
+void WindowHost::handle(const SDL_Event &event) {
+  switch (event.type) {
+  case SDL_QUIT:
+    closed_ = true;
+    break;
+  case SDL_WINDOWEVENT:
+    if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+      closed_ = true;
+    else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      dirty_ = true;
+    break;
+  case SDL_KEYDOWN: {
+    SDL_Keymod held = SDL_GetModState();
+    if (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (held & KMOD_ALT)) {
+      if (!event.key.repeat) {
+        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        dirty_ = true;
+      }
+      break;
+    }
+    uint16_t scan = xt_scan_code(event.key.keysym.scancode);
+    if (!scan)
+      break;
+    Keystroke key;
+    key.scan = scan;
+    key.modifiers =
+        static_cast<uint8_t>((held & KMOD_SHIFT ? kShift : 0) | (held & KMOD_CTRL ? kCtrl : 0) |
+                             (held & KMOD_ALT ? kAlt : 0) | (held & KMOD_NUM ? kNumLock : 0) |
+                             (held & KMOD_CAPS ? kCapsLock : 0));
+    press(key);
+    key_arrived_ = true;
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+bool WindowHost::blink_phase() const {
+  auto since = Clock::now() - wall_origin_;
+  return since / kBlinkPhase % 2 == 0;
+}
+
+bool WindowHost::cursor_phase() const {
+  auto since = Clock::now() - wall_origin_;
+  return since / kCursorPhase % 2 == 0;
+}
+
+void WindowHost::update_picture(bool force) {
+  pc::Picture picture = pc::scan_out();
+  bool blink = true, cursor = true;
+  if (picture.kind == pc::Picture::Kind::text && text_blinks(picture.text)) {
+    blink = blink_phase();
+    cursor = cursor_phase();
+  }
+  bool changed = !have_picture_ || !same_picture(picture, last_picture_) || blink != shown_blink_ ||
+                 cursor != shown_cursor_;
+  if (changed) {
+    render(picture, font_, RenderSettings{options_.phosphor, blink, cursor}, image_);
+    last_picture_ = std::move(picture);
+    have_picture_ = true;
+    shown_blink_ = blink;
+    shown_cursor_ = cursor;
+    if (!native_ || native_w_ != image_.width || native_h_ != image_.height) {
+      if (native_)
+        SDL_DestroyTexture(native_);
+      native_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  image_.width, image_.height);
+      SDL_SetTextureScaleMode(native_, SDL_ScaleModeNearest);
+      native_w_ = image_.width;
+      native_h_ = image_.height;
+      scaled_w_ = scaled_h_ = 0;
+    }
+    SDL_UpdateTexture(native_, nullptr, image_.pixels.data(), image_.width * 4);
+    dirty_ = true;
+  }
+  if (dirty_ || force)
+    present();
+}
+
+void WindowHost::present() {
+  dirty_ = false;
+  last_present_ = Clock::now();
+  if (!native_)
+    return;
+  int out_w, out_h;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  // The largest 4:3 area that fits, centred.
+  SDL_Rect area{0, 0, out_w, out_w * 3 / 4};
+  if (area.h > out_h) {
+    area.h = out_h;
+    area.w = out_h * 4 / 3;
+  }
+  area.x = (out_w - area.w) / 2;
+  area.y = (out_h - area.h) / 2;
+  // Whole multiples at least as large as the area, nearest neighbour; the
+  // last step to the area's size is smoothed.
+  int fx = std::clamp((area.w + native_w_ - 1) / native_w_, 1, 8);
+  int fy = std::clamp((area.h + native_h_ - 1) / native_h_, 1, 8);
+  if (!scaled_ || scaled_w_ != native_w_ * fx || scaled_h_ != native_h_ * fy) {
+    if (scaled_)
+      SDL_DestroyTexture(scaled_);
+    scaled_w_ = native_w_ * fx;
+    scaled_h_ = native_h_ * fy;
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                scaled_w_, scaled_h_);
+    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+  }
+  SDL_SetRenderTarget(renderer_, scaled_);
+  SDL_RenderCopy(renderer_, native_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, scaled_, nullptr, &area);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::play_samples(const int16_t *frames, size_t count) {
+  if (!audio_)
+    return;
+  Uint32 queued = SDL_GetQueuedAudioSize(audio_);
+  if (queued > static_cast<Uint32>(kSoundMaxQueueMs * audio_bytes_per_ms_)) {
+    SDL_ClearQueuedAudio(audio_);
+    queued = 0;
+  }
+  if (queued == 0) {
+    std::vector<int16_t> lead(static_cast<size_t>(kSoundLeadMs * audio_bytes_per_ms_ / 2));
+    SDL_QueueAudio(audio_, lead.data(), static_cast<Uint32>(lead.size() * 2));
+  }
+  SDL_QueueAudio(audio_, frames, static_cast<Uint32>(count * 4));
+}
+
+} // namespace host

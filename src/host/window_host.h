@@ -1,0 +1,67 @@
+// The SDL2 window: the adapter's picture at 4:3, the wall clock pacing the
+// virtual one, the keyboard into the BIOS buffer, the FM output to the
+// sound device.
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+
+#include "host/render.h"
+#include "host/session.h"
+
+namespace host {
+
+class WindowHost : public Session {
+public:
+  using Session::Session;
+  ~WindowHost() override;
+
+  // Opens the window and, if there is one, the sound device (a one-line
+  // notice when there is none). Returns false with a one-line `error`.
+  bool open(std::string &error);
+  bool has_sound() const { return audio_ != 0; }
+  // After power on: the wall clock starts to pace the machine's clock.
+  void begin();
+
+  pc::Time idle_until(pc::Time until) override;
+  void frame_ready() override;
+  void poll() override;
+
+protected:
+  void play_samples(const int16_t *frames, size_t count) override;
+
+private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point wall_of(pc::Time time) const;
+  pc::Time time_of(Clock::time_point wall) const;
+  void keep_pace_reasonable();
+  void handle(const SDL_Event &event);
+  void pump_events();
+  void stop_if_closed();
+  void update_picture(bool force);
+  void present();
+  bool blink_phase() const;
+  bool cursor_phase() const;
+
+  SDL_Window *window_ = nullptr;
+  SDL_Renderer *renderer_ = nullptr;
+  SDL_Texture *native_ = nullptr; // the picture at its own size
+  SDL_Texture *scaled_ = nullptr; // the same, nearest-neighbour to whole multiples
+  int native_w_ = 0, native_h_ = 0, scaled_w_ = 0, scaled_h_ = 0;
+  SDL_AudioDeviceID audio_ = 0;
+  int audio_bytes_per_ms_ = 0;
+
+  Clock::time_point wall_origin_;
+  pc::Time time_origin_ = 0;
+  Clock::time_point last_pump_, last_present_;
+  bool closed_ = false;
+  bool key_arrived_ = false;
+  bool dirty_ = true;
+
+  pc::Picture last_picture_;
+  bool have_picture_ = false;
+  bool shown_blink_ = true, shown_cursor_ = true;
+  Image image_;
+};
+
+} // namespace host

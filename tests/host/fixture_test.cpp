@@ -1,0 +1,162 @@
+// The fixture program run headless (and once in a window) with scripts.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "fixture_runner.h"
+
+namespace {
+
+using fixture::run;
+
+constexpr const char *kCaptures = "# captures at both stages\n"
+                                  "3 screen gfx.png\n"
+                                  "20 screen text.png\n"
+                                  "20 text text.txt\n"
+                                  "25 key Enter\n";
+
+constexpr const char *kLogged = "--headless --script s.txt --opl-log opl.log --wav fm.wav "
+                                "--mpu401 --mpu-log mpu.log";
+
+TEST(Fixture, GraphicsCaptureShowsTheEgaArithmetic) {
+  std::string dir = fixture::scratch_dir();
+  fixture::Result r = run(dir, "--headless --script s.txt", kCaptures);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  fixture::Png png = fixture::read_png(dir + "/gfx.png");
+  ASSERT_EQ(png.width, 640);
+  ASSERT_EQ(png.height, 350);
+  struct Pixel {
+    int x, y;
+    uint32_t colour;
+  };
+  const Pixel expected[] = {
+      {100, 60, 0xAA0000},  // red alone
+      {130, 90, 0xAA00AA},  // red XOR blue
+      {180, 120, 0x0000AA}, // blue alone
+      {79, 60, 0},          // just left of the red box
+      {280, 160, 0},        // yellow drawn twice: gone
+      {0, 200, 0},          // 0x55: every other pixel white
+      {1, 200, 0xFFFFFF},   {639, 200, 0xFFFFFF}, {1, 201, 0},
+  };
+  for (const Pixel &p : expected)
+    EXPECT_EQ(png.at(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+TEST(Fixture, TextCaptureAndDump) {
+  std::string dir = fixture::scratch_dir();
+  ASSERT_EQ(run(dir, "--headless --script s.txt", kCaptures).status, 0);
+  std::string text = fixture::read_file(dir + "/text.txt");
+  std::string lines[25];
+  std::istringstream in(text);
+  for (std::string &line : lines)
+    std::getline(in, line);
+  EXPECT_EQ(lines[0], std::string(80, ' '));
+  EXPECT_EQ(lines[10],
+            std::string(30, ' ') + "\u2502  KESTRAX TEST  \u2502" + std::string(32, ' '));
+  EXPECT_EQ(lines[9].substr(30, 3), "\u250C");
+  EXPECT_EQ(lines[11].substr(30, 3), "\u2514");
+
+  fixture::Png png = fixture::read_png(dir + "/text.png");
+  ASSERT_EQ(png.width, 720);
+  ASSERT_EQ(png.height, 400);
+  // Yellow on blue inside the frame; the horizontal line runs through the
+  // ninth dot column of its cells.
+  EXPECT_EQ(png.at(31 * 9 + 4, 10 * 16 + 1), 0x0000AAu);
+  int line_y = -1;
+  for (int y = 9 * 16; y < 10 * 16 && line_y < 0; ++y)
+    if (png.at(32 * 9 + 4, y) == 0xFFFF55u)
+      line_y = y;
+  ASSERT_GE(line_y, 0);
+  EXPECT_EQ(png.at(32 * 9 + 8, line_y), 0xFFFF55u);
+}
+
+TEST(Fixture, HeadlessRunsAreByteIdentical) {
+  std::string a = fixture::scratch_dir(), b = fixture::scratch_dir();
+  ASSERT_EQ(run(a, kLogged, kCaptures).status, 0);
+  ASSERT_EQ(run(b, kLogged, kCaptures).status, 0);
+  for (const char *file : {"gfx.png", "text.png", "text.txt", "opl.log", "mpu.log", "fm.wav"}) {
+    std::string first = fixture::read_file(a + "/" + file);
+    EXPECT_FALSE(first.empty()) << file;
+    EXPECT_EQ(first, fixture::read_file(b + "/" + file)) << file;
+  }
+  std::string opl = fixture::read_file(a + "/opl.log");
+  EXPECT_EQ(opl.substr(0, 12), "0 0x20 0x01\n");
+  EXPECT_NE(opl.find("\n18 0xB0 0x11\n"), std::string::npos);
+  EXPECT_EQ(fixture::read_file(a + "/mpu.log"), "0 command 0x3F\n0 data 0x90\n");
+  // The WAV holds the whole run (25 ticks and a little) and the note sounds.
+  std::string wav = fixture::read_file(a + "/fm.wav");
+  EXPECT_GT(wav.size(), 44u + 25 * 2730 * 4);
+  EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos);
+}
+
+TEST(Fixture, EndsWithExitStatus) {
+  struct Case {
+    const char *options;
+    const char *script;
+    int status;
+    const char *message; // in stderr
+    bool usage;
+  };
+  const Case cases[] = {
+      {"--headless --script s.txt", "5 quit\n", 0, "", false},
+      {"--headless --script s.txt", "5 key Enter\n", 0, "", false},
+      {"--headless --script s.txt", "2 screen a.png\n", 3, "waits for a key", false},
+      {"--headless", "", 3, "waits for a key", false},
+      {"--headless --script s.txt", "1 key Enter\n2 key Oops\n", 2, "s.txt:2:", false},
+      {"--headless --script s.txt", "9 quit\n4 quit\n", 2, "s.txt:2:", false},
+      {"--headless --script missing.txt", "", 2, "missing.txt", false},
+      {"--headless --bogus", "", 2, "--bogus", true},
+      {"--headless --scale 0", "", 2, "--scale", true},
+      {"--headless --script s.txt --no-fm --opl-log o.log", "30 key Enter\n", 0, "", false},
+  };
+  for (const Case &c : cases) {
+    std::string dir = fixture::scratch_dir();
+    fixture::Result r = run(dir, c.options, c.script);
+    EXPECT_EQ(r.status, c.status) << c.options << " / " << c.script << r.errors;
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("usage:") != std::string::npos, c.usage) << r.errors;
+  }
+}
+
+TEST(Fixture, ExecInPlaceContinuesTheScriptAndTimeline) {
+  std::string dir = fixture::scratch_dir();
+  ASSERT_EQ(symlink(fixture::binary().c_str(), (dir + "/AGAIN.EXE").c_str()), 0);
+  // 'x' at tick 22 starts the second program, which draws again (the
+  // capture at tick 30) and waits for Enter in text mode.
+  fixture::Result r = run(dir, "--headless --script s.txt --opl-log opl.log",
+                          "22 key x\n"
+                          "30 screen gfx.png\n"
+                          "45 text text.txt\n"
+                          "50 key Enter\n");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  fixture::Png png = fixture::read_png(dir + "/gfx.png");
+  ASSERT_EQ(png.width, 640);
+  EXPECT_EQ(png.at(130, 90), 0xAA00AAu);
+  EXPECT_NE(fixture::read_file(dir + "/text.txt").find("KESTRAX TEST"), std::string::npos);
+  // The log is continued, not restarted: both key-offs, on one timeline.
+  std::string opl = fixture::read_file(dir + "/opl.log");
+  EXPECT_NE(opl.find("\n18 0xB0 0x11\n"), std::string::npos) << opl;
+  EXPECT_NE(opl.find("\n22 0x20 0x01\n"), std::string::npos) << opl;
+  EXPECT_NE(opl.find("\n40 0xB0 0x11\n"), std::string::npos) << opl;
+}
+
+TEST(Fixture, KeysLeftInTheBufferSurviveExec) {
+  std::string dir = fixture::scratch_dir();
+  ASSERT_EQ(symlink(fixture::binary().c_str(), (dir + "/AGAIN.EXE").c_str()), 0);
+  fixture::Result r = run(dir, "--headless --script s.txt", "22 key x Enter\n");
+  EXPECT_EQ(r.status, 0) << r.errors;
+}
+
+TEST(Fixture, RunsInAWindowUnderXvfb) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is not installed";
+  std::string dir = fixture::scratch_dir();
+  fixture::Result r = run(dir, "--script s.txt --scale 1", "3 screen w.png\n30 quit\n",
+                          "SDL_AUDIODRIVER=dummy xvfb-run -a");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  fixture::Png png = fixture::read_png(dir + "/w.png");
+  EXPECT_EQ(png.width, 640);
+  EXPECT_EQ(png.at(130, 90), 0xAA00AAu);
+}
+
+} // namespace
