@@ -51,6 +51,11 @@ uint16_t cell_offset(int column, int row) {
   pc::dos_exit(1);
 }
 
+// The program may end while windows are open (from a menu's handler); their
+// records stay the program's until it ends, as under DOS, so they are kept
+// listed here rather than lost.
+Window *open_windows = nullptr;
+
 } // namespace
 
 Window *save_area(int left, int top, int right, int bottom) {
@@ -68,6 +73,8 @@ Window *save_area(int left, int top, int right, int bottom) {
   window->top = static_cast<int16_t>(top);
   window->text_column = static_cast<int16_t>(left + 1);
   window->text_row = static_cast<int16_t>(top + 1);
+  window->below = open_windows;
+  open_windows = window;
   uint16_t *cell = window->cells;
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column)
@@ -80,6 +87,11 @@ void close_window(Window *window) {
   for (int row = window->top; row <= window->top + window->height; ++row)
     for (int column = window->left; column <= window->left + window->width; ++column)
       pc::pokew(text_segment, cell_offset(column, row), *cell++);
+  for (Window **link = &open_windows; *link != nullptr; link = &(*link)->below)
+    if (*link == window) {
+      *link = window->below;
+      break;
+    }
   delete[] window->cells;
   delete window;
 }

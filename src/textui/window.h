@@ -11,6 +11,7 @@ struct Window {
   int16_t text_column; // where window_print goes on (absolute)
   int16_t text_row;
   uint16_t *cells; // (width + 1) x (height + 1) character/attribute words
+  Window *below;   // the window opened before it, while both are open
 };
 
 // Frame edges and corners, code page 437.
