@@ -1,5 +1,8 @@
 #include "host/window_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -48,18 +51,14 @@ bool same_picture(const pc::Picture &a, const pc::Picture &b) {
 WindowHost::~WindowHost() {
   if (audio_)
     SDL_CloseAudioDevice(audio_);
-  if (scaled_)
-    SDL_DestroyTexture(scaled_);
-  if (native_)
-    SDL_DestroyTexture(native_);
-  if (renderer_)
-    SDL_DestroyRenderer(renderer_);
   if (window_)
     SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
 bool WindowHost::open(std::string &error) {
+  // A plain framebuffer: only the rectangles that changed travel to the display.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -70,19 +69,24 @@ bool WindowHost::open(std::string &error) {
     SDL_Rect usable;
     scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h >= 1000 ? 2 : 1;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(name_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                              480 * scale, flags);
-  if (window_)
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) {
+  if (!window_ || !SDL_GetWindowSurface(window_)) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
 
+  // The sound libraries print their own complaints when there is no
+  // device; the one-line notice below says enough.
+  std::fflush(stderr);
+  int saved_stderr = dup(2);
+  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved_stderr >= 0 && null >= 0)
+    dup2(null, 2);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     SDL_AudioSpec want{}, have{};
     want.freq = pc::kFmSampleRate;
@@ -92,6 +96,13 @@ bool WindowHost::open(std::string &error) {
     // SDL converts to whatever the device takes.
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   }
+  std::fflush(stderr);
+  if (saved_stderr >= 0) {
+    dup2(saved_stderr, 2);
+    close(saved_stderr);
+  }
+  if (null >= 0)
+    close(null);
   if (audio_) {
     audio_bytes_per_ms_ = pc::kFmSampleRate * 4 / 1000;
     SDL_PauseAudioDevice(audio_, 0);
@@ -154,7 +165,7 @@ pc::Time WindowHost::idle_until(pc::Time until) {
     }
     stop_if_closed();
     if (dirty_)
-      present();
+      show({});
     if (key_arrived_)
       return std::clamp(time_of(Clock::now()), pc::now(), until);
   }
@@ -177,14 +188,14 @@ void WindowHost::poll() {
   if (audio_)
     pc::fm_render_to_now();
   if (Clock::now() - last_present_ >= kBusyPresentInterval)
-    update_picture(false);
+    update_picture();
 }
 
 void WindowHost::frame_ready() {
   Session::frame_ready();
   if (audio_)
     pc::fm_render_to_now();
-  update_picture(false);
+  update_picture();
 }
 
 void WindowHost::pump_events() {
@@ -249,7 +260,7 @@ bool WindowHost::cursor_phase() const {
   return since / kCursorPhase % 2 == 0;
 }
 
-void WindowHost::update_picture(bool force) {
+void WindowHost::update_picture() {
   pc::Picture picture = pc::scan_out();
   bool blink = true, cursor = true;
   if (picture.kind == pc::Picture::Kind::text && text_blinks(picture.text)) {
@@ -264,58 +275,55 @@ void WindowHost::update_picture(bool force) {
     have_picture_ = true;
     shown_blink_ = blink;
     shown_cursor_ = cursor;
-    if (!native_ || native_w_ != image_.width || native_h_ != image_.height) {
-      if (native_)
-        SDL_DestroyTexture(native_);
-      native_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                  image_.width, image_.height);
-      SDL_SetTextureScaleMode(native_, SDL_ScaleModeNearest);
-      native_w_ = image_.width;
-      native_h_ = image_.height;
-      scaled_w_ = scaled_h_ = 0;
-    }
-    SDL_UpdateTexture(native_, nullptr, image_.pixels.data(), image_.width * 4);
-    dirty_ = true;
+    Rect rect = changed_rect(shown_image_, image_);
+    std::swap(shown_image_, image_);
+    show(rect);
+  } else if (dirty_) {
+    show({});
   }
-  if (dirty_ || force)
-    present();
 }
 
-void WindowHost::present() {
-  dirty_ = false;
+void WindowHost::show(Rect changed) {
   last_present_ = Clock::now();
-  if (!native_)
+  SDL_Surface *surface = SDL_GetWindowSurface(window_);
+  if (!surface || shown_image_.width == 0)
     return;
-  int out_w, out_h;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   // The largest 4:3 area that fits, centred.
-  SDL_Rect area{0, 0, out_w, out_w * 3 / 4};
-  if (area.h > out_h) {
-    area.h = out_h;
-    area.w = out_h * 4 / 3;
+  SDL_Rect area{0, 0, surface->w, surface->w * 3 / 4};
+  if (area.h > surface->h) {
+    area.h = surface->h;
+    area.w = surface->h * 4 / 3;
   }
-  area.x = (out_w - area.w) / 2;
-  area.y = (out_h - area.h) / 2;
-  // Whole multiples at least as large as the area, nearest neighbour; the
-  // last step to the area's size is smoothed.
-  int fx = std::clamp((area.w + native_w_ - 1) / native_w_, 1, 8);
-  int fy = std::clamp((area.h + native_h_ - 1) / native_h_, 1, 8);
-  if (!scaled_ || scaled_w_ != native_w_ * fx || scaled_h_ != native_h_ * fy) {
-    if (scaled_)
-      SDL_DestroyTexture(scaled_);
-    scaled_w_ = native_w_ * fx;
-    scaled_h_ = native_h_ * fy;
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                scaled_w_, scaled_h_);
-    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+  area.x = (surface->w - area.w) / 2;
+  area.y = (surface->h - area.h) / 2;
+  if (area.w <= 0 || area.h <= 0)
+    return;
+  if (!scaler_.matches(shown_image_.width, shown_image_.height, area.w, area.h)) {
+    scaler_.configure(shown_image_.width, shown_image_.height, area.w, area.h);
+    area_pixels_.assign(static_cast<size_t>(area.w) * area.h, 0);
+    dirty_ = true;
   }
-  SDL_SetRenderTarget(renderer_, scaled_);
-  SDL_RenderCopy(renderer_, native_, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, scaled_, nullptr, &area);
-  SDL_RenderPresent(renderer_);
+  Rect region = dirty_ ? Rect{0, 0, area.w, area.h} : scaler_.target_of(changed);
+  if (region.empty())
+    return;
+  scaler_.scale(shown_image_, region, area_pixels_.data(), area.w);
+
+  if (dirty_)
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const uint32_t *from = &area_pixels_[static_cast<size_t>(region.y) * area.w + region.x];
+  SDL_LockSurface(surface);
+  uint8_t *to = static_cast<uint8_t *>(surface->pixels) + (area.y + region.y) * surface->pitch +
+                (area.x + region.x) * surface->format->BytesPerPixel;
+  SDL_ConvertPixels(region.w, region.h, SDL_PIXELFORMAT_RGB888, from, area.w * 4,
+                    surface->format->format, to, surface->pitch);
+  SDL_UnlockSurface(surface);
+  if (dirty_) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_Rect rect{area.x + region.x, area.y + region.y, region.w, region.h};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
+  dirty_ = false;
 }
 
 void WindowHost::play_samples(const int16_t *frames, size_t count) {

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "host/render.h"
+#include "host/scaler.h"
 #include "host/session.h"
 
 namespace host {
@@ -38,16 +39,17 @@ private:
   void handle(const SDL_Event &event);
   void pump_events();
   void stop_if_closed();
-  void update_picture(bool force);
-  void present();
+  void update_picture();
+  // Scales the part `changed` of the picture into the window and shows it.
+  void show(Rect changed);
   bool blink_phase() const;
   bool cursor_phase() const;
 
+  // The window is drawn on its surface by our own scaler: a blinking cursor
+  // then sends a few hundred pixels to the display, not the whole window.
   SDL_Window *window_ = nullptr;
-  SDL_Renderer *renderer_ = nullptr;
-  SDL_Texture *native_ = nullptr; // the picture at its own size
-  SDL_Texture *scaled_ = nullptr; // the same, nearest-neighbour to whole multiples
-  int native_w_ = 0, native_h_ = 0, scaled_w_ = 0, scaled_h_ = 0;
+  Scaler scaler_;
+  std::vector<uint32_t> area_pixels_; // the 4:3 picture area, scaled
   SDL_AudioDeviceID audio_ = 0;
   int audio_bytes_per_ms_ = 0;
 
@@ -56,12 +58,12 @@ private:
   Clock::time_point last_pump_, last_present_;
   bool closed_ = false;
   bool key_arrived_ = false;
-  bool dirty_ = true;
+  bool dirty_ = true; // the whole window must be drawn again
 
   pc::Picture last_picture_;
   bool have_picture_ = false;
   bool shown_blink_ = true, shown_cursor_ = true;
-  Image image_;
+  Image image_, shown_image_;
 };
 
 } // namespace host
