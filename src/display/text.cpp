@@ -19,7 +19,7 @@ int centre_column() { return g_build.adapter == DisplayAdapter::hercules ? 44 : 
 // Bytes before the NUL, carriage returns included, counted in 8 bits.
 uint8_t text_length(const char* text) {
   uint8_t length = 0;
-  while (text[length] != '\0')
+  for (; *text != '\0'; ++text)
     ++length;
   return length;
 }
