@@ -21,8 +21,8 @@ constexpr uint8_t kGcFunctionReplace = 0x00;
 
 void ega_set_graphics_mode();
 void ega_set_draw_colour(uint8_t colour);
-void ega_draw_sprite(const Sprite& sprite, int16_t x, int16_t y);
-void ega_draw_opaque(const Sprite& sprite, int16_t column, int16_t y);
+void ega_draw_sprite(const Sprite &sprite, int16_t x, int16_t y);
+void ega_draw_opaque(const Sprite &sprite, int16_t column, int16_t y);
 void ega_draw_ground_band();
 void ega_plot_pixel(int16_t x, int16_t y);
 
@@ -32,8 +32,8 @@ void cga_set_graphics_mode();
 // Hercules and CGA: the current colour is a pattern byte.
 extern uint8_t g_colour_pattern;
 void select_colour_pattern(uint8_t colour);
-void packed_draw_sprite(const Sprite& sprite, int16_t x, int16_t y);
-void packed_draw_opaque(const Sprite& sprite, int16_t column, int16_t y);
+void packed_draw_sprite(const Sprite &sprite, int16_t x, int16_t y);
+void packed_draw_opaque(const Sprite &sprite, int16_t column, int16_t y);
 void packed_draw_ground_band();
 void packed_plot_pixel(int16_t x, int16_t y);
 void packed_xor_unit(int16_t x, int16_t y);

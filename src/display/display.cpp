@@ -39,7 +39,9 @@ void set_graphics_mode() {
   }
 }
 
-void set_text_mode() { pc::bios_set_video_mode(3); }
+void set_text_mode() {
+  pc::bios_set_video_mode(3);
+}
 
 void set_draw_colour(uint8_t colour) {
   if (is_ega())
@@ -48,14 +50,14 @@ void set_draw_colour(uint8_t colour) {
     select_colour_pattern(colour);
 }
 
-void draw_sprite(const Sprite& sprite, int16_t x, int16_t y) {
+void draw_sprite(const Sprite &sprite, int16_t x, int16_t y) {
   if (is_ega())
     ega_draw_sprite(sprite, x, y);
   else
     packed_draw_sprite(sprite, x, y);
 }
 
-void draw_opaque(const Sprite& sprite, int16_t column, int16_t y) {
+void draw_opaque(const Sprite &sprite, int16_t column, int16_t y) {
   if (is_ega())
     ega_draw_opaque(sprite, column, y);
   else

@@ -10,7 +10,7 @@
 struct Sprite {
   uint8_t width;
   uint8_t height;
-  const uint8_t* pixels;
+  const uint8_t *pixels;
 };
 
 // The current colour (EGA index 0..15) as set_draw_colour last chose it.
@@ -19,8 +19,8 @@ extern uint8_t g_draw_colour;
 void set_graphics_mode();
 void set_text_mode();
 void set_draw_colour(uint8_t colour);
-void draw_sprite(const Sprite& sprite, int16_t x, int16_t y);
-void draw_opaque(const Sprite& sprite, int16_t column, int16_t y);
+void draw_sprite(const Sprite &sprite, int16_t x, int16_t y);
+void draw_opaque(const Sprite &sprite, int16_t column, int16_t y);
 void fill_rows(int16_t first, int16_t end);
 void draw_ground_band();
 void plot_pixel(int16_t x, int16_t y);

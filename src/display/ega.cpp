@@ -33,11 +33,11 @@ void ega_set_draw_colour(uint8_t colour) {
   gc_write(kGcFunctionSelect, kGcFunctionXor);
 }
 
-void ega_draw_sprite(const Sprite& sprite, int16_t x, int16_t y) {
+void ega_draw_sprite(const Sprite &sprite, int16_t x, int16_t y) {
   pc::out(kGcIndexPort, kGcBitMask); // every mask below is one data write
   int shift = unit_shift(x);
   int column = unit_byte(x);
-  const uint8_t* pixels = sprite.pixels;
+  const uint8_t *pixels = sprite.pixels;
   for (int r = 0; r < sprite.height; ++r) {
     uint16_t address = static_cast<uint16_t>(row_offset(y + r) + column);
     for (int i = 0; i < sprite.width; ++i, ++address) {
@@ -52,10 +52,10 @@ void ega_draw_sprite(const Sprite& sprite, int16_t x, int16_t y) {
   }
 }
 
-void ega_draw_opaque(const Sprite& sprite, int16_t column, int16_t y) {
+void ega_draw_opaque(const Sprite &sprite, int16_t column, int16_t y) {
   gc_write(kGcBitMask, 0xFF);
   gc_write(kGcFunctionSelect, kGcFunctionReplace);
-  const uint8_t* pixels = sprite.pixels;
+  const uint8_t *pixels = sprite.pixels;
   for (int r = 0; r < sprite.height; ++r) {
     uint16_t address = static_cast<uint16_t>(row_offset(y + r) + column);
     for (int i = 0; i < sprite.width; ++i, ++address)

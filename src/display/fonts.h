@@ -18,7 +18,7 @@ extern const std::array<Sprite, kLargeFontGlyphs> g_large_font;
 // Cuts glyphs of Width bytes by Height rows out of pixel bytes that stack
 // them one under the other.
 template <std::size_t Width, std::size_t Height, std::size_t Count>
-constexpr std::array<Sprite, Count> glyph_table(const uint8_t* stacked) {
+constexpr std::array<Sprite, Count> glyph_table(const uint8_t *stacked) {
   std::array<Sprite, Count> glyphs{};
   for (std::size_t i = 0; i < Count; ++i)
     glyphs[i] = Sprite{Width, Height, stacked + i * Width * Height};

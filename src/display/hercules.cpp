@@ -19,8 +19,8 @@ constexpr uint8_t kCrtcGraphics[12] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
 void hercules_set_graphics_mode() {
   g_video_segment = 0xB000;
   g_background_byte = 0x10;
-  pc::out(kConfigSwitchPort, 3);   // graphics allowed, second page enabled
-  pc::out(kModeControlPort, 2);    // graphics, display off while programming
+  pc::out(kConfigSwitchPort, 3); // graphics allowed, second page enabled
+  pc::out(kModeControlPort, 2);  // graphics, display off while programming
   for (uint8_t i = 0; i < 12; ++i) {
     pc::out(kCrtcIndexPort, i);
     pc::out(kCrtcDataPort, kCrtcGraphics[i]);

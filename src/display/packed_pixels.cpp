@@ -27,10 +27,10 @@ void select_colour_pattern(uint8_t colour) {
   }
 }
 
-void packed_draw_sprite(const Sprite& sprite, int16_t x, int16_t y) {
+void packed_draw_sprite(const Sprite &sprite, int16_t x, int16_t y) {
   int shift = unit_shift(x);
   int column = unit_byte(x);
-  const uint8_t* pixels = sprite.pixels;
+  const uint8_t *pixels = sprite.pixels;
   for (int r = 0; r < sprite.height; ++r) {
     uint16_t address = static_cast<uint16_t>(row_offset(y + r) + column);
     for (int i = 0; i < sprite.width; ++i, ++address) {
@@ -43,8 +43,8 @@ void packed_draw_sprite(const Sprite& sprite, int16_t x, int16_t y) {
   }
 }
 
-void packed_draw_opaque(const Sprite& sprite, int16_t column, int16_t y) {
-  const uint8_t* pixels = sprite.pixels;
+void packed_draw_opaque(const Sprite &sprite, int16_t column, int16_t y) {
+  const uint8_t *pixels = sprite.pixels;
   for (int r = 0; r < sprite.height; ++r) {
     uint16_t address = static_cast<uint16_t>(row_offset(y + r) + column);
     for (int i = 0; i < sprite.width; ++i, ++address)
@@ -55,7 +55,7 @@ void packed_draw_opaque(const Sprite& sprite, int16_t column, int16_t y) {
 void packed_draw_ground_band() {
   int top = v(330, 180);
   for (int block_row = 0; block_row < kGroundBlockRows; ++block_row) {
-    const uint8_t* pixels = kGroundBlock.pixels;
+    const uint8_t *pixels = kGroundBlock.pixels;
     for (int r = 0; r < kGroundBlock.height; ++r) {
       uint16_t address = row_offset(top + 2 * block_row + r);
       for (int column = 0; column < g_row_bytes; ++column, ++address)

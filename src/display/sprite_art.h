@@ -17,10 +17,10 @@ template <std::size_t Width, std::size_t Height> struct SpriteArt {
 // Rows must be exactly Width * 8 characters of '#' and '.'; anything else
 // stops the compilation.
 template <std::size_t Width, std::size_t Height>
-consteval SpriteArt<Width, Height> sprite_art(const char* const (&rows)[Height]) {
+consteval SpriteArt<Width, Height> sprite_art(const char *const (&rows)[Height]) {
   SpriteArt<Width, Height> art;
   for (std::size_t r = 0; r < Height; ++r) {
-    const char* row = rows[r];
+    const char *row = rows[r];
     for (std::size_t bit = 0; bit < Width * 8; ++bit) {
       char c = row[bit];
       if (c != '#' && c != '.')

@@ -16,10 +16,12 @@ constexpr int kMargin = 1; // byte columns
 constexpr int kNameHeight = kSmallRows + 3;
 
 // A sprite's number above it, a gap below.
-int cell_height(const Sprite& sprite) { return kSmallRows + 1 + sprite.height + 2; }
+int cell_height(const Sprite &sprite) {
+  return kSmallRows + 1 + sprite.height + 2;
+}
 
 // The small font has space, digits and capitals only.
-void draw_label(const char* text, int column, int row) {
+void draw_label(const char *text, int column, int row) {
   char label[64];
   int n = 0;
   for (; text[n] != '\0' && n < 63; ++n) {
@@ -47,14 +49,14 @@ int visible_rows() {
   }
 }
 
-bool draw_sprite_sheet_page(const SpriteGroup* groups, int count, SheetPosition& position) {
+bool draw_sprite_sheet_page(const SpriteGroup *groups, int count, SheetPosition &position) {
   set_graphics_mode();
   const int columns = g_row_bytes;
   const int rows = visible_rows();
   int row = 1;
   bool page_empty = true;
   for (; position.group < count; ++position.group, position.sprite = 0) {
-    const SpriteGroup& group = groups[position.group];
+    const SpriteGroup &group = groups[position.group];
     if (group.count == 0)
       continue;
     // The name, then lines of numbered cells.
@@ -66,7 +68,7 @@ bool draw_sprite_sheet_page(const SpriteGroup* groups, int count, SheetPosition&
     int column = kMargin;
     int line_height = 0;
     for (; position.sprite < group.count; ++position.sprite) {
-      const Sprite& sprite = group.sprites[position.sprite];
+      const Sprite &sprite = group.sprites[position.sprite];
       char number[8];
       std::snprintf(number, sizeof number, "%d", position.sprite);
       int label_width = 2 * static_cast<int>(std::strlen(number));

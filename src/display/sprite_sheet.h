@@ -12,7 +12,7 @@ struct SheetPosition {
 // Sets the graphics mode (a clear screen) and draws the groups from
 // `position` on, as many as fit. Returns true when the last was drawn;
 // otherwise `position` is where the next page starts.
-bool draw_sprite_sheet_page(const SpriteGroup* groups, int count, SheetPosition& position);
+bool draw_sprite_sheet_page(const SpriteGroup *groups, int count, SheetPosition &position);
 
 // Rows of the screen that show, for the build's adapter.
 int visible_rows();

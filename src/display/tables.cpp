@@ -28,7 +28,7 @@ constexpr auto kCgaRows = banked_rows(2, 80);
 
 } // namespace
 
-const uint16_t* g_row_offset = kEgaRows.data();
+const uint16_t *g_row_offset = kEgaRows.data();
 int g_row_bytes = 80;
 uint16_t g_video_segment = 0xA000;
 

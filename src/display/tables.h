@@ -25,19 +25,27 @@ inline constexpr auto kUnitMask = unit_table([](int x) { return 0xC0 >> ((x % 4)
 } // namespace display_tables
 
 // Offset of each row's first byte in video memory, for the selected build.
-extern const uint16_t* g_row_offset;
+extern const uint16_t *g_row_offset;
 // Bytes in one row of video memory: 80, or 90 on Hercules.
 extern int g_row_bytes;
 // Segment that all drawing goes to, chosen by set_graphics_mode.
 extern uint16_t g_video_segment;
 
-inline uint16_t row_offset(int y) { return g_row_offset[y & (kRowTableSize - 1)]; }
+inline uint16_t row_offset(int y) {
+  return g_row_offset[y & (kRowTableSize - 1)];
+}
 // A unit's byte in its row (x / 4), its bit shift counted from the most
 // significant bit ((x mod 4) x 2) and its two-bit mask; four units to a byte
 // on every adapter.
-inline uint8_t unit_byte(int x) { return display_tables::kUnitByte[x & (kUnitTableSize - 1)]; }
-inline uint8_t unit_shift(int x) { return display_tables::kUnitShift[x & (kUnitTableSize - 1)]; }
-inline uint8_t unit_mask(int x) { return display_tables::kUnitMask[x & (kUnitTableSize - 1)]; }
+inline uint8_t unit_byte(int x) {
+  return display_tables::kUnitByte[x & (kUnitTableSize - 1)];
+}
+inline uint8_t unit_shift(int x) {
+  return display_tables::kUnitShift[x & (kUnitTableSize - 1)];
+}
+inline uint8_t unit_mask(int x) {
+  return display_tables::kUnitMask[x & (kUnitTableSize - 1)];
+}
 
 // Points the tables at those of g_build's adapter.
 void select_display_tables();

@@ -14,23 +14,27 @@ constexpr char kCarriageReturn = 13;
 
 // The byte column that centring starts from: a little left of the middle of
 // an 80-byte row, or of Hercules' 90-byte row.
-int centre_column() { return g_build.adapter == DisplayAdapter::hercules ? 44 : 39; }
+int centre_column() {
+  return g_build.adapter == DisplayAdapter::hercules ? 44 : 39;
+}
 
 // Bytes before the NUL, carriage returns included, counted in 8 bits.
-uint8_t text_length(const char* text) {
+uint8_t text_length(const char *text) {
   uint8_t length = 0;
   for (; *text != '\0'; ++text)
     ++length;
   return length;
 }
 
-void draw_glyph(const Sprite& glyph) {
+void draw_glyph(const Sprite &glyph) {
   draw_opaque(glyph, g_text_cursor.column, g_text_cursor.row);
 }
 
-void advance(int columns) { g_text_cursor.column = static_cast<int16_t>(g_text_cursor.column + columns); }
+void advance(int columns) {
+  g_text_cursor.column = static_cast<int16_t>(g_text_cursor.column + columns);
+}
 
-void draw_text(const char* text, void (*draw_char)(char), int line_step) {
+void draw_text(const char *text, void (*draw_char)(char), int line_step) {
   for (; *text != '\0'; ++text) {
     if (*text == kCarriageReturn) {
       g_text_cursor.column = 0;
@@ -42,7 +46,7 @@ void draw_text(const char* text, void (*draw_char)(char), int line_step) {
 }
 
 // Digits by repeated subtraction, leading zeros included.
-void draw_digits(unsigned value, const unsigned* powers, int count, void (*draw_char)(char)) {
+void draw_digits(unsigned value, const unsigned *powers, int count, void (*draw_char)(char)) {
   for (int i = 0; i < count; ++i) {
     char digit = '0';
     while (value >= powers[i]) {
@@ -83,23 +87,33 @@ void draw_char_large(char c) {
   advance(3);
 }
 
-void draw_text_small(const char* text) { draw_text(text, draw_char_small, 6); }
+void draw_text_small(const char *text) {
+  draw_text(text, draw_char_small, 6);
+}
 
-void draw_text_large(const char* text) { draw_text(text, draw_char_large, 10); }
+void draw_text_large(const char *text) {
+  draw_text(text, draw_char_large, 10);
+}
 
-void centre_text_small(const char* text) {
+void centre_text_small(const char *text) {
   g_text_cursor.column = static_cast<int16_t>(centre_column() - text_length(text));
   draw_text_small(text);
 }
 
-void centre_text_large(const char* text) {
+void centre_text_large(const char *text) {
   uint8_t width = static_cast<uint8_t>(3 * text_length(text));
   g_text_cursor.column = static_cast<int16_t>(centre_column() - width / 2);
   draw_text_large(text);
 }
 
-void draw_number5_large(uint16_t value) { draw_digits(value, kFiveDigitPowers, 4, draw_char_large); }
+void draw_number5_large(uint16_t value) {
+  draw_digits(value, kFiveDigitPowers, 4, draw_char_large);
+}
 
-void draw_number5_small(uint16_t value) { draw_digits(value, kFiveDigitPowers, 4, draw_char_small); }
+void draw_number5_small(uint16_t value) {
+  draw_digits(value, kFiveDigitPowers, 4, draw_char_small);
+}
 
-void draw_number2_large(uint8_t value) { draw_digits(value, kTwoDigitPowers, 1, draw_char_large); }
+void draw_number2_large(uint8_t value) {
+  draw_digits(value, kTwoDigitPowers, 1, draw_char_large);
+}

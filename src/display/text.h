@@ -15,10 +15,10 @@ inline void set_text_position(int16_t column, int16_t row) {
 
 void draw_char_small(char c);
 void draw_char_large(char c);
-void draw_text_small(const char* text);
-void draw_text_large(const char* text);
-void centre_text_small(const char* text);
-void centre_text_large(const char* text);
+void draw_text_small(const char *text);
+void draw_text_large(const char *text);
+void centre_text_small(const char *text);
+void centre_text_large(const char *text);
 void draw_number5_large(uint16_t value);
 void draw_number5_small(uint16_t value);
 void draw_number2_large(uint8_t value);

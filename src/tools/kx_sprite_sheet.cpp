@@ -20,7 +20,7 @@ public:
 };
 
 struct SheetTarget {
-  const char* name;
+  const char *name;
   DisplayAdapter build;
   pc::Adapter adapter;
 };
@@ -32,7 +32,7 @@ constexpr SheetTarget kTargets[] = {
     {"cga", DisplayAdapter::cga, pc::Adapter::cga},
 };
 
-bool write_sheets(const std::string& outdir, const SheetTarget& target) {
+bool write_sheets(const std::string &outdir, const SheetTarget &target) {
   HeadlessHost host;
   pc::MachineConfig config;
   config.adapter = target.adapter;
@@ -59,12 +59,12 @@ bool write_sheets(const std::string& outdir, const SheetTarget& target) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: kx_sprite_sheet OUTDIR\n");
     return 2;
   }
-  for (const SheetTarget& target : kTargets)
+  for (const SheetTarget &target : kTargets)
     if (!write_sheets(argv[1], target))
       return 1;
   return 0;

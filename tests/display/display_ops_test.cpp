@@ -23,7 +23,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Display, EveryBuild, ::testing::ValuesIn(kAllBuilds),
-                         [](const auto& info) { return std::string(build_name(info.param)); });
+                         [](const auto &info) { return std::string(build_name(info.param)); });
 
 TEST_P(EveryBuild, SpriteDrawnTwiceLeavesTheScreenAsItWas) {
   set_draw_colour(3);
@@ -93,11 +93,12 @@ TEST_P(EveryBuild, LineStepsAsDrawnAndEqualEndsPlotOneUnit) {
     for (int x = 0; x < 80; ++x)
       if (screen.unit(x, y) != 0)
         lit.emplace_back(x, y);
-  std::vector<std::pair<int, int>> expected = {
-      {0, 30}, {1, 30}, {2, 31}, {3, 31}, {50, 60}, {70, 70}, {70, 71}, {69, 72}, {69, 73},
-      {69, 74}, {68, 75}, {68, 76}, {68, 77}, {67, 78}, {67, 79}};
-  std::sort(expected.begin(), expected.end(),
-            [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+  std::vector<std::pair<int, int>> expected = {{0, 30},  {1, 30},  {2, 31},  {3, 31},  {50, 60},
+                                               {70, 70}, {70, 71}, {69, 72}, {69, 73}, {69, 74},
+                                               {68, 75}, {68, 76}, {68, 77}, {67, 78}, {67, 79}};
+  std::sort(expected.begin(), expected.end(), [](auto a, auto b) {
+    return a.second != b.second ? a.second < b.second : a.first < b.first;
+  });
   EXPECT_EQ(lit, expected);
 }
 
@@ -106,8 +107,8 @@ TEST_P(EveryBuild, RectangleCornersCancelInXorOnEgaOnly) {
   draw_sprite(kBlock, 200, 100); // leaves XOR combining on, as the briefings do
   draw_rectangle(10, 40, 30, 60);
   Screen screen;
-  bool corners_drawn = g_build.adapter == DisplayAdapter::hercules ||
-                       g_build.adapter == DisplayAdapter::cga;
+  bool corners_drawn =
+      g_build.adapter == DisplayAdapter::hercules || g_build.adapter == DisplayAdapter::cga;
   for (auto [x, y] : {std::pair{10, 40}, {30, 40}, {30, 60}, {10, 60}})
     EXPECT_EQ(screen.unit(x, y) != 0, corners_drawn) << x << "," << y;
   for (auto [x, y] : {std::pair{20, 40}, {30, 50}, {20, 60}, {10, 50}, {11, 40}, {10, 59}})
@@ -162,7 +163,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Display, Ega,
                          ::testing::Values(DisplayAdapter::ega_hi, DisplayAdapter::ega_lo),
-                         [](const auto& info) { return std::string(build_name(info.param)); });
+                         [](const auto &info) { return std::string(build_name(info.param)); });
 
 TEST_P(Ega, ColourZeroChangesNothing) {
   set_draw_colour(6);
@@ -208,7 +209,7 @@ TEST_P(Ega, SpriteAfterOpaqueWithoutColourReplaces) {
 TEST(Cga, SpritesCarryTheirOwnColoursAndOverlapByXor) {
   power_on_in_graphics(DisplayAdapter::cga);
   set_draw_colour(14);
-  draw_sprite(kBlock, 40, 80); // yellow
+  draw_sprite(kBlock, 40, 80);    // yellow
   draw_sprite(kLowPairs, 42, 81); // light green
   Screen screen;
   EXPECT_EQ(screen.unit(40, 80), 3);

@@ -38,7 +38,7 @@ inline void power_on_in_graphics(DisplayAdapter build) {
   set_graphics_mode();
 }
 
-inline const char* build_name(DisplayAdapter build) {
+inline const char *build_name(DisplayAdapter build) {
   switch (build) {
   case DisplayAdapter::ega_hi:
     return "ega_hi";
@@ -74,7 +74,7 @@ public:
     uint32_t rgb = picture_.pixels[py * picture_.width + px];
     if (g_build.adapter == DisplayAdapter::hercules)
       return rgb == 0 ? 0 : 1;
-    const uint32_t* colours = g_build.adapter == DisplayAdapter::cga ? kCgaColours : kEgaColours;
+    const uint32_t *colours = g_build.adapter == DisplayAdapter::cga ? kCgaColours : kEgaColours;
     int count = g_build.adapter == DisplayAdapter::cga ? 4 : 16;
     for (int i = 0; i < count; ++i)
       if (colours[i] == rgb)
@@ -88,23 +88,23 @@ public:
   // Colour number of unit (x, y): its left pixel.
   int unit(int x, int y) const { return pixel(x * unit_pixels(), y); }
 
-  bool row_equals(const Screen& other, int y) const {
+  bool row_equals(const Screen &other, int y) const {
     for (int px = 0; px < width(); ++px)
       if (picture_.pixels[y * width() + px] != other.picture_.pixels[y * width() + px])
         return false;
     return true;
   }
-  bool equals(const Screen& other) const { return picture_.pixels == other.picture_.pixels; }
+  bool equals(const Screen &other) const { return picture_.pixels == other.picture_.pixels; }
 
   // Whether `sprite` shows as drawn opaque at (column, row): in `colour` on
   // EGA; on CGA and Hercules `colour` is the pattern byte it was ANDed with.
-  bool shows_opaque(const Sprite& sprite, int column, int row, int colour) const;
+  bool shows_opaque(const Sprite &sprite, int column, int row, int colour) const;
 
 private:
   pc::Picture picture_;
 };
 
-inline bool Screen::shows_opaque(const Sprite& sprite, int column, int row, int colour) const {
+inline bool Screen::shows_opaque(const Sprite &sprite, int column, int row, int colour) const {
   for (int r = 0; r < sprite.height; ++r)
     for (int i = 0; i < sprite.width; ++i) {
       int byte = sprite.pixels[r * sprite.width + i];
@@ -119,7 +119,7 @@ inline bool Screen::shows_opaque(const Sprite& sprite, int column, int row, int 
         } else {
           px = (column + i) * 8 + bit;
           expected = g_build.adapter == DisplayAdapter::hercules ? set & (colour >> (7 - bit))
-                                                                  : set * colour;
+                                                                 : set * colour;
         }
         if (pixel(px, row + r) != expected)
           return false;

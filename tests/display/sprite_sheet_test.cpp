@@ -9,7 +9,7 @@ namespace {
 class SpriteSheet : public ::testing::TestWithParam<DisplayAdapter> {};
 
 INSTANTIATE_TEST_SUITE_P(Display, SpriteSheet, ::testing::ValuesIn(kAllBuilds),
-                         [](const auto& info) { return std::string(build_name(info.param)); });
+                         [](const auto &info) { return std::string(build_name(info.param)); });
 
 TEST_P(SpriteSheet, DrawsEveryGroupOverAsManyPagesAsItTakes) {
   power_on_in_graphics(GetParam());

@@ -8,13 +8,15 @@ using namespace display_test;
 
 namespace {
 
-const Sprite& small_glyph(char c) {
+const Sprite &small_glyph(char c) {
   return g_small_font[c == ' ' ? 0 : c <= '9' ? c - '0' + 1 : c - 'A' + 11];
 }
-const Sprite& large_glyph(char c) { return g_large_font[c <= '9' ? c - '0' + 26 : c - 'A']; }
+const Sprite &large_glyph(char c) {
+  return g_large_font[c <= '9' ? c - '0' + 26 : c - 'A'];
+}
 
 // Whether `text` shows from (column, row) on, one glyph per cell.
-bool shows_large(const Screen& screen, const std::string& text, int column, int row, int colour) {
+bool shows_large(const Screen &screen, const std::string &text, int column, int row, int colour) {
   for (size_t i = 0; i < text.size(); ++i)
     if (!screen.shows_opaque(large_glyph(text[i]), column + 3 * static_cast<int>(i), row, colour))
       return false;
@@ -32,16 +34,14 @@ protected:
 TEST_F(EgaText, NumbersHaveFixedWidthWithLeadingZeros) {
   struct Case {
     void (*draw)();
-    const char* digits;
+    const char *digits;
   };
   const Case cases[] = {
-      {[] { draw_number5_large(0); }, "00000"},
-      {[] { draw_number5_large(65535); }, "65535"},
-      {[] { draw_number5_large(40961); }, "40961"},
-      {[] { draw_number2_large(7); }, "07"},
+      {[] { draw_number5_large(0); }, "00000"},     {[] { draw_number5_large(65535); }, "65535"},
+      {[] { draw_number5_large(40961); }, "40961"}, {[] { draw_number2_large(7); }, "07"},
       {[] { draw_number2_large(99); }, "99"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     set_draw_colour(0);
     fill_rows(100, 107);
     set_draw_colour(15);
@@ -55,7 +55,7 @@ TEST_F(EgaText, NumbersHaveFixedWidthWithLeadingZeros) {
   draw_number5_small(1230);
   EXPECT_EQ(g_text_cursor.column, 14);
   Screen screen;
-  const char* digits = "01230";
+  const char *digits = "01230";
   for (int i = 0; i < 5; ++i)
     EXPECT_TRUE(screen.shows_opaque(small_glyph(digits[i]), 4 + 2 * i, 200, 15)) << i;
 }
@@ -104,14 +104,14 @@ TEST_F(EgaText, TextReplacesWhatLiesUnderItsCells) {
 struct CentreCase {
   DisplayAdapter build;
   bool large;
-  const char* text;
+  const char *text;
   int column;
 };
 
 class Centring : public ::testing::TestWithParam<CentreCase> {};
 
 TEST_P(Centring, FirstLineStartsAtItsColumn) {
-  const CentreCase& c = GetParam();
+  const CentreCase &c = GetParam();
   power_on_in_graphics(c.build);
   set_draw_colour(15);
   set_text_position(0, 60);
@@ -119,7 +119,7 @@ TEST_P(Centring, FirstLineStartsAtItsColumn) {
     centre_text_large(c.text);
   else
     centre_text_small(c.text);
-  const Sprite& first = c.large ? large_glyph(c.text[0]) : small_glyph(c.text[0]);
+  const Sprite &first = c.large ? large_glyph(c.text[0]) : small_glyph(c.text[0]);
   bool ega = c.build == DisplayAdapter::ega_hi || c.build == DisplayAdapter::ega_lo;
   EXPECT_TRUE(Screen().shows_opaque(first, c.column, 60, ega ? 15 : 0xFF));
 }
@@ -156,7 +156,7 @@ TEST(CgaText, EgaColoursBecomePatterns) {
     uint8_t pattern;
   };
   const Case cases[] = {{12, 0xAA}, {2, 0xAA}, {3, 0xFF}, {14, 0xFF}, {15, 0xFF}, {0, 0x00}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     set_draw_colour(c.colour);
     set_text_position(10, 50);
     draw_text_large("M8");
@@ -183,7 +183,7 @@ TEST(HerculesText, PatternTwoLightsTheLeftPixelOfEachUnit) {
 }
 
 TEST(Fonts, GlyphsAreWholeUnitsWithABlankRightColumn) {
-  auto check = [](const Sprite& glyph) {
+  auto check = [](const Sprite &glyph) {
     for (int r = 0; r < glyph.height; ++r) {
       for (int i = 0; i < glyph.width; ++i) {
         int byte = glyph.pixels[r * glyph.width + i];
