@@ -19,8 +19,7 @@ using namespace std::chrono_literals;
 // The wall clock may fall behind the machine (a slow stretch); it is then
 // taken as the new starting point instead of being caught up.
 constexpr auto kMaxLag = 100ms;
-// While sound plays, halts are cut into slices so that the FM output
-// reaches the device in small pieces.
+// While sound plays, a halt wakes this often to pass on the FM output.
 constexpr auto kSoundSlice = 10ms;
 constexpr int kSoundLeadMs = 20; // silence put ahead when the queue ran dry
 constexpr int kSoundMaxQueueMs = 80;
@@ -145,19 +144,19 @@ void WindowHost::keep_pace_reasonable() {
 }
 
 pc::Time WindowHost::idle_until(pc::Time until) {
-  if (audio_)
-    pc::fm_render_to_now();
   keep_pace_reasonable();
   auto deadline = wall_of(until);
-  bool sliced = audio_ && deadline - Clock::now() > kSoundSlice;
-  if (sliced)
-    deadline = Clock::now() + kSoundSlice;
   key_arrived_ = false;
   for (;;) {
     auto now = Clock::now();
+    // The sound goes on while the program sleeps, in small pieces.
+    if (audio_)
+      pc::fm_render_to(std::clamp(time_of(now), pc::now(), until));
     if (now >= deadline)
       break;
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    if (audio_)
+      wait = std::min<std::chrono::milliseconds>(wait, kSoundSlice);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) {
       handle(event);
@@ -169,7 +168,7 @@ pc::Time WindowHost::idle_until(pc::Time until) {
     if (key_arrived_)
       return std::clamp(time_of(Clock::now()), pc::now(), until);
   }
-  return sliced ? std::clamp(time_of(deadline), pc::now(), until) : until;
+  return until;
 }
 
 void WindowHost::poll() {
