@@ -9,6 +9,7 @@
 #include "engine/missions.h"
 #include "engine/player.h"
 #include "engine/score.h"
+#include "engine/screens.h"
 #include "engine/state_report.h"
 #include "objects/objects.h"
 #include "pc/pc.h"
@@ -99,6 +100,7 @@ void reset_object_set() {
 }
 
 void pre_game_screen() {
+  g_screen = Screen::pre_game;
   clear_play_area(0);
   set_draw_colour(3);
   set_text_position(0, v(145, 70));

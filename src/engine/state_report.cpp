@@ -4,6 +4,7 @@
 
 #include "engine/game_state.h"
 #include "engine/player.h"
+#include "engine/screens.h"
 #include "pc/machine.h"
 
 namespace {
@@ -112,9 +113,13 @@ std::string game_state_json() {
   field(json, "single_step", g.single_step);
   field(json, "blink_phase", g.blink_phase);
   field(json, "briefing_due", g.briefing_due);
+  field(json, "restart", g.restart);
   field(json, "time_remaining", g.time_remaining);
   field(json, "runway_x", g.runway_x);
   field(json, "frame", long(g.frames));
+  json += ",\"screen\":\"";
+  json += screen_name(g_screen);
+  json += '"';
   write_shots(json);
   write_enable(json);
   write_smoke_and_wreck(json);
