@@ -343,6 +343,32 @@ TEST_F(Missions, LostJetRestartsTheMissionAndTheLastOneEndsTheGame) {
   EXPECT_EQ(count_in(sliding, 14, 0, 30, 639, 49), 0);
 }
 
+TEST_F(Missions, LastTargetHitWhileTheJetFallsOpensTheNextMissionAfterTheWreck) {
+  std::vector<Screen> at_waits;
+  key_for_wait = [&] {
+    at_waits.push_back(g_screen);
+    return kEnter;
+  };
+  at_tick = [&] {
+    if (g_screen != Screen::playing)
+      return;
+    if (g.mission == 1 && g.player_alive != 0 && g.player_hit == 0) {
+      g.targets_left = 1; // two bombers down
+      g.score = 1000;
+      g.player_hit = kAllOnes;
+    } else if (g.mission == 1 && g.player_alive == 0) {
+      count_mission_target();                           // the third, while the jet falls
+    } else if (g.mission == 2 && g.targets_left != 0) { // flying mission 2
+      throw pc::PowerOff{0};
+    }
+  };
+  ASSERT_FALSE(play());
+  EXPECT_EQ(at_waits,
+            (std::vector<Screen>{Screen::briefing, Screen::bonus_jets, Screen::briefing}));
+  EXPECT_EQ(g.jets, 4);
+  EXPECT_EQ(g.targets_left, 3);
+}
+
 TEST_F(Missions, CompletedMissionsCycleAndTheFourthGivesAJet) {
   // Every target counted in the first frame of play, with the jet still on
   // the runway: the next frame lands and opens the next briefing.
