@@ -303,10 +303,12 @@ TEST_F(Missions, LostJetRestartsTheMissionAndTheLastOneEndsTheGame) {
   bool counted = false;
   std::vector<uint16_t> targets_at_briefings;
   key_for_wait = [&] {
-    targets_at_briefings.push_back(g.targets_left);
+    if (g_screen == Screen::briefing) // not the high-score entry
+      targets_at_briefings.push_back(g.targets_left);
     return kEnter;
   };
-  pc::Picture sliding; // the last picture of game over
+  int game_over_ticks = 0;
+  pc::Picture sliding; // after the 50th drawing of "GAME OVER"
   at_tick = [&] {
     if (g_screen == Screen::playing && g.player_alive != 0 && g.player_hit == 0) {
       if (!counted) {
@@ -315,7 +317,7 @@ TEST_F(Missions, LostJetRestartsTheMissionAndTheLastOneEndsTheGame) {
       }
       g.player_hit = kAllOnes;
     }
-    if (g_screen == Screen::game_over)
+    if (g_screen == Screen::game_over && ++game_over_ticks == 50)
       sliding = pc::scan_out();
     if (g_screen == Screen::pre_game && saw(Screen::game_over) && pc::keys_waiting() == 0)
       pc::key_arrive(kEsc);
