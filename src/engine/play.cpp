@@ -11,6 +11,7 @@
 #include "engine/score.h"
 #include "engine/screens.h"
 #include "engine/state_report.h"
+#include "frontend/scores.h"
 #include "objects/objects.h"
 #include "pc/pc.h"
 #include "sound/effects.h"
@@ -177,7 +178,7 @@ void frame_loop() {
         restart_at_base();
       } else {
         game_over();
-        // The high-score check comes here once the score table exists.
+        check_high_score();
         pre_game_screen();
         if (g.key_code == kEscOnPreGame)
           break;

@@ -5,6 +5,7 @@
 #include "engine/game_state.h"
 #include "engine/player.h"
 #include "engine/screens.h"
+#include "frontend/scores.h"
 #include "pc/machine.h"
 
 namespace {
@@ -117,6 +118,7 @@ std::string game_state_json() {
   field(json, "time_remaining", g.time_remaining);
   field(json, "runway_x", g.runway_x);
   field(json, "frame", long(g.frames));
+  field(json, "unsaved_scores", g_unsaved_scores);
   json += ",\"screen\":\"";
   json += screen_name(g_screen);
   json += '"';

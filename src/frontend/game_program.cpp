@@ -1,15 +1,35 @@
 #include "frontend/game_program.h"
 
-#include "engine/play.h"
 #include "engine/state_report.h"
+#include "frontend/main_menu.h"
+#include "frontend/scores.h"
+#include "sound/effects.h"
+#include "textui/textui.h"
 
-// Until the main menu exists, the program plays one session straight away.
+namespace {
+
+const MenuItem main_menu[] = {
+    {"       Play game       ", play_game, 'p', 0, kMenuItem},
+    {"     Introduction", show_introduction, 'i', 0, kMenuItem},
+    {"      Save  score", save_scores, 's', 0, kMenuItem},
+    {"     Review  score", show_score_review, 'r', 0, kMenuItem},
+    {"", nullptr, 0, 0, kMenuSeparator},
+    {"         Exit", exit_program, 'e', 0, kMenuItem},
+    {"", nullptr, 0, 0, kMenuEnd},
+};
+
+} // namespace
+
 int game_program() {
   install_state_report();
-  start_play_mode();
-  pre_game_screen();
-  new_game();
-  frame_loop();
-  end_play_mode();
-  return 0;
+  select_text_memory();
+  load_scores();
+  sound_setup();
+  hide_cursor();
+  draw_title_page();
+  uint8_t selection_attribute = text_segment == 0xB000 ? 0x70 : 0x1F;
+  for (;;) {
+    run_menu_at(27, 13, 0x03, selection_attribute, '?', 0, main_menu);
+    show_help();
+  }
 }
