@@ -6,19 +6,12 @@
 #include "engine/jet_art.h"
 #include "objects/bomber_art.h"
 #include "objects/enemy_jet_art.h"
-#include "objects/enemy_jet_art.h"
 #include "objects/explosion_art.h"
-#include "objects/head_of_doom_art.h"
 #include "objects/head_of_doom_art.h"
 #include "objects/home_base_art.h"
 #include "objects/launcher_art.h"
 #include "objects/oil_tanker_art.h"
-#include "objects/launcher_art.h"
-#include "objects/oil_tanker_art.h"
 #include "objects/quarters_art.h"
-#include "objects/soldier_art.h"
-#include "objects/space_art.h"
-#include "objects/spore_art.h"
 #include "objects/soldier_art.h"
 #include "objects/space_art.h"
 #include "objects/spore_art.h"
@@ -46,18 +39,6 @@ inline const SpriteGroup kSpriteList[] = {
     sprite_group("enemy quarters", kQuartersImages, 11),
     sprite_group("hostage", kHostageImages, 15),
     sprite_group("trees", kTreeImages, 10),
-    sprite_group("oil tank", kOilTankSprite, 6),
-    sprite_group("derrick", kDerrickSprite, 6),
-    sprite_group("head of doom", kHeadImages, 12),
-    sprite_group("spore", kSporeImages, 15),
-    sprite_group("enemy jet", kEnemyJetImages, 14),
-    sprite_group("star", kStarSprite, 13),
-    sprite_group("asteroid", kAsteroidImages, 7),
-    sprite_group("flying saucer", kSaucerImages, 5),
-    sprite_group("soldier", kSoldierImages, 7),
-    sprite_group("launcher", kLauncherSprite, 7),
-    sprite_group("rocket", kRocketSprite, 14),
-    sprite_group("flame", kFlameImages, 12),
     sprite_group("oil tank", kOilTankSprite, 6),
     sprite_group("derrick", kDerrickSprite, 6),
     sprite_group("head of doom", kHeadImages, 12),
