@@ -9,7 +9,14 @@
 #include "pc/pc.h"
 #include "textui/textui.h"
 
-ScoreEntry g_scores[kScoreEntries];
+namespace {
+constexpr ScoreEntry kDefaultEntry = {500, "........................."};
+}
+
+// The default table until a score file is read.
+ScoreEntry g_scores[kScoreEntries] = {kDefaultEntry, kDefaultEntry, kDefaultEntry, kDefaultEntry,
+                                      kDefaultEntry, kDefaultEntry, kDefaultEntry, kDefaultEntry,
+                                      kDefaultEntry, kDefaultEntry};
 uint8_t g_unsaved_scores = 0;
 
 const char kScoreFile[] = "KESTRAX.SCR";
@@ -82,11 +89,8 @@ void write_scores(std::string &json) {
 void load_scores() {
   g.score = 0;
   g.high_score = 500;
-  for (ScoreEntry &entry : g_scores) {
-    entry.score = 500;
-    std::memset(entry.name, 0, kNameField);
-    std::memset(entry.name, '.', kNameLength);
-  }
+  for (ScoreEntry &entry : g_scores)
+    entry = kDefaultEntry;
   add_state_table("scores", write_scores);
 
   // A file that may be read but not written still gives its table.
