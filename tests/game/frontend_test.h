@@ -72,11 +72,14 @@ protected:
     g_unsaved_scores = 0;
   }
   void TearDown() override {
-    fs::current_path(previous_dir);
     for (const auto &entry : fs::directory_iterator(dir))
       set_immutable(entry.path(), false);
     std::error_code ignored;
     fs::remove_all(dir, ignored);
+    // Later tests of the game find the default table again.
+    load_scores();
+    g_unsaved_scores = 0;
+    fs::current_path(previous_dir);
   }
 
   // Keys, each given at its own wait.
