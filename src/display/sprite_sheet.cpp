@@ -69,7 +69,7 @@ bool draw_sprite_sheet_page(const SpriteGroup *groups, int count, SheetPosition 
     int line_height = 0;
     for (; position.sprite < group.count; ++position.sprite) {
       const Sprite &sprite = group.sprites[position.sprite];
-      char number[8];
+      char number[12];
       std::snprintf(number, sizeof number, "%d", position.sprite);
       int label_width = 2 * static_cast<int>(std::strlen(number));
       int cell_width = std::max<int>(sprite.width, label_width) + 1;

@@ -45,8 +45,10 @@ bool write_sheets(const std::string &outdir, const SheetTarget &target) {
     done = draw_sprite_sheet_page(kSpriteList, static_cast<int>(std::size(kSpriteList)), position);
     pc::Picture picture = pc::scan_out();
     std::string path = outdir + "/sprites_" + target.name;
-    if (page > 1)
-      path += "_" + std::to_string(page);
+    if (page > 1) {
+      path += '_';
+      path += std::to_string(page);
+    }
     path += ".png";
     if (!host::write_png(path, picture.width, picture.height, picture.pixels.data())) {
       std::fprintf(stderr, "kx_sprite_sheet: cannot write %s\n", path.c_str());

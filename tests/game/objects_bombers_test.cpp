@@ -79,8 +79,9 @@ TEST_F(BombersTest, ShotBomberPaysFallsWithSmokeAndCrashesInThreeBlasts) {
       ++frames;
       y += fall / 2;
       ASSERT_EQ(g_bombers[0].y, y);
-      if (g_bombers[0].falling)
+      if (g_bombers[0].falling) {
         ASSERT_EQ(g_smoke[0].active != 0 || g_smoke[1].active != 0, true) << "a smoke trail";
+      }
     }
     EXPECT_GE(g_bombers[0].y, v(316, 166));
     EXPECT_EQ(g_bombers[0].flying, 0);

@@ -24,17 +24,20 @@ TEST_F(LandscapeTest, MapIsFlatStretchesJoinedBySlopesAndEndsOnTheEndHeight) {
       ASSERT_GE(map[i], c.lowest) << i;
       ASSERT_LE(map[i], c.highest) << i;
       int step = map[i + 1] - map[i];
-      if (i + 1 < kWorldSize)
+      if (i + 1 < kWorldSize) {
         ASSERT_LE(std::abs(step), 1) << "slopes climb one row per column, at " << i;
+      }
       // Where a slope reaches its target a plateau of 1..30 columns starts,
       // so a slope never turns straight into the other direction (except
       // where the last columns steer back to the end height).
       const int before = i > 0 ? map[i] - map[i - 1] : 0;
-      if (i < kWorldSize - c.steer - 1 && step != 0 && before != 0)
+      if (i < kWorldSize - c.steer - 1 && step != 0 && before != 0) {
         ASSERT_EQ(before, step) << "a slope turns without a flat stretch at " << i;
+      }
     }
-    if (c.end == 152)
+    if (c.end == 152) {
       EXPECT_LE(std::abs(map[kWorldSize - 1] - 152), 1) << "the line is continuous at the wrap";
+    }
   }
 }
 

@@ -74,8 +74,9 @@ TEST_F(TanksTest, JetIsTestedBeforeShotsAndOnlyShotsPay) {
     EXPECT_EQ(g.score, c.score) << c.jet_x << "/" << c.shot_x;
     EXPECT_EQ(active_count(g_debris), c.fragments) << c.jet_x << "/" << c.shot_x;
     EXPECT_EQ(active_count(g_ground_blasts), c.destroyed ? 1 : 0);
-    if (c.destroyed)
+    if (c.destroyed) {
       EXPECT_EQ(count_colour(2, 0, 318, 639, 329), 0) << "the tank is erased";
+    }
   }
 }
 
