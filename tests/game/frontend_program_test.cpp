@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "frontend_pages.h"
-#include "launcher/headless_run.h"
+#include "program_run.h"
 
 namespace frontend_test {
 namespace {
 
-using launcher_test::GameDirectory;
+using program_run::GameDirectory;
 
-const std::string kGame = KX_DOS_DIR "/KXEGAHI.EXE";
+// KXEGAHI run in `dir`; its exit status.
+int run_game(const GameDirectory &dir, const std::string &script, const std::string &options = "") {
+  return program_run::run_program(dir.path(), "KXEGAHI", script, options);
+}
 
 Entry default_entries[10];
 struct DefaultEntries {
@@ -37,26 +40,26 @@ std::string score_file(const Entry (&entries)[10], char after_nul = 0) {
 
 TEST(GameProgram, MenuPagesQuestionsAndExit) {
   GameDirectory dir;
-  int status = dir.run(kGame, "3 text menu.txt\n"
-                              "4 key ?\n"
-                              "5 text help.txt\n"
-                              "6 key Space\n"
-                              "7 text again.txt\n"
-                              "8 key i\n"
-                              "9 text introduction.txt\n"
-                              "10 key Space\n"
-                              "11 key Down Down Enter\n"
-                              "12 text review.txt\n"
-                              "13 key Space\n"
-                              "14 key Down\n"
-                              "15 key Enter\n"
-                              "16 text exit.txt\n"
-                              "17 key n\n"
-                              "18 text stayed.txt\n"
-                              "19 key E\n"
-                              "20 key y\n"
-                              "21 text after.txt\n"
-                              "40 quit\n");
+  int status = run_game(dir, "3 text menu.txt\n"
+                             "4 key ?\n"
+                             "5 text help.txt\n"
+                             "6 key Space\n"
+                             "7 text again.txt\n"
+                             "8 key i\n"
+                             "9 text introduction.txt\n"
+                             "10 key Space\n"
+                             "11 key Down Down Enter\n"
+                             "12 text review.txt\n"
+                             "13 key Space\n"
+                             "14 key Down\n"
+                             "15 key Enter\n"
+                             "16 text exit.txt\n"
+                             "17 key n\n"
+                             "18 text stayed.txt\n"
+                             "19 key E\n"
+                             "20 key y\n"
+                             "21 text after.txt\n"
+                             "40 quit\n");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(dir.read("menu.txt"), menu_page().dump());
   EXPECT_EQ(dir.read("help.txt"), help_page().dump());
@@ -77,12 +80,12 @@ TEST(GameProgram, ScoreFileIsReadShownAndSavedBack) {
   // Bytes after a name's NUL are the file's own and go back as they came.
   std::string file = score_file(entries, 'x');
   dir.write("kestrax.scr", file);
-  int status = dir.run(kGame, "3 state start.json\n"
-                              "4 key r\n"
-                              "5 text review.txt\n"
-                              "6 key Space s\n"
-                              "7 state saved.json\n"
-                              "20 quit\n");
+  int status = run_game(dir, "3 state start.json\n"
+                             "4 key r\n"
+                             "5 text review.txt\n"
+                             "6 key Space s\n"
+                             "7 state saved.json\n"
+                             "20 quit\n");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(dir.read("review.txt"), review_page(entries, 60000).dump());
   std::string state = dir.read("start.json");
@@ -97,40 +100,37 @@ TEST(GameProgram, ScoreFileIsReadShownAndSavedBack) {
 
 TEST(GameProgram, SaveScoreWritesTheDefaultTable) {
   GameDirectory dir;
-  int status = dir.run(kGame, "3 key s\n"
-                              "20 quit\n");
+  int status = run_game(dir, "3 key s\n"
+                             "20 quit\n");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(dir.read("KESTRAX.SCR"), score_file(default_entries));
 }
 
 TEST(GameProgram, WithoutASoundCardTheTitlePageSaysSo) {
   GameDirectory dir;
-  dir.write("test.script", "3 text menu.txt\n20 quit\n");
-  std::string command = "cd '" + dir.path().string() + "' && '" + kGame +
-                        "' --headless --no-fm --script test.script > /dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(run_game(dir, "3 text menu.txt\n20 quit\n", "--no-fm"), 0);
   EXPECT_EQ(dir.read("menu.txt"), menu_page(false).dump());
 }
 
 TEST(GameProgram, EveryBuildOpensOnTheSameMenu) {
-  for (const char *program : {"KXEGALO.EXE", "KXHERC.EXE", "KXCOLOR.EXE"}) {
+  for (const char *program : {"KXEGALO", "KXHERC", "KXCOLOR"}) {
     SCOPED_TRACE(program);
     GameDirectory dir;
-    EXPECT_EQ(dir.run(KX_DOS_DIR "/" + std::string(program), "3 text menu.txt\n20 quit\n"), 0);
+    EXPECT_EQ(program_run::run_program(dir.path(), program, "3 text menu.txt\n20 quit\n"), 0);
     EXPECT_EQ(dir.read("menu.txt"), menu_page().dump());
   }
 }
 
 TEST(GameProgram, PlayComesBackToTheMenuAsItWas) {
   GameDirectory dir;
-  int status = dir.run(kGame, "3 key P\n"
-                              "6 key Space\n"
-                              "10 key Enter\n"
-                              "14 key Esc\n"
-                              "24 text menu.txt\n"
-                              "25 key Down Enter\n"
-                              "26 text introduction.txt\n"
-                              "40 quit\n");
+  int status = run_game(dir, "3 key P\n"
+                             "6 key Space\n"
+                             "10 key Enter\n"
+                             "14 key Esc\n"
+                             "24 text menu.txt\n"
+                             "25 key Down Enter\n"
+                             "26 text introduction.txt\n"
+                             "40 quit\n");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(dir.read("menu.txt"), menu_page().dump());
   // The menu goes on from the play item.
@@ -174,7 +174,7 @@ TEST(GameProgram, AQualifyingGameTakesTheNameAndExitAsksToSaveIt) {
   for (int t = 15; t < kTicks; t += 5)
     script.add(t, "text t" + std::to_string(t) + ".txt");
   script.add(kTicks, "quit");
-  ASSERT_EQ(dir.run(kGame, script.text()), 0);
+  ASSERT_EQ(run_game(dir, script.text()), 0);
   int entry = 0;
   for (int t = 15; t < kTicks && entry == 0; t += 5)
     if (dir.exists("t" + std::to_string(t) + ".txt"))
@@ -202,7 +202,7 @@ TEST(GameProgram, AQualifyingGameTakesTheNameAndExitAsksToSaveIt) {
   };
   for (auto [after, action] : after_entry)
     script.add(entry + after, action);
-  ASSERT_EQ(dir.run(kGame, script.text()), 0);
+  ASSERT_EQ(run_game(dir, script.text()), 0);
 
   EXPECT_EQ(dir.read("entry.txt"), entry_page.dump());
   Entry table[10];

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -25,6 +24,7 @@
 #include "pc/fake_host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "program_run.h"
 #include "textui/textui.h"
 
 namespace frontend_test {
@@ -102,12 +102,7 @@ protected:
   void write_file(const std::string &name, const std::string &bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   }
-  std::string read_file(const std::string &name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string read_file(const std::string &name) { return program_run::read_file(dir / name); }
 
   // Makes the file readable but not writable, even for root (through the
   // immutable attribute). False when this file system cannot.

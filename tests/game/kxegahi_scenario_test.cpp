@@ -1,34 +1,18 @@
 // KXEGAHI run headless under a script: the state captures and the screen.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
-
-#include <png.h>
 #include <vector>
+
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using program_run::read_file;
+using program_run::read_png;
+using program_run::state_field;
 
-std::string read_file(const fs::path &path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A number field of a state capture.
-long field(const std::string &json, const std::string &name) {
-  size_t at = json.find("\"" + name + "\":");
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no " << name << " in " << json.substr(0, 200);
-    return -999999;
-  }
-  return std::strtol(json.c_str() + at + name.size() + 3, nullptr, 10);
-}
 // The active shots, as written: [[x,y,dx],...].
 std::string shots(const std::string &json) {
   size_t at = json.find("\"shots\":");
@@ -37,24 +21,6 @@ std::string shots(const std::string &json) {
   at += 8;
   size_t end = json.find("]]", at);
   return json.compare(at, 2, "[]") == 0 ? "[]" : json.substr(at, end + 2 - at);
-}
-
-// A PNG capture as 0xRRGGBB pixels.
-bool read_png(const fs::path &path, int &width, int &height, std::vector<uint32_t> &pixels) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-    return false;
-  width = int(image.width);
-  height = int(image.height);
-  pixels.resize(size_t(width) * height);
-  for (size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = uint32_t(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
-  return true;
 }
 
 class KxegahiScenario : public ::testing::Test {
@@ -66,13 +32,7 @@ protected:
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  int run(const std::string &script) {
-    std::ofstream(dir / "script.txt") << script;
-    std::string command = "cd '" + dir.string() + "' && '" + KX_DOS_DIR +
-                          "/KXEGAHI.EXE' --headless --script script.txt > log.txt 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int run(const std::string &script) { return program_run::run_program(dir, "KXEGAHI", script); }
   std::string state(const char *name) { return read_file(dir / name); }
 };
 
@@ -114,62 +74,61 @@ TEST_F(KxegahiScenario, FlyTurnClimbFireAndLeave) {
       << read_file(dir / "log.txt");
 
   // The pre-game screen: the title in colour 3, the ground band dotted in 7.
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  ASSERT_TRUE(read_png(dir / "pregame.png", width, height, pixels));
-  ASSERT_EQ(width, 640);
-  ASSERT_EQ(height, 350);
+  program_run::Png png;
+  ASSERT_TRUE(read_png(dir / "pregame.png", png));
+  ASSERT_EQ(png.width, 640);
+  ASSERT_EQ(png.height, 350);
   int title = 0;
   for (int y = 145; y < 152; ++y)
     for (int x = 0; x < 640; ++x)
-      title += pixels[y * 640 + x] == 0x00AAAA;
+      title += png.pixels[y * 640 + x] == 0x00AAAA;
   EXPECT_GT(title, 100);
   int dots = 0;
   for (int x = 0; x < 640; ++x)
-    dots += pixels[335 * 640 + x] == 0xAAAAAA;
+    dots += png.pixels[335 * 640 + x] == 0xAAAAAA;
   EXPECT_GE(dots, 300);
 
   std::string s = state("start.json");
-  EXPECT_EQ(field(s, "jets"), 5);
-  EXPECT_EQ(field(s, "score"), 0);
-  EXPECT_EQ(field(s, "mission"), 1);
-  EXPECT_EQ(field(s, "player_x"), 109);
-  EXPECT_EQ(field(s, "player_y"), 318);
-  EXPECT_EQ(field(s, "player_alive"), 1);
-  EXPECT_EQ(field(s, "scroll_speed"), 0);
-  EXPECT_EQ(field(s, "last_scroll_speed"), 1);
-  long start_frame = field(s, "frame");
+  EXPECT_EQ(state_field(s, "jets"), 5);
+  EXPECT_EQ(state_field(s, "score"), 0);
+  EXPECT_EQ(state_field(s, "mission"), 1);
+  EXPECT_EQ(state_field(s, "player_x"), 109);
+  EXPECT_EQ(state_field(s, "player_y"), 318);
+  EXPECT_EQ(state_field(s, "player_alive"), 1);
+  EXPECT_EQ(state_field(s, "scroll_speed"), 0);
+  EXPECT_EQ(state_field(s, "last_scroll_speed"), 1);
+  long start_frame = state_field(s, "frame");
 
   s = state("right.json");
-  EXPECT_EQ(field(s, "scroll_speed"), 5);
-  EXPECT_EQ(field(s, "last_scroll_speed"), 0);
-  EXPECT_EQ(field(s, "frame"), start_frame + 2);
+  EXPECT_EQ(state_field(s, "scroll_speed"), 5);
+  EXPECT_EQ(state_field(s, "last_scroll_speed"), 0);
+  EXPECT_EQ(state_field(s, "frame"), start_frame + 2);
 
   // Three Left presses: 0, -5, -10; the jet turns and glides to 199.
   s = state("left.json");
-  EXPECT_EQ(field(s, "scroll_speed"), -10);
-  EXPECT_EQ(field(s, "last_scroll_speed"), -5);
-  long x1 = field(state("glide1.json"), "player_x");
-  long x2 = field(state("glide2.json"), "player_x");
+  EXPECT_EQ(state_field(s, "scroll_speed"), -10);
+  EXPECT_EQ(state_field(s, "last_scroll_speed"), -5);
+  long x1 = state_field(state("glide1.json"), "player_x");
+  long x2 = state_field(state("glide2.json"), "player_x");
   EXPECT_EQ(x2 - x1, 5);
-  EXPECT_EQ(field(state("glided.json"), "player_x"), 199);
+  EXPECT_EQ(state_field(state("glided.json"), "player_x"), 199);
 
   s = state("climb.json");
-  EXPECT_EQ(field(s, "player_vertical_speed"), -10);
-  EXPECT_LT(field(s, "player_y"), 318 - 30);
+  EXPECT_EQ(state_field(s, "player_vertical_speed"), -10);
+  EXPECT_LT(state_field(s, "player_y"), 318 - 30);
 
   // The shot: from (x + 5, y + 7) with dx = -10 - 10.
   s = state("fired.json");
-  long y = field(s, "player_y");
+  long y = state_field(s, "player_y");
   EXPECT_EQ(shots(s), "[[204," + std::to_string(y + 7) + ",-20]]");
   EXPECT_EQ(shots(state("shot1.json")), "[[194," + std::to_string(y + 7) + ",-20]]");
   // Level for 16 frames, then one row down.
   EXPECT_EQ(shots(state("shot16.json")), "[[44," + std::to_string(y + 7) + ",-20]]");
   EXPECT_EQ(shots(state("shot17.json")), "[[34," + std::to_string(y + 8) + ",-20]]");
 
-  ASSERT_TRUE(read_png(dir / "flying.png", width, height, pixels));
+  ASSERT_TRUE(read_png(dir / "flying.png", png));
   int jet = 0, shot = 0;
-  for (uint32_t pixel : pixels) {
+  for (uint32_t pixel : png.pixels) {
     jet += pixel == 0x55FFFF;
     shot += pixel == 0xFF5555;
   }
@@ -178,14 +137,14 @@ TEST_F(KxegahiScenario, FlyTurnClimbFireAndLeave) {
 
   // Left, Left: -20; Home goes past the limit; Right comes back by 5.
   s = state("home.json");
-  EXPECT_EQ(field(s, "scroll_speed"), -25);
-  EXPECT_EQ(field(s, "last_scroll_speed"), -20);
-  EXPECT_EQ(field(state("right_from_home.json"), "scroll_speed"), -20);
+  EXPECT_EQ(state_field(s, "scroll_speed"), -25);
+  EXPECT_EQ(state_field(s, "last_scroll_speed"), -20);
+  EXPECT_EQ(state_field(state("right_from_home.json"), "scroll_speed"), -20);
 
   // Esc ended play: back in the menu with the score and jets as they were.
   s = state("menu.json");
-  EXPECT_EQ(field(s, "jets"), 5);
-  EXPECT_EQ(field(s, "scroll_speed"), -20);
+  EXPECT_EQ(state_field(s, "jets"), 5);
+  EXPECT_EQ(state_field(s, "scroll_speed"), -20);
 }
 
 } // namespace

@@ -1,26 +1,18 @@
 // Whole games of KXEGAHI run headless under a script: briefings, play, lost
 // jets, game over and the way back to the menu.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using program_run::read_file;
+using program_run::state_field;
 
-std::string read_file(const fs::path &path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The value after "name": in a state capture.
+// The text after "name": in a state capture, up to the next comma or brace.
 std::string value_of(const std::string &json, const std::string &name) {
   size_t at = json.find("\"" + name + "\":");
   if (at == std::string::npos)
@@ -28,32 +20,18 @@ std::string value_of(const std::string &json, const std::string &name) {
   at += name.size() + 3;
   return json.substr(at, json.find_first_of(",}", at) - at);
 }
-long field(const std::string &json, const std::string &name) {
-  std::string value = value_of(json, name);
-  return value.empty() ? -999999 : std::stol(value);
-}
 std::string screen_of(const std::string &json) {
   std::string value = value_of(json, "screen");
   return value.size() < 2 ? "" : value.substr(1, value.size() - 2);
 }
 
-// Pixels of colour `rgb` in rows top..bottom of a 640-wide PNG capture.
+// Pixels of colour `rgb` in rows top..bottom of a PNG capture; -1 when it
+// cannot be read.
 int count_rgb(const fs::path &path, uint32_t rgb, int top, int bottom) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
+  program_run::Png png;
+  if (!program_run::read_png(path, png))
     return -1;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-    return -1;
-  int n = 0;
-  for (int y = top; y <= bottom; ++y)
-    for (unsigned x = 0; x < image.width; ++x) {
-      const uint8_t *p = &pixels[3 * (y * image.width + x)];
-      n += (uint32_t(p[0]) << 16 | p[1] << 8 | p[2]) == rgb;
-    }
-  return n;
+  return png.count(rgb, 0, top, png.width - 1, bottom);
 }
 
 constexpr uint32_t kGreen = 0x00AA00, kCyan = 0x00AAAA, kYellow = 0xFFFF55;
@@ -69,11 +47,7 @@ protected:
   }
   // The menu's play item at tick 5, any key on the pre-game screen at 10.
   int run(const std::string &script) {
-    std::ofstream(dir / "script.txt") << "5 key p\n10 key Space\n" << script;
-    std::string command = "cd '" + dir.string() + "' && '" + KX_DOS_DIR +
-                          "/KXEGAHI.EXE' --headless --script script.txt > log.txt 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return program_run::run_program(dir, "KXEGAHI", "5 key p\n10 key Space\n" + script);
   }
   std::string state(const std::string &name) { return read_file(dir / name); }
 };
@@ -93,11 +67,11 @@ TEST_F(MissionsScenario, NewGameOpensTheFirstBriefingAndEnterStartsIt) {
 
   std::string s = state("briefing.json");
   EXPECT_EQ(screen_of(s), "briefing");
-  EXPECT_EQ(field(s, "mission"), 1);
-  EXPECT_EQ(field(s, "targets_left"), 3);
-  EXPECT_EQ(field(s, "jets"), 5);
-  EXPECT_EQ(field(s, "briefing_due"), 0);
-  EXPECT_EQ(field(s, "restart"), 0);
+  EXPECT_EQ(state_field(s, "mission"), 1);
+  EXPECT_EQ(state_field(s, "targets_left"), 3);
+  EXPECT_EQ(state_field(s, "jets"), 5);
+  EXPECT_EQ(state_field(s, "briefing_due"), 0);
+  EXPECT_EQ(state_field(s, "restart"), 0);
   // The text in green from row 40, "PRESS ENTER TO CONTINUE" in cyan at 170.
   EXPECT_GT(count_rgb(dir / "briefing.png", kGreen, 40, 56), 200);
   EXPECT_GT(count_rgb(dir / "briefing.png", kCyan, 170, 176), 200);
@@ -106,9 +80,9 @@ TEST_F(MissionsScenario, NewGameOpensTheFirstBriefingAndEnterStartsIt) {
 
   s = state("playing.json");
   EXPECT_EQ(screen_of(s), "playing");
-  EXPECT_EQ(field(s, "player_x"), 109);
-  EXPECT_EQ(field(s, "player_y"), 318);
-  EXPECT_EQ(field(s, "player_alive"), 1);
+  EXPECT_EQ(state_field(s, "player_x"), 109);
+  EXPECT_EQ(state_field(s, "player_y"), 318);
+  EXPECT_EQ(state_field(s, "player_alive"), 1);
   EXPECT_NE(s.find("\"enable\":{\"tanks\":1,\"bombers\":1,\"enemy_jets\":1,\"oil_tankers\":0"),
             std::string::npos);
 
@@ -135,13 +109,13 @@ TEST_F(MissionsScenario, AWholeGameWithOnlyEnterEndsInGameOverAndEscLeaves) {
     std::string s = state("s" + std::to_string(t) + ".json");
     std::string screen = screen_of(s);
     played = played || screen == "playing";
-    long jets = field(s, "jets");
+    long jets = state_field(s, "jets");
     if (screen == "game_over")
       game_over = t;
     else if (t > 30) {
       // Jets only go down, one at a time, and the same mission restarts.
       EXPECT_TRUE(jets == last_jets || jets == last_jets - 1) << t;
-      EXPECT_EQ(field(s, "mission"), 1) << t;
+      EXPECT_EQ(state_field(s, "mission"), 1) << t;
       last_jets = jets;
     }
   }
@@ -162,11 +136,11 @@ TEST_F(MissionsScenario, AWholeGameWithOnlyEnterEndsInGameOverAndEscLeaves) {
 
   std::string s = state("over.json");
   EXPECT_EQ(screen_of(s), "game_over");
-  EXPECT_EQ(field(s, "jets"), 0);
+  EXPECT_EQ(state_field(s, "jets"), 0);
   EXPECT_GT(count_rgb(dir / "over.png", kYellow, 50, 105), 100); // "GAME OVER"
   s = state("pre_game.json");
   EXPECT_EQ(screen_of(s), "pre_game");
-  EXPECT_EQ(field(s, "jets"), 0);
+  EXPECT_EQ(state_field(s, "jets"), 0);
   EXPECT_TRUE(fs::exists(dir / "menu.txt")); // ESC there left play mode
 }
 

@@ -1,68 +1,19 @@
 // The same scripted game on all four game programs, run headless: each
 // build's machine, its vertical profile and screen width in the state
 // captures, and the play screen in each adapter's colours.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path &path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The first number field `name` of a state capture.
-long field(const std::string &json, const std::string &name) {
-  size_t at = json.find("\"" + name + "\":");
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no " << name << " in " << json.substr(0, 200);
-    return -999999;
-  }
-  return std::strtol(json.c_str() + at + name.size() + 3, nullptr, 10);
-}
-
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels; // 0xRRGGBB
-
-  bool read(const fs::path &path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-      return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-      return false;
-    width = int(image.width);
-    height = int(image.height);
-    pixels.resize(size_t(width) * height);
-    for (size_t i = 0; i < pixels.size(); ++i)
-      pixels[i] = uint32_t(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
-    return true;
-  }
-  uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
-  // Pixels in the rectangle (ends included) that are `rgb`, or any colour
-  // but black when rgb is kLit.
-  int count(uint32_t rgb, int left, int top, int right, int bottom) const {
-    int n = 0;
-    for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x)
-        n += rgb == kLit ? at(x, y) != 0 : at(x, y) == rgb;
-    return n;
-  }
-  static constexpr uint32_t kLit = 0xFFFFFFFF;
-};
+using program_run::Png;
+using program_run::read_file;
+using program_run::state_field;
 
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kGrey = 0xAAAAAA;
 constexpr uint32_t kLightRed = 0xFF5555, kYellow = 0xFFFF55, kLightGreen = 0x55FF55;
@@ -131,11 +82,7 @@ protected:
     for (const Program &p : kPrograms) {
       fs::remove_all(dir(p));
       fs::create_directories(dir(p));
-      std::ofstream(dir(p) / "script.txt") << game_script();
-      std::string command = "cd '" + dir(p).string() + "' && '" + KX_DOS_DIR + "/" + p.exe +
-                            ".EXE' --headless --script script.txt > log.txt 2>&1";
-      int status = std::system(command.c_str());
-      exit_codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+      exit_codes.push_back(program_run::run_program(dir(p), p.exe, game_script()));
     }
   }
   static inline std::vector<int> exit_codes;
@@ -147,7 +94,7 @@ protected:
   static std::string state(const Program &p, const char *name) { return read_file(dir(p) / name); }
   static Png picture(const Program &p, const char *name) {
     Png png;
-    EXPECT_TRUE(png.read(dir(p) / name)) << p.exe << " " << name;
+    EXPECT_TRUE(program_run::read_png(dir(p) / name, png)) << p.exe << " " << name;
     return png;
   }
 };
@@ -184,30 +131,30 @@ TEST_F(ProgramsScenario, StateCapturesCarryEachProfilesNumbers) {
   for (const Program &p : kPrograms) {
     SCOPED_TRACE(p.exe);
     std::string s = state(p, "start.json");
-    EXPECT_EQ(field(s, "player_x"), p.resting_column);
-    EXPECT_EQ(field(s, "player_y"), p.lowest_row);
-    EXPECT_EQ(field(s, "hangar_x"), p.hangar_x);
-    EXPECT_EQ(field(s, "runway_x"), p.runway_x);
-    EXPECT_EQ(field(s, "jets"), 5);
+    EXPECT_EQ(state_field(s, "player_x"), p.resting_column);
+    EXPECT_EQ(state_field(s, "player_y"), p.lowest_row);
+    EXPECT_EQ(state_field(s, "hangar_x"), p.hangar_x);
+    EXPECT_EQ(state_field(s, "runway_x"), p.runway_x);
+    EXPECT_EQ(state_field(s, "jets"), 5);
 
     // Four Up presses lift the jet as far in either profile ...
     s = state(p, "up.json");
-    long climb = p.lowest_row - field(s, "player_y");
+    long climb = p.lowest_row - state_field(s, "player_y");
     EXPECT_GT(climb, 40);
     if (&p == &kPrograms[0])
       first_climb = climb;
     EXPECT_EQ(climb, first_climb);
     // ... and holding Down brings it back onto its lowest row, and no lower.
     s = state(p, "down.json");
-    EXPECT_EQ(field(s, "player_y"), p.lowest_row);
-    EXPECT_EQ(field(s, "player_vertical_speed"), 0);
-    EXPECT_EQ(field(s, "player_alive"), 1);
+    EXPECT_EQ(state_field(s, "player_y"), p.lowest_row);
+    EXPECT_EQ(state_field(s, "player_vertical_speed"), 0);
+    EXPECT_EQ(state_field(s, "player_alive"), 1);
 
     s = state(p, "flying.json");
-    EXPECT_EQ(field(s, "scroll_speed"), 10);
+    EXPECT_EQ(state_field(s, "scroll_speed"), 10);
     if (&p == &kPrograms[0])
-      first_height = p.lowest_row - field(s, "player_y");
-    EXPECT_EQ(p.lowest_row - field(s, "player_y"), first_height);
+      first_height = p.lowest_row - state_field(s, "player_y");
+    EXPECT_EQ(p.lowest_row - state_field(s, "player_y"), first_height);
   }
 }
 

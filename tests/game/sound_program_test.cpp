@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -21,12 +20,14 @@
 #include "pc/fake_host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "program_run.h"
 #include "sound/effects.h"
 #include "sound/fm_driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using program_run::read_file;
 
 using RegisterWrite = std::pair<uint8_t, uint8_t>; // register, value
 
@@ -37,13 +38,6 @@ struct LoggedWrite {
 
 // Ticks are 65536 PIT cycles; the WAV runs at the chip's own rate.
 constexpr double kFramesPerTick = 65536.0 * pc::kFmSampleRate / pc::kPitHz;
-
-std::string read_file(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<LoggedWrite> read_opl_log(const fs::path &path) {
   std::vector<LoggedWrite> writes;
@@ -166,22 +160,11 @@ constexpr const char *kTwoPlays = "5 key p\n10 key Space\n20 key Enter\n25 state
 
 class SoundProgram : public ::testing::Test {
 protected:
-  fs::path dir;
+  program_run::GameDirectory game_dir;
+  fs::path dir = game_dir.path();
 
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kxsound-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
   int run(const std::string &options, const std::string &script) {
-    std::ofstream(dir / "script.txt") << script;
-    std::string command = "cd '" + dir.string() + "' && '" KX_DOS_DIR "/KXEGAHI.EXE' " +
-                          "--headless --script script.txt " + options + " > log.txt 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return program_run::run_program(dir, "KXEGAHI", script, options);
   }
   std::string read(const std::string &name) const { return read_file(dir / name); }
   bool playing(const std::string &state) const {
