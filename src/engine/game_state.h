@@ -77,7 +77,7 @@ inline int16_t length_wrap(int x) {
   return int16_t(x);
 }
 // Turning an enable flag on: decrement the byte from 0 (an on flag stays on).
-inline void turn_on(uint8_t& flag) {
+inline void turn_on(uint8_t &flag) {
   if (flag == 0)
     flag = 0xFF;
 }

@@ -14,9 +14,9 @@ using Time = uint64_t;
 constexpr uint64_t kPitHz = 1193182;
 constexpr Time kTimePerCycle = 1000;
 constexpr Time kTimePerSecond = kPitHz * kTimePerCycle;
-constexpr Time kTickPeriod = 65536 * kTimePerCycle;  // interrupt 8, ~18.2 Hz
-constexpr Time kPortAccessCost = 1193;               // ISA bus access, ~1 us
-constexpr Time kDelayIterationCost = 1193;           // one busy-loop iteration, ~1 us
+constexpr Time kTickPeriod = 65536 * kTimePerCycle; // interrupt 8, ~18.2 Hz
+constexpr Time kPortAccessCost = 1193;              // ISA bus access, ~1 us
+constexpr Time kDelayIterationCost = 1193;          // one busy-loop iteration, ~1 us
 
 enum class Adapter : uint8_t {
   ega,         // EGA with colour monitor (KXEGAHI, KXEGALO)
@@ -27,9 +27,9 @@ enum class Adapter : uint8_t {
 
 struct MachineConfig {
   Adapter adapter = Adapter::ega;
-  bool fm_card = true;  // AdLib-compatible card at 0x388
-  bool mpu401 = false;  // emulated MPU-401 at 0x330
-  Time start_time = 0;  // clock at power on (a program exec'd in place continues the timeline)
+  bool fm_card = true; // AdLib-compatible card at 0x388
+  bool mpu401 = false; // emulated MPU-401 at 0x330
+  Time start_time = 0; // clock at power on (a program exec'd in place continues the timeline)
   uint32_t start_ticks = 0;
   bool fm_output = true; // synthesize the FM card's sound (off: registers and timers only)
 };
@@ -57,10 +57,10 @@ public:
   virtual void fm_register_written(uint8_t reg, uint8_t value) { (void)reg, (void)value; }
   virtual void mpu_byte_received(bool command, uint8_t value) { (void)command, (void)value; }
   // FM output: interleaved stereo 16-bit frames at kFmSampleRate.
-  virtual void fm_samples(const int16_t* frames, size_t count) { (void)frames, (void)count; }
+  virtual void fm_samples(const int16_t *frames, size_t count) { (void)frames, (void)count; }
   // Replace this process with the program file `path` (already resolved).
   // Returns only when it could not be started.
-  virtual void exec_program(const std::string& path) { (void)path; }
+  virtual void exec_program(const std::string &path) { (void)path; }
 };
 
 constexpr int kFmSampleRate = 49716;
@@ -74,8 +74,8 @@ struct PowerOff {
   int code;
 };
 
-void power_on(const MachineConfig& config, Host* host);
-const MachineConfig& config();
+void power_on(const MachineConfig &config, Host *host);
+const MachineConfig &config();
 Time now();
 uint32_t ticks(); // timer interrupts delivered since power on (incl. start_ticks)
 bool halted_for_key();

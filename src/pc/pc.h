@@ -17,7 +17,7 @@ void halt();
 // vector itself; the BIOS handler of interrupt 8 counts the tick and
 // acknowledges the interrupt.
 using Isr = void (*)();
-Isr get_vector(uint8_t number);              // DOS int 21h, AH=35h
+Isr get_vector(uint8_t number);               // DOS int 21h, AH=35h
 void set_vector(uint8_t number, Isr handler); // DOS int 21h, AH=25h
 
 // A counted busy loop of `iterations` empty iterations; each costs a fixed
@@ -46,32 +46,32 @@ void bios_set_cursor_type(uint8_t start, uint8_t end); // AH=01h (CH, CL)
 void bios_set_palette(uint8_t id, uint8_t value);      // AH=0Bh (BH, BL)
 // AH=06h: scroll the window (left, top)..(right, bottom) up by `lines`
 // (0 clears it), filling new lines with spaces in `attribute`.
-void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top,
-                    uint8_t right, uint8_t bottom);
+void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top, uint8_t right,
+                    uint8_t bottom);
 
 // ---- BIOS keyboard, int 16h -------------------------------------------------
-uint16_t bios_read_key();          // AH=00h: waits (halting) for a keystroke, takes it
-bool bios_key_waiting(uint16_t& word); // AH=01h: true when one waits; not removed
+uint16_t bios_read_key();              // AH=00h: waits (halting) for a keystroke, takes it
+bool bios_key_waiting(uint16_t &word); // AH=01h: true when one waits; not removed
 
 // ---- DOS, int 21h -----------------------------------------------------------
 // Files in the current directory, opened like fopen with "r+b" (existing
 // file, read and write) or "w+b" (create or empty). Handles are >= 0; -1 is
 // failure.
-int dos_open(const char* name, const char* mode);
-int dos_read(int handle, void* buffer, uint16_t count);        // bytes read or -1
-int dos_write(int handle, const void* buffer, uint16_t count); // bytes written or -1
+int dos_open(const char *name, const char *mode);
+int dos_read(int handle, void *buffer, uint16_t count);        // bytes read or -1
+int dos_write(int handle, const void *buffer, uint16_t count); // bytes written or -1
 int dos_close(int handle);                                     // 0 or -1
 // Renames `from` to `to` in the current directory in one step, replacing
 // `to` when it exists. 0 or -1.
-int dos_rename(const char* from, const char* to);
+int dos_rename(const char *from, const char *to);
 // Deletes a file in the current directory. 0 or -1.
-int dos_delete(const char* name);
+int dos_delete(const char *name);
 // Ends the program with an exit code (AH=4Ch).
 [[noreturn]] void dos_exit(uint8_t code);
 // Loads the named program file from the current directory and runs it in
 // place of this one (no search path; a name without extension is tried as
 // NAME.COM, then NAME.EXE, case-insensitively). Returns -1, only, when
 // nothing could be started.
-int execute_in_place(const char* name);
+int execute_in_place(const char *name);
 
 } // namespace pc

@@ -11,10 +11,10 @@ namespace pc::video {
 void reset(Adapter adapter);
 // Linear address (segment * 16 + offset, 20 bits). Returns false when the
 // address is not video memory of this machine's adapter.
-bool read(uint32_t linear, uint8_t& value);
+bool read(uint32_t linear, uint8_t &value);
 bool write(uint32_t linear, uint8_t value);
 // Ports 0x3B0..0x3DF. Returns false when the port is not the adapter's.
-bool port_in(uint16_t port, uint8_t& value);
+bool port_in(uint16_t port, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value);
 
 // BIOS int 10h services.

@@ -19,5 +19,5 @@ void falling_whistle(int16_t value);
 void midi_setup();
 int16_t mpu_command(uint8_t command);
 int16_t mpu_send_byte(uint8_t byte);
-void mpu_send(const uint8_t* bytes);
+void mpu_send(const uint8_t *bytes);
 void delay_loops(uint16_t n);
