@@ -45,7 +45,11 @@ protected:
 
   // Pixels of EGA colour `index` in the screen rectangle (pixels, ends included).
   static int count_colour(int index, int left, int top, int right, int bottom) {
-    pc::Picture picture = pc::scan_out();
+    return count_in(pc::scan_out(), index, left, top, right, bottom);
+  }
+  // The same in a picture taken earlier.
+  static int count_in(const pc::Picture &picture, int index, int left, int top, int right,
+                      int bottom) {
     uint32_t rgb = pc::video::ega_colour(pc::video::kEgaDefaultPalette[index]);
     int n = 0;
     for (int y = top; y <= bottom; ++y)

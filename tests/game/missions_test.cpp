@@ -69,15 +69,6 @@ protected:
     return false;
   }
 
-  static int count_in(const pc::Picture &picture, int index, int left, int top, int right,
-                      int bottom) {
-    uint32_t rgb = pc::video::ega_colour(pc::video::kEgaDefaultPalette[index]);
-    int n = 0;
-    for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x)
-        n += picture.pixels[y * picture.width + x] == rgb;
-    return n;
-  }
   // The message line, rows 345..349.
   static int message_pixels(int index) { return count_colour(index, 0, 345, 639, 349); }
 };
