@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "display/build.h"
-#include "engine/game_state.h"
-#include "engine/play.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "play/play.h"
+#include "world/game_state.h"
+#include "world/play_mode.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // down and stays.
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
-#include "engine/score.h"
 #include "objects/objects.h"
 #include "objects/space.h"
 #include "objects/space_art.h"
 #include "objects/world_reports.h"
 #include "sound/effects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
+#include "world/score.h"
 
 Asteroid g_asteroids[kAsteroidSlots];
 

@@ -4,15 +4,15 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
-#include "engine/missions.h"
-#include "engine/player.h"
-#include "engine/score.h"
 #include "objects/bomber_art.h"
 #include "objects/ground_reports.h"
 #include "objects/objects.h"
 #include "sound/effects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
+#include "world/mission_targets.h"
+#include "world/player.h"
+#include "world/score.h"
 
 Bomber g_bombers[kBomberSlots];
 Bomb g_bombs[kBombSlots];

@@ -4,13 +4,13 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
-#include "engine/score.h"
 #include "objects/enemy_jet_art.h"
 #include "objects/objects.h"
 #include "objects/world_reports.h"
 #include "sound/effects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
+#include "world/score.h"
 
 EnemyJet g_enemy_jets[kEnemyJetSlots];
 uint16_t g_enemy_jet_count;

@@ -4,12 +4,12 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
 #include "objects/explosion_art.h"
 #include "objects/ground_reports.h"
 #include "objects/objects.h"
 #include "sound/effects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
 
 GroundBlast g_ground_blasts[kGroundBlastSlots];
 Fragment g_debris[kDebrisSlots];

@@ -4,13 +4,13 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
-#include "engine/score.h"
 #include "objects/ground_reports.h"
 #include "objects/objects.h"
 #include "objects/tank_art.h"
 #include "sound/effects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
+#include "world/score.h"
 
 FlakGun g_flak_guns[kFlakGunSlots];
 FlakShell g_flak_shells[kFlakShellSlots];

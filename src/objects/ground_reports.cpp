@@ -2,8 +2,6 @@
 // snake case; a single object is an array of one.
 #include "objects/ground_reports.h"
 
-#include "engine/game_state.h"
-#include "engine/state_report.h"
 #include "objects/bombers.h"
 #include "objects/explosions.h"
 #include "objects/flak_guns.h"
@@ -11,6 +9,8 @@
 #include "objects/quarters.h"
 #include "objects/tanks.h"
 #include "objects/trees.h"
+#include "world/game_state.h"
+#include "world/state_report.h"
 
 namespace {
 

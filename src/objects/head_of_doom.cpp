@@ -4,14 +4,14 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
-#include "engine/missions.h"
-#include "engine/score.h"
 #include "objects/head_of_doom_art.h"
 #include "objects/objects.h"
 #include "objects/world_reports.h"
 #include "sound/effects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
+#include "world/mission_targets.h"
+#include "world/score.h"
 
 HeadOfDoom g_head_of_doom;
 

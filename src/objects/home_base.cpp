@@ -4,11 +4,11 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
 #include "objects/ground_reports.h"
 #include "objects/home_base_art.h"
 #include "objects/objects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
 
 int16_t g_hangar_x;
 uint16_t g_target_indicator_image;

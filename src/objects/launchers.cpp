@@ -4,13 +4,13 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
-#include "engine/score.h"
 #include "objects/launcher_art.h"
 #include "objects/objects.h"
 #include "objects/world_reports.h"
 #include "sound/effects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
+#include "world/score.h"
 
 Launcher g_launchers[kLauncherSlots];
 Rocket g_rockets[kRocketSlots];

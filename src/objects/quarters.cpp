@@ -5,14 +5,14 @@
 #include "display/build.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
-#include "engine/missions.h"
-#include "engine/score.h"
 #include "objects/ground_reports.h"
 #include "objects/objects.h"
 #include "objects/quarters_art.h"
 #include "sound/effects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
+#include "world/mission_targets.h"
+#include "world/score.h"
 
 Quarters g_quarters;
 Hostage g_hostage;

@@ -5,13 +5,13 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
-#include "engine/score.h"
 #include "objects/objects.h"
 #include "objects/soldier_art.h"
 #include "objects/world_reports.h"
 #include "sound/effects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
+#include "world/score.h"
 
 Soldier g_soldiers[kSoldierSlots];
 

@@ -2,12 +2,12 @@
 // screen width.
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
 #include "objects/objects.h"
 #include "objects/space.h"
 #include "objects/space_art.h"
 #include "objects/world_reports.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
 
 Star g_stars[kStarSlots];
 

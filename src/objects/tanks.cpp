@@ -3,13 +3,13 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
-#include "engine/score.h"
 #include "objects/ground_reports.h"
 #include "objects/objects.h"
 #include "objects/tank_art.h"
 #include "sound/effects.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
+#include "world/score.h"
 
 Tank g_tanks[kTankSlots];
 TankShell g_tank_shells[kTankShellSlots];

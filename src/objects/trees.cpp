@@ -3,11 +3,11 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "engine/game_state.h"
-#include "engine/helpers.h"
 #include "objects/ground_reports.h"
 #include "objects/objects.h"
 #include "objects/tree_art.h"
+#include "world/game_state.h"
+#include "world/helpers.h"
 
 Tree g_trees[kTreeSlots];
 

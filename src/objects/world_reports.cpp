@@ -2,7 +2,6 @@
 // snake case; the single head of doom is an array of one.
 #include "objects/world_reports.h"
 
-#include "engine/state_report.h"
 #include "objects/enemy_jets.h"
 #include "objects/head_of_doom.h"
 #include "objects/launchers.h"
@@ -10,6 +9,7 @@
 #include "objects/soldiers.h"
 #include "objects/space.h"
 #include "objects/spores.h"
+#include "world/state_report.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "display/build.h"
-#include "frontend/game_program.h"
 #include "host/run.h"
+#include "menus/game_program.h"
 
 int main(int argc, char **argv) {
   return host::run(argc, argv, {"KXEGAHI", pc::Adapter::ega}, [] {

@@ -3,7 +3,6 @@
 #pragma once
 #include "display/fonts.h"
 #include "display/sprite_catalog.h"
-#include "engine/jet_art.h"
 #include "objects/bomber_art.h"
 #include "objects/enemy_jet_art.h"
 #include "objects/explosion_art.h"
@@ -17,6 +16,7 @@
 #include "objects/spore_art.h"
 #include "objects/tank_art.h"
 #include "objects/tree_art.h"
+#include "world/jet_art.h"
 
 inline const SpriteGroup kSpriteList[] = {
     sprite_group("small font", g_small_font, 15),

@@ -1,9 +1,0 @@
-// Missions, briefings, bonus rounds and game over.
-#pragma once
-
-void mission_controller();
-void count_mission_target();
-void brief_mission();
-void jets_bonus_round();
-void saucers_bonus_round();
-void game_over();

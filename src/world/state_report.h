@@ -1,0 +1,25 @@
+// The game state as one JSON object, for the host's state capture.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+// Registers the report with the machine; called when play mode starts.
+void install_state_report();
+
+// The score table keeps its "unsaved" flag on a floor above; loading the
+// table points the report at it (the report says 0 until then).
+void report_unsaved_scores(const uint8_t *flag);
+
+// The report itself.
+std::string game_state_json();
+
+// A kind's slot table in the report, an array under `key`: `write` appends
+// one json_slot per slot. A second call with the same key replaces the first,
+// so a kind may register from its init function.
+using StateTableWriter = void (*)(std::string &json);
+void add_state_table(const char *key, StateTableWriter write);
+
+// Appends {"name":value,...} to an array being written, with the comma.
+void json_slot(std::string &json, std::initializer_list<std::pair<const char *, long>> fields);
