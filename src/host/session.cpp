@@ -76,7 +76,8 @@ bool Session::open_outputs(std::string &error) {
     std::string machine =
         (options_.fm_card ? "" : " --no-fm") + std::string(options_.mpu401 ? " --mpu401" : "");
     recorder_.comment(append ? std::string(name_) + " continues the run"
-                             : std::string(name_) + " recorded; play with --script" + machine);
+                             : "recorded by " + std::string(name_) +
+                                   "; play it again with --script FILE" + machine);
   }
   return true;
 }
