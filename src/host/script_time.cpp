@@ -23,9 +23,15 @@ bool all_digits(const std::string &text) {
   return true;
 }
 
-// Rounded to the nearest step: n / d with d > 0.
+// n / d rounded to the nearest whole number (d > 0).
 Wide rounded_quotient(Wide n, Wide d) {
   return (n + d / 2) / d;
+}
+
+// Ten-thousandths of a microsecond as steps of the clock, rounded.
+pc::Time steps_of(Wide fractions) {
+  return static_cast<pc::Time>(
+      rounded_quotient(fractions * pc::kTimePerSecond, kFractionsPerSecond));
 }
 
 } // namespace
@@ -54,8 +60,7 @@ std::optional<ScriptTime> parse_script_time(const std::string &text) {
   Wide fractions = 0;
   for (char c : whole + decimals)
     fractions = fractions * 10 + static_cast<unsigned>(c - '0');
-  time.after =
-      static_cast<pc::Time>(rounded_quotient(fractions * pc::kTimePerSecond, kFractionsPerSecond));
+  time.after = steps_of(fractions);
   return time;
 }
 
@@ -63,10 +68,17 @@ std::string format_script_time(const ScriptTime &time) {
   std::string text = std::to_string(time.tick);
   if (!time.after)
     return text;
-  // Rounded to the nearest fraction, which is less than half a step away
-  // from the exact value, so reading it back rounds to the same step.
-  Wide fractions =
-      rounded_quotient(static_cast<Wide>(*time.after) * kFractionsPerSecond, pc::kTimePerSecond);
+  // The fewest decimals that read back as the same step: four always do,
+  // being less than half a step from the exact value.
+  Wide exact = static_cast<Wide>(*time.after) * kFractionsPerSecond;
+  Wide fractions = rounded_quotient(exact, pc::kTimePerSecond);
+  for (Wide coarse = kFractionScale; coarse >= 1; coarse /= 10) {
+    Wide rounded = rounded_quotient(exact, pc::kTimePerSecond * coarse) * coarse;
+    if (steps_of(rounded) == *time.after) {
+      fractions = rounded;
+      break;
+    }
+  }
   uint64_t whole = static_cast<uint64_t>(fractions / kFractionScale);
   uint64_t fraction = static_cast<uint64_t>(fractions % kFractionScale);
   text += '+' + std::to_string(whole);

@@ -21,7 +21,7 @@ TEST(RecordedGame, PlayedInTheWindowReplaysHeadless) {
   played.write("s.txt", "10 text menu.txt\n"
                         "60 state a.json\n60 screen a.png\n"
                         "120 state b.json\n120 screen b.png\n"
-                        "160 state c.json\n");
+                        "140 state c.json\n");
   // Play, through the pre-game screen and the briefing; climb and speed
   // up, fire and dive, hold Up (the key repeats), and close the window.
   int status =

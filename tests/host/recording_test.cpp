@@ -260,4 +260,28 @@ TEST(Recording, AScriptedRunRecordedAndReplayed) {
   EXPECT_EQ(fixture::read_file(dir + "/b.json"), "{}\n");
 }
 
+// Every line reaches the file as it is written: a crash or a closed window
+// keeps what was played.
+std::string g_record_path, g_on_disk;
+int peeking_program() {
+  while (pc::ticks() < 10)
+    pc::halt();
+  g_on_disk = fixture::read_file(g_record_path);
+  return 0;
+}
+
+TEST(Recording, IsOnDiskAsTheRunGoes) {
+  std::string dir = fixture::scratch_dir();
+  host::Options options;
+  options.headless = true;
+  options.record = g_record_path = dir + "/rec.txt";
+  host::HeadlessHost host("T", options, script("3 key a\n5+100 key b\n"), kNoFont);
+  std::string error;
+  ASSERT_TRUE(host.open_outputs(error)) << error;
+  run_on(host, peeking_program);
+  EXPECT_EQ(g_on_disk, "# recorded by T; play it again with --script FILE\n"
+                       "3 key 0x1E61\n"
+                       "5+100 key 0x3062\n");
+}
+
 } // namespace

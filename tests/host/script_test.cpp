@@ -127,7 +127,7 @@ TEST(Script, FineTimesInMicroseconds) {
 }
 
 // Four decimals name every step of the virtual clock: what the recording
-// writes reads back as the very same step.
+// writes reads back as the very same step, with as few decimals as do.
 TEST(Script, FineTimesReadBackExactly) {
   auto round_trip = [](pc::Time after) {
     std::string text = host::format_script_time({12, after});
@@ -150,9 +150,11 @@ TEST(Script, FineTimesReadBackExactly) {
       {{5, std::nullopt}, "5"},
       {{5, 0}, "5+0"},
       {{5, 1193182}, "5+1000"},
-      {{5, 1}, "5+0.0008"},
-      {{5, pc::kPortAccessCost}, "5+0.9998"},
-      {{5, pc::kTickPeriod}, "5+54925.4012"},
+      {{5, 1}, "5+0.001"},               // 0.00084 us
+      {{5, pc::kPortAccessCost}, "5+1"}, // 0.99985 us
+      {{5, 119318}, "5+100"},            // 100 us is 119318.2 steps
+      {{5, 119319}, "5+100.001"},
+      {{5, pc::kTickPeriod}, "5+54925.401"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(host::format_script_time(c.time), c.text);
