@@ -9,7 +9,6 @@ class HeadlessHost : public Session {
 public:
   using Session::Session;
 
-  pc::Time idle_until(pc::Time until) override { return until; }
   void frame_ready() override;
   void waiting_for_key() override;
 

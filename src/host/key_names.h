@@ -26,8 +26,9 @@ std::optional<Keystroke> keystroke_for_character(char c);
 // key word in hex (0x4D00).
 std::optional<Keystroke> keystroke_for_name(const std::string &name);
 
-// Puts the keystroke into the machine's BIOS buffer. Returns false when the
-// buffer was full and dropped it.
-bool press(const Keystroke &keystroke);
+// Puts the keystroke into the machine's BIOS buffer. Returns the key word
+// that entered, or nothing when the key gives none or the full buffer
+// dropped it.
+std::optional<uint16_t> press(const Keystroke &keystroke);
 
 } // namespace host

@@ -108,13 +108,14 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       options.fullscreen = true;
     } else if (name == "--help" || name == "-h") {
       options.help = true;
-    } else if (name == "--script" || name == "--mpu-log" || name == "--opl-log" ||
-               name == "--wav") {
+    } else if (name == "--script" || name == "--record" || name == "--mpu-log" ||
+               name == "--opl-log" || name == "--wav") {
       if (!take_value())
         return false;
       if (value.empty())
         return bad_value();
       (name == "--script"    ? options.script
+       : name == "--record"  ? options.record
        : name == "--mpu-log" ? options.mpu_log
        : name == "--opl-log" ? options.opl_log
                              : options.wav) = value;
@@ -165,6 +166,8 @@ std::string usage(const char *program_name) {
           "  --script FILE      timed input and captures, one action per line:\n"
           "                       TICK key NAME [NAME...] | TICK type TEXT | TICK screen FILE\n"
           "                       TICK text FILE | TICK state FILE | TICK quit\n"
+          "                       (TICK: timer interrupts, or TICK+MICROSECONDS after one)\n"
+          "  --record FILE      write the run as a script that plays it again\n"
           "  --no-fm            the machine has no FM card\n"
           "  --mpu401           the machine has an emulated MPU-401\n"
           "  --mpu-log FILE     every byte the MPU-401 receives: \"TICK command|data 0xHH\"\n"

@@ -24,6 +24,7 @@ struct Continuation {
 struct Options {
   bool headless = false;
   std::string script;
+  std::string record; // the run written as a script that gives it again
   bool fm_card = true;
   bool mpu401 = false;
   std::string mpu_log, opl_log, wav;

@@ -1,6 +1,7 @@
 #include "host/run.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "host/font.h"
@@ -12,6 +13,11 @@
 namespace host {
 
 namespace {
+
+bool same_file(const std::string &a, const std::string &b) {
+  std::error_code error;
+  return a == b || std::filesystem::equivalent(a, b, error);
+}
 
 int run_program(int (*program)()) {
   try {
@@ -35,6 +41,12 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   if (options.help) {
     std::fputs(usage(info.name).c_str(), stdout);
     return 0;
+  }
+  if (!options.script.empty() && !options.record.empty() &&
+      same_file(options.script, options.record)) {
+    std::fprintf(stderr, "%s: --record %s would overwrite the script\n%s", info.name,
+                 options.record.c_str(), usage(info.name).c_str());
+    return 2;
   }
   std::vector<Action> actions;
   if (!options.script.empty() && !parse_script(options.script, actions, error)) {

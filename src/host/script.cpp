@@ -1,6 +1,5 @@
 #include "host/script.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -38,9 +37,11 @@ std::string trimmed(const std::string &text) {
 // One line into `action`; returns the problem, or "" when it is fine.
 std::string parse_line(std::string rest, Action &action) {
   std::string tick = next_word(rest);
-  auto [end, failure] = std::from_chars(tick.data(), tick.data() + tick.size(), action.tick);
-  if (failure != std::errc() || end != tick.data() + tick.size())
-    return "'" + tick + "' is not a tick number";
+  std::optional<ScriptTime> time = parse_script_time(tick);
+  if (!time)
+    return "'" + tick + "' is not a tick number or TICK+MICROSECONDS";
+  action.tick = time->tick;
+  action.after = time->after;
   std::string verb = next_word(rest);
   if (verb == "key") {
     action.kind = Action::Kind::keys;
@@ -87,7 +88,9 @@ bool parse_script_text(const std::string &text, const std::string &path,
                        std::vector<Action> &actions, std::string &error) {
   std::istringstream in(text);
   std::string line;
+  // Ticks must not decrease, nor fine times within a tick.
   uint32_t last_tick = 0;
+  std::optional<pc::Time> last_after;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
@@ -101,11 +104,18 @@ bool parse_script_text(const std::string &text, const std::string &path,
     if (problem.empty() && action.tick < last_tick)
       problem =
           "tick " + std::to_string(action.tick) + " comes after tick " + std::to_string(last_tick);
+    if (problem.empty() && action.tick > last_tick)
+      last_after.reset();
+    if (problem.empty() && action.after && last_after && *action.after < *last_after)
+      problem = "time " + format_script_time({action.tick, action.after}) + " comes after " +
+                format_script_time({action.tick, last_after});
     if (!problem.empty()) {
       error = path + ":" + std::to_string(number) + ": " + problem;
       return false;
     }
     last_tick = action.tick;
+    if (action.after)
+      last_after = action.after;
     actions.push_back(std::move(action));
   }
   return true;

@@ -3,21 +3,25 @@
 //   TICK key NAME [NAME...]   TICK type TEXT   TICK screen FILE
 //   TICK text FILE            TICK state FILE  TICK quit
 //
-// TICK counts timer interrupts since the first program of the run started.
+// TICK counts timer interrupts since the first program of the run started;
+// TICK+MICROSECONDS is a moment after it (script_time.h).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/key_names.h"
+#include "host/script_time.h"
 
 namespace host {
 
 struct Action {
   enum class Kind { keys, screen, text, state, quit } kind;
   uint32_t tick;
-  std::vector<Keystroke> keys; // keys
-  std::string file;            // screen, text, state
+  std::optional<pc::Time> after; // TICK+MICROSECONDS: virtual time after tick_time(tick)
+  std::vector<Keystroke> keys;   // keys
+  std::string file;              // screen, text, state
   int line;
 };
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/cp437.h"
@@ -20,6 +21,12 @@ FILE *open_log(const std::string &path, bool append, std::string &error) {
   if (!file)
     error = "cannot write " + path + ": " + std::strerror(errno);
   return file;
+}
+
+// Keystrokes, and a quit at a fine time, act where they are due; captures
+// (and a quit at a tick) wait for a finished picture.
+bool acts_at_once(const Action &action) {
+  return action.kind == Action::Kind::keys || (action.kind == Action::Kind::quit && action.after);
 }
 
 bool write_file(const std::string &path, const std::string &content) {
@@ -63,13 +70,23 @@ bool Session::open_outputs(std::string &error) {
     error = "cannot write " + options_.wav + ": " + std::strerror(errno);
     return false;
   }
+  if (!options_.record.empty()) {
+    if (!recorder_.open(options_.record, append, error))
+      return false;
+    std::string machine =
+        (options_.fm_card ? "" : " --no-fm") + std::string(options_.mpu401 ? " --mpu401" : "");
+    recorder_.comment(append ? std::string(name_) + " continues the run"
+                             : "recorded by " + std::string(name_) +
+                                   "; play it again with --script FILE" + machine);
+  }
   return true;
 }
 
 void Session::start() {
+  // Already recorded by the program that left them.
   for (uint16_t word : options_.continuation.keys)
     pc::key_arrive(word);
-  run_actions_until(pc::ticks());
+  run_actions(Moment::start, pc::now());
 }
 
 void Session::finish() {
@@ -77,29 +94,132 @@ void Session::finish() {
     pc::fm_render_to_now();
   wav_.close();
   flush_outputs();
+  recorder_.close();
 }
 
-void Session::run_actions_until(uint32_t tick) {
-  for (; next_ < actions_.size() && actions_[next_].tick <= tick; ++next_) {
+bool Session::is_due(const Action &action, Moment moment, pc::Time now) const {
+  if (!action.after)
+    return action.tick <= pc::ticks();
+  // A fine time counts from an interrupt already served.
+  uint32_t served = moment == Moment::tick ? pc::ticks() - 1 : pc::ticks();
+  return action.tick <= served && tick_time(action.tick) + *action.after <= now;
+}
+
+void Session::run_actions(Moment moment, pc::Time now) {
+  while (next_ < actions_.size()) {
     const Action &action = actions_[next_];
+    // Never at a picture, where a recording could not name the moment.
+    bool at_once = acts_at_once(action);
+    if ((at_once && moment == Moment::picture) || !is_due(action, moment, now))
+      return;
+    ++next_;
     if (action.kind == Action::Kind::keys) {
-      for (const Keystroke &key : action.keys)
-        press(key);
-    } else {
-      due_.push_back(next_);
+      enter_keys(action.keys, moment, now);
+      continue;
     }
+    recorder_.action(moment_time(moment, now), action);
+    if (at_once)
+      throw pc::PowerOff{0};
+    due_.push_back(next_ - 1);
   }
 }
 
+// The moment the next keystroke or quit of the script is due, when its
+// interrupt has been served; captures on the way wake nothing.
+std::optional<pc::Time> Session::next_wake() const {
+  for (size_t i = next_; i < actions_.size(); ++i) {
+    const Action &action = actions_[i];
+    if (action.tick > pc::ticks())
+      return std::nullopt;
+    if (!acts_at_once(action))
+      continue;
+    // A tick's keystrokes held back behind a fine time are due at once.
+    return action.after ? tick_time(action.tick) + *action.after : pc::Time{0};
+  }
+  return std::nullopt;
+}
+
+void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now) {
+  std::vector<uint16_t> entered;
+  for (const Keystroke &key : keys)
+    if (std::optional<uint16_t> word = press(key))
+      entered.push_back(*word);
+  recorder_.keys(moment_time(moment, now), entered);
+}
+
+// How the recording names a moment: an interrupt as its tick, anything else
+// as the time after the last interrupt served.
+ScriptTime Session::moment_time(Moment moment, pc::Time now) const {
+  uint32_t tick = pc::ticks();
+  if (moment == Moment::tick)
+    return {tick, std::nullopt};
+  return {tick, now > tick_time(tick) ? now - tick_time(tick) : 0};
+}
+
+pc::Time Session::idle_until(pc::Time until) {
+  pc::Time begin = pc::now();
+  pc::Time limit = until;
+  if (std::optional<pc::Time> wake = next_wake())
+    limit = std::clamp(*wake, begin + 1, until);
+  pc::Time reached;
+  waiting_ = true;
+  try {
+    reached = std::clamp(wait_until(limit), begin, limit);
+  } catch (const pc::PowerOff &off) {
+    waiting_ = false;
+    pressed_.clear();
+    record_power_off(off, begin + 1);
+    throw;
+  }
+  waiting_ = false;
+  // A key enters after the halt began, never at its very moment, where a
+  // poll may have been: the recording then names this halt alone.
+  if (!pressed_.empty() && reached == begin)
+    reached = begin + 1;
+  run_actions(Moment::idle, reached);
+  std::vector<Keystroke> pressed;
+  pressed.swap(pressed_);
+  enter_keys(pressed, Moment::idle, reached);
+  return reached;
+}
+
+void Session::poll() {
+  run_actions(Moment::poll, pc::now());
+  try {
+    on_poll();
+  } catch (const pc::PowerOff &off) {
+    record_power_off(off, pc::now());
+    throw;
+  }
+}
+
+void Session::key_pressed(const Keystroke &key) {
+  if (waiting_)
+    pressed_.push_back(key); // enters when the wait ends, at the time it reached
+  else
+    enter_keys({key}, Moment::poll, pc::now());
+}
+
+// The host ended the run (the window was closed): the recording ends there.
+void Session::record_power_off(const pc::PowerOff &off, pc::Time now) {
+  if (off.code == 0)
+    recorder_.quit(moment_time(Moment::poll, now));
+  else
+    recorder_.comment("the host ended the run with status " + std::to_string(off.code));
+}
+
 void Session::before_tick(uint32_t tick) {
-  run_actions_until(tick);
+  (void)tick;
+  run_actions(Moment::tick, pc::now());
 }
 
 void Session::frame_ready() {
+  run_actions(Moment::picture, pc::now());
   take_due_captures();
 }
 
 void Session::waiting_for_key() {
+  run_actions(Moment::picture, pc::now());
   take_due_captures();
 }
 

@@ -1,11 +1,18 @@
-// The host's side of one program run that both hosts share: the script
-// (keystrokes at their ticks, captures of finished pictures), the logs, the
+// The host's side of one program run that every host shares: the script
+// (keystrokes and captures at their times), the recording, the logs, the
 // WAV file and exec in place.
 //
+// Keystrokes of tick N enter the BIOS buffer just before interrupt N.
 // Captures wait for a finished picture: an action of tick N that captures
 // is taken at the first halt after interrupt N has been served (the program
 // has drawn its frame for that tick), or when the program waits for a key.
-// Keystrokes of tick N enter the BIOS buffer just before interrupt N.
+//
+// Actions at a fine time (TICK+MICROSECONDS, after interrupt TICK has been
+// served) act where the host is consulted: a halt's idle_until, which ends
+// at the moment a keystroke or quit is due, and poll(). A window host takes
+// its own keyboard at exactly these two points too (wait_until and
+// on_poll), and the recording writes every keystroke at the moment of the
+// point it entered at, so a recording gives the same run in every host.
 #pragma once
 #include <cstdio>
 #include <deque>
@@ -14,6 +21,7 @@
 
 #include "host/font.h"
 #include "host/options.h"
+#include "host/recorder.h"
 #include "host/script.h"
 #include "host/wav_writer.h"
 #include "pc/machine.h"
@@ -26,14 +34,16 @@ public:
           const Font &font);
   ~Session() override;
 
-  // Opens the logs and the WAV file (appending when continuing a run).
-  // Returns false with a one-line `error`.
+  // Opens the logs, the WAV file and the recording (appending when
+  // continuing a run). Returns false with a one-line `error`.
   bool open_outputs(std::string &error);
   // After power on: the keys a previous program left, the actions of tick 0.
   void start();
   // After the program has ended: the last of the sound, the files closed.
   void finish();
 
+  pc::Time idle_until(pc::Time until) final;
+  void poll() final;
   void before_tick(uint32_t tick) override;
   void frame_ready() override;
   void waiting_for_key() override;
@@ -43,6 +53,16 @@ public:
   void exec_program(const std::string &path) override;
 
 protected:
+  // The host's part of a halt: wait until `until`, or until a key is pressed
+  // on its keyboard (key_pressed), and return the time reached. Headless
+  // returns at once.
+  virtual pc::Time wait_until(pc::Time until) { return until; }
+  // The host's part of a poll: its events.
+  virtual void on_poll() {}
+  // A key of the host's keyboard; only from wait_until and on_poll, whose
+  // moments a recording can name exactly.
+  void key_pressed(const Keystroke &key);
+
   // Takes the captures whose tick has come; throws pc::PowerOff at quit.
   void take_due_captures();
   bool script_done() const { return next_ == actions_.size() && due_.empty(); }
@@ -53,16 +73,27 @@ protected:
   const Font &font_;
 
 private:
-  void run_actions_until(uint32_t tick);
+  // Where the host is consulted, which decides what may act there.
+  enum class Moment { start, tick, idle, poll, picture };
+
+  void run_actions(Moment moment, pc::Time now);
+  bool is_due(const Action &action, Moment moment, pc::Time now) const;
+  std::optional<pc::Time> next_wake() const;
+  void enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now);
+  ScriptTime moment_time(Moment moment, pc::Time now) const;
+  void record_power_off(const pc::PowerOff &off, pc::Time now);
   void capture(const Action &action);
   void flush_outputs();
 
   std::vector<Action> actions_;
-  size_t next_ = 0;        // first action not yet started
-  std::deque<size_t> due_; // captures (and quit) waiting for a finished picture
+  size_t next_ = 0;                // first action not yet started
+  std::deque<size_t> due_;         // captures (and quit) waiting for a finished picture
+  bool waiting_ = false;           // inside wait_until
+  std::vector<Keystroke> pressed_; // keys pressed during wait_until
   FILE *opl_log_ = nullptr;
   FILE *mpu_log_ = nullptr;
   WavWriter wav_;
+  Recorder recorder_;
 };
 
 } // namespace host

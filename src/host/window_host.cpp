@@ -143,7 +143,7 @@ void WindowHost::keep_pace_reasonable() {
   }
 }
 
-pc::Time WindowHost::idle_until(pc::Time until) {
+pc::Time WindowHost::wait_until(pc::Time until) {
   keep_pace_reasonable();
   auto deadline = wall_of(until);
   key_arrived_ = false;
@@ -171,7 +171,7 @@ pc::Time WindowHost::idle_until(pc::Time until) {
   return until;
 }
 
-void WindowHost::poll() {
+void WindowHost::on_poll() {
   auto now = Clock::now();
   if (now - last_pump_ >= kPumpInterval)
     pump_events();
@@ -240,7 +240,7 @@ void WindowHost::handle(const SDL_Event &event) {
         static_cast<uint8_t>((held & KMOD_SHIFT ? kShift : 0) | (held & KMOD_CTRL ? kCtrl : 0) |
                              (held & KMOD_ALT ? kAlt : 0) | (held & KMOD_NUM ? kNumLock : 0) |
                              (held & KMOD_CAPS ? kCapsLock : 0));
-    press(key);
+    key_pressed(key);
     key_arrived_ = true;
     break;
   }

@@ -24,11 +24,11 @@ public:
   // After power on: the wall clock starts to pace the machine's clock.
   void begin();
 
-  pc::Time idle_until(pc::Time until) override;
   void frame_ready() override;
-  void poll() override;
 
 protected:
+  pc::Time wait_until(pc::Time until) override;
+  void on_poll() override;
   void play_samples(const int16_t *frames, size_t count) override;
 
 private:

@@ -43,6 +43,11 @@ public:
   // (pumping its events) until then or until a key arrives; headless returns
   // at once. Returns the time reached: `until`, or earlier when a key arrived
   // (pc::key_arrive/key_press called meanwhile); the clock moves there.
+  // A key that arrives here arrives after the halt began: the time returned
+  // is then later than now(), so that the moment of a key names one safe
+  // point (a poll may have come at now() itself). The host takes input only
+  // here, in poll() and in before_tick(), where the same run gives the same
+  // calls in every host.
   virtual Time idle_until(Time until) = 0;
   // Called at every halt: the program has finished a picture.
   virtual void frame_ready() {}

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "fixture_runner.h"
+#include "window_run.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ TEST(Fixture, EndsWithExitStatus) {
       {"--headless --bogus", "", 2, "--bogus", true},
       {"--headless --scale 0", "", 2, "--scale", true},
       {"--headless --script s.txt --no-fm --opl-log o.log", "30 key Enter\n", 0, "", false},
+      {"--headless --script s.txt --record s.txt", "5 quit\n", 2, "overwrite", true},
+      {"--headless --script s.txt --record ./s.txt", "5 quit\n", 2, "overwrite", true},
+      {"--headless --script s.txt --record no/such/r.txt", "5 quit\n", 1, "no/such/r.txt", false},
   };
   for (const Case &c : cases) {
     std::string dir = fixture::scratch_dir();
@@ -157,6 +161,91 @@ TEST(Fixture, RunsInAWindowUnderXvfb) {
   fixture::Png png = fixture::read_png(dir + "/w.png");
   EXPECT_EQ(png.width, 640);
   EXPECT_EQ(png.at(130, 90), 0xAA00AAu);
+}
+
+} // namespace
+
+namespace {
+
+// Captures in both programs of a run that executes AGAIN.EXE in place.
+constexpr const char *kCaptureFiles[] = {"a.png", "b.png", "c.txt", "d.png", "e.png"};
+
+std::string run_with_again() {
+  std::string dir = fixture::scratch_dir();
+  EXPECT_EQ(symlink(fixture::binary().c_str(), (dir + "/AGAIN.EXE").c_str()), 0);
+  return dir;
+}
+
+// The replay in a directory of its own gives the same captures, byte for
+// byte, and the same exit status; headless, or in the window at the pace
+// it was played.
+void expect_same_run_replayed(const std::string &played, int status, bool in_window = false) {
+  std::string replayed = run_with_again();
+  fixture::write_file(replayed + "/rec.txt", fixture::read_file(played + "/rec.txt"));
+  if (in_window) {
+    EXPECT_EQ(
+        window_run::run(replayed, fixture::binary(), "--script rec.txt --scale 1", "KXFIXTURE", ""),
+        status)
+        << fixture::read_file(replayed + "/err.txt");
+  } else {
+    fixture::Result r = run(replayed, "--headless --script rec.txt", "");
+    EXPECT_EQ(r.status, status) << r.errors;
+  }
+  for (const char *file : kCaptureFiles) {
+    std::string original = fixture::read_file(played + "/" + file);
+    EXPECT_EQ(fixture::read_file(replayed + "/" + file), original) << file;
+  }
+}
+
+TEST(Recording, HeadlessRunThroughExecInPlaceReplays) {
+  std::string dir = run_with_again();
+  // 'x' starts the second program; a second 'x', at a fine time while it
+  // draws, waits in the buffer and starts the third, which Enter ends.
+  fixture::Result r = run(dir, "--headless --script s.txt --record rec.txt",
+                          "5 screen a.png\n"
+                          "22 key x\n"
+                          "22+30000 key x\n"
+                          "30 screen b.png\n"
+                          "45 text c.txt\n"
+                          "50 screen d.png\n"
+                          "70 key Enter\n"
+                          "70 screen e.png\n");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  std::string recording = fixture::read_file(dir + "/rec.txt");
+  for (const char *line :
+       {"\n5 screen a.png\n22 key 0x2D78\n# KXFIXTURE continues the run\n",
+        "\n22+30000 key 0x2D78\n30 screen b.png\n",
+        "# KXFIXTURE continues the run\n45 text c.txt\n", "\n70 key 0x1C0D\n70 screen e.png\n"})
+    EXPECT_NE(recording.find(line), std::string::npos) << line << " in\n" << recording;
+  expect_same_run_replayed(dir, 0);
+}
+
+TEST(Recording, WindowRunWithKeysTypedReplaysHeadless) {
+  if (!window_run::available())
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  std::string dir = run_with_again();
+  fixture::write_file(dir + "/s.txt", "10 screen a.png\n"
+                                      "30 screen b.png\n"
+                                      "50 text c.txt\n"
+                                      "70 screen d.png\n"
+                                      "90 screen e.png\n");
+  // 'x' in the first program and in the second; the third is closed.
+  int status = window_run::run(dir, fixture::binary(), "--script s.txt --record rec.txt --scale 1",
+                               "KXFIXTURE",
+                               "focus; sleep 1.5; press x; sleep 1.5\n"
+                               "focus; sleep 1.5; press x; sleep 1.5\n"
+                               "close");
+  ASSERT_EQ(status, 0) << fixture::read_file(dir + "/err.txt");
+  std::string recording = fixture::read_file(dir + "/rec.txt");
+  // Typed keys at fine times, the exec in place, the close as a quit.
+  EXPECT_NE(recording.find("+"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" key 0x2D78\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find("# KXFIXTURE continues the run\n"), std::string::npos) << recording;
+  std::string last = recording.substr(recording.rfind('\n', recording.size() - 2) + 1);
+  EXPECT_NE(last.find('+'), std::string::npos) << last;
+  EXPECT_EQ(last.substr(last.size() - 6), " quit\n") << last;
+  expect_same_run_replayed(dir, 0);
+  expect_same_run_replayed(dir, 0, true);
 }
 
 } // namespace

@@ -25,13 +25,14 @@ Parsed parse(std::vector<std::string> args) {
 }
 
 TEST(Options, ReadsEveryOption) {
-  Parsed p = parse({"--headless", "--script", "s.txt", "--no-fm", "--mpu401", "--mpu-log=m.log",
-                    "--opl-log", "o.log", "--wav", "a.wav", "--scale", "3", "--fullscreen",
-                    "--phosphor", "amber"});
+  Parsed p = parse({"--headless", "--script", "s.txt", "--record", "r.txt", "--no-fm", "--mpu401",
+                    "--mpu-log=m.log", "--opl-log", "o.log", "--wav", "a.wav", "--scale", "3",
+                    "--fullscreen", "--phosphor", "amber"});
   ASSERT_TRUE(p.ok) << p.error;
   const host::Options &o = p.options;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "s.txt");
+  EXPECT_EQ(o.record, "r.txt");
   EXPECT_FALSE(o.fm_card);
   EXPECT_TRUE(o.mpu401);
   EXPECT_EQ(o.mpu_log, "m.log");
@@ -49,15 +50,11 @@ TEST(Options, MistakesNameTheOptionOrValue) {
     std::string named;
   };
   const Case cases[] = {
-      {{"--frobnicate"}, "--frobnicate"},
-      {{"game.dat"}, "game.dat"},
-      {{"--scale", "0"}, "'0'"},
-      {{"--scale", "2x"}, "'2x'"},
-      {{"--scale"}, "--scale"},
-      {{"--phosphor", "blue"}, "'blue'"},
-      {{"--headless=yes"}, "--headless"},
-      {{"--script="}, "--script"},
-      {{"--kx-continue", "1,2"}, "--kx-continue"},
+      {{"--frobnicate"}, "--frobnicate"}, {{"game.dat"}, "game.dat"},
+      {{"--scale", "0"}, "'0'"},          {{"--scale", "2x"}, "'2x'"},
+      {{"--scale"}, "--scale"},           {{"--phosphor", "blue"}, "'blue'"},
+      {{"--headless=yes"}, "--headless"}, {{"--script="}, "--script"},
+      {{"--record"}, "--record"},         {{"--kx-continue", "1,2"}, "--kx-continue"},
   };
   for (const Case &c : cases) {
     Parsed p = parse(c.args);

@@ -54,8 +54,25 @@ TEST(Script, ReadsActionsSkippingBlanksAndComments) {
 
 TEST(Script, MistakesNameFileAndLine) {
   const char *cases[] = {
-      "x key Up",    "10 jump", "10 key Up Sideways", "10 key",          "10 type", "10 screen",
-      "10 quit now", "-1 quit", "10 key 0x12345",     "10 type caf\xE9", "10",
+      "x key Up",
+      "10 jump",
+      "10 key Up Sideways",
+      "10 key",
+      "10 type",
+      "10 screen",
+      "10 quit now",
+      "-1 quit",
+      "10 key 0x12345",
+      "10 type caf\xE9",
+      "10",
+      "10+ quit",
+      "+5 quit",
+      "10+1.23456 quit",
+      "10+-1 quit",
+      "10+1e3 quit",
+      "10+.5 quit",
+      "10+5. quit",
+      "10++5 quit",
   };
   for (const char *line : cases) {
     std::vector<Action> actions;
@@ -66,13 +83,81 @@ TEST(Script, MistakesNameFileAndLine) {
   }
 }
 
-TEST(Script, TicksMustNotDecrease) {
-  std::vector<Action> actions;
-  std::string error;
-  EXPECT_TRUE(host::parse_script_text("5 key a\n5 key b\n", "s", actions, error));
-  actions.clear();
-  EXPECT_FALSE(host::parse_script_text("5 key a\n\n4 key b\n", "s", actions, error));
-  EXPECT_EQ(error.rfind("s:3: ", 0), 0u) << error;
+TEST(Script, TimesMustNotDecrease) {
+  struct Case {
+    const char *text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"5 key a\n5 key b\n", true},
+      {"5 key a\n\n4 key b\n", false},
+      {"5+10 key a\n5+10 key b\n5+10.5 quit\n", true},
+      {"5+10 key a\n\n5+9.99 key b\n", false},
+      {"5+900000 key a\n6+1 key b\n", true}, // the next tick starts afresh
+      {"5+10 key a\n\n4+20 key b\n", false},
+      // A tick's plain actions may follow its fine ones: they wait for them.
+      {"5+10 key a\n5 screen s.png\n5+20 quit\n", true},
+      {"5+10 key a\n5 screen s.png\n5+5 quit\n", false},
+  };
+  for (const Case &c : cases) {
+    std::vector<Action> actions;
+    std::string error;
+    EXPECT_EQ(host::parse_script_text(c.text, "s", actions, error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(error.rfind("s:3: ", 0), 0u) << error;
+    }
+  }
+}
+
+TEST(Script, FineTimesInMicroseconds) {
+  std::vector<Action> a = parse_ok("7 key Up\n"
+                                   "7+0 key Up\n"
+                                   "7+1000 screen a.png\n"
+                                   "7+1000.5 key 0x4800\n"
+                                   "8+0.0008 quit\n");
+  ASSERT_EQ(a.size(), 5u);
+  EXPECT_EQ(a[0].tick, 7u);
+  EXPECT_FALSE(a[0].after);
+  EXPECT_EQ(a[1].after, pc::Time{0});
+  EXPECT_EQ(a[2].after, pc::Time{1193182}); // a millisecond
+  EXPECT_EQ(a[2].file, "a.png");
+  EXPECT_EQ(a[3].after, pc::Time{1193779}); // 1193182 + 596.591, rounded
+  EXPECT_EQ(a[4].tick, 8u);
+  EXPECT_EQ(a[4].after, pc::Time{1}); // one step of the clock
+}
+
+// Four decimals name every step of the virtual clock: what the recording
+// writes reads back as the very same step, with as few decimals as do.
+TEST(Script, FineTimesReadBackExactly) {
+  auto round_trip = [](pc::Time after) {
+    std::string text = host::format_script_time({12, after});
+    std::optional<host::ScriptTime> back = host::parse_script_time(text);
+    return back && back->tick == 12 && back->after == after;
+  };
+  int wrong = 0;
+  for (pc::Time after = 0; after < 3 * pc::kTickPeriod / 2; after += 4999)
+    wrong += !round_trip(after) + !round_trip(after + 1) + !round_trip(after + 2);
+  for (pc::Time after = 1000 * pc::kTimePerSecond - 5000; after < 1000 * pc::kTimePerSecond;
+       ++after)
+    wrong += !round_trip(after);
+  EXPECT_EQ(wrong, 0);
+
+  struct Case {
+    host::ScriptTime time;
+    const char *text;
+  };
+  const Case cases[] = {
+      {{5, std::nullopt}, "5"},
+      {{5, 0}, "5+0"},
+      {{5, 1193182}, "5+1000"},
+      {{5, 1}, "5+0.001"},               // 0.00084 us
+      {{5, pc::kPortAccessCost}, "5+1"}, // 0.99985 us
+      {{5, 119318}, "5+100"},            // 100 us is 119318.2 steps
+      {{5, 119319}, "5+100.001"},
+      {{5, pc::kTickPeriod}, "5+54925.401"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(host::format_script_time(c.time), c.text);
 }
 
 } // namespace
