@@ -29,9 +29,9 @@
   Module.printErr = logLine;
 
   // ---- The score file: the game's directory lives in IndexedDB.
-  let syncing = false;
+  let started = false, syncing = false;
   function persist() {
-    if (syncing || typeof FS === 'undefined' || !FS.syncfs) return;
+    if (!started || syncing) return;
     syncing = true;
     FS.syncfs(false, function () { syncing = false; });
   }
@@ -39,7 +39,9 @@
   addEventListener('pagehide', persist);
   document.addEventListener('visibilitychange', persist);
 
-  Module.preRun = [function () {
+  // The embedded font's files are put in place by an earlier preRun.
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
     FS.mkdir(gameDir);
     FS.mount(IDBFS, {}, gameDir);
     FS.chdir(gameDir);
@@ -58,10 +60,11 @@
         .catch(function () {})
         .finally(function () { removeRunDependency('kx-script'); });
     }
-  }];
+  });
   Module.onRuntimeInitialized = function () {
     say(headless ? 'Running ' + program + ' headless' : 'Click or press a key for sound');
     canvas.focus();
+    started = true;
     Module.callMain(args);
   };
   Module.kxEnded = function (status) {
