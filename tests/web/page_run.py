@@ -94,10 +94,14 @@ class Browser:
         self.profile.cleanup()
 
 
-def run_page(url, timeout=300):
+def run_page(url, timeout=300, browser=None, check=None):
     """Opens `url`, waits until the body has data-exit (or `timeout`
-    seconds), and returns {exit, log, captures: [(name, text)]}."""
-    browser = Browser()
+    seconds), and returns {exit, log, captures: [(name, text)]}, with
+    `check` (a JavaScript expression) evaluated at the end as "check". A
+    `browser` given stays open: its storage is kept for the next page."""
+    own = browser is None
+    if own:
+        browser = Browser()
     try:
         target = browser.call("Target.createTarget", url=url)["targetId"]
         session = browser.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
@@ -107,9 +111,15 @@ def run_page(url, timeout=300):
                                   returnByValue=True)["result"]
             state = json.loads(result["value"]) if result.get("type") == "string" else None
             if state and state["exit"] is not None:
-                return state
+                break
             if time.monotonic() > deadline:
                 raise RuntimeError(f"the page did not finish within {timeout} s: {state}")
             time.sleep(0.2)
+        if check:
+            state["check"] = browser.call("Runtime.evaluate", session, expression=check,
+                                          returnByValue=True)["result"].get("value")
+        browser.call("Target.closeTarget", targetId=target)
+        return state
     finally:
-        browser.close()
+        if own:
+            browser.close()

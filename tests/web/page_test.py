@@ -127,6 +127,29 @@ class PageMatchesNativeHeadless(unittest.TestCase):
                     else:
                         self.assertEqual(web[name].encode(), expected, name)
 
+    def test_score_file_is_kept_in_the_browser_and_shared(self):
+        # Save score writes KESTRAX.SCR in KXEGAHI; after the page is gone,
+        # KXCOLOR in a new page finds it in the browser's storage.
+        with tempfile.TemporaryDirectory(prefix="kx-site-") as folder:
+            for name in SITE_FILES:
+                os.symlink(os.path.join(self.site_dir, name), os.path.join(folder, name))
+            with open(os.path.join(folder, "save.script"), "w") as file:
+                file.write("2 key S\n6 quit\n")
+            with open(os.path.join(folder, "look.script"), "w") as file:
+                file.write("2 quit\n")
+            server = page_run.Server(folder)
+            browser = page_run.Browser()
+            try:
+                base = f"http://127.0.0.1:{server.port}/index.html?headless&program="
+                size = "Module.FS.analyzePath('KESTRAX.SCR').exists ? Module.FS.stat('KESTRAX.SCR').size : -1"
+                before = page_run.run_page(base + "KXCOLOR&script=look.script", browser=browser, check=size)
+                saved = page_run.run_page(base + "KXEGAHI&script=save.script", browser=browser, check=size)
+                after = page_run.run_page(base + "KXCOLOR&script=look.script", browser=browser, check=size)
+            finally:
+                browser.close()
+                server.close()
+        self.assertEqual([before["check"], saved["check"], after["check"]], [-1, 520, 520])
+
     def test_png_decoder_reads_every_filter(self):
         # Rows with each of the five filters, checked against their pixels.
         pixels = [bytes([(x * 40 + y * 7) & 0xFF for x in range(9)]) for y in range(5)]

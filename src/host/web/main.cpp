@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host/dom_keys.h"
 #include "host/web/web_host.h"
 
 int kxstart_main(int argc, char **argv);
@@ -75,11 +74,6 @@ int run_programs(std::string name, std::vector<std::string> args) {
 }
 
 } // namespace
-
-// The page asks which key of the PC keyboard a KeyboardEvent.code is.
-extern "C" EMSCRIPTEN_KEEPALIVE int kx_scan_code_of(const char *code) {
-  return host::xt_scan_code_of_dom_code(code);
-}
 
 // argv[1]: the program; the rest: its host options.
 int main(int argc, char **argv) {

@@ -29,15 +29,23 @@
   Module.printErr = logLine;
 
   // ---- The score file: the game's directory lives in IndexedDB.
-  let started = false, syncing = false;
-  function persist() {
+  let started = false, syncing = false, waiting = [];
+  // Writes the game's directory to IndexedDB; `done` runs once it is there.
+  function persist(done) {
+    if (typeof done === 'function') waiting.push(done);
     if (!started || syncing) return;
     syncing = true;
-    FS.syncfs(false, function () { syncing = false; });
+    const callbacks = waiting;
+    waiting = [];
+    FS.syncfs(false, function () {
+      syncing = false;
+      callbacks.forEach(function (callback) { callback(); });
+      if (waiting.length) persist();
+    });
   }
   setInterval(persist, 2000);
-  addEventListener('pagehide', persist);
-  document.addEventListener('visibilitychange', persist);
+  addEventListener('pagehide', function () { persist(); });
+  document.addEventListener('visibilitychange', function () { persist(); });
 
   // The embedded font's files are put in place by an earlier preRun.
   Module.preRun = Module.preRun || [];
@@ -68,9 +76,8 @@
     Module.callMain(args);
   };
   Module.kxEnded = function (status) {
-    persist();
-    document.body.dataset.exit = String(status);
     say('The program ended (exit status ' + status + '). Reload the page to start again.');
+    persist(function () { document.body.dataset.exit = String(status); });
   };
 
   // ---- Sleeping until a time or a key (the machine's halt).
@@ -80,8 +87,8 @@
     wake = function () { clearTimeout(timer); wake = null; wakeUp(); };
   };
 
-  // ---- Keyboard: physical keys in arrival order, taken at the machine's
-  // safe points. Keys the browser needs (with Ctrl or Meta, F11, F12) keep
+  // ---- Keyboard: physical keys (KeyboardEvent.code) in arrival order,
+  // taken at the machine's safe points. Keys the browser needs (with Ctrl or Meta, F11, F12) keep
   // their meaning; all others belong to the game and never scroll the page.
   const keys = [];
   function modifiers(event) {
@@ -92,16 +99,17 @@
     startSound();
     if (!event.ctrlKey && !event.metaKey && event.code !== 'F11' && event.code !== 'F12')
       event.preventDefault();
-    const scan = Module._kx_scan_code_of ? scanOf(event.code) : 0;
-    if (!scan) return;
-    keys.push(scan | modifiers(event) << 16);
+    keys.push([event.code, modifiers(event)]);
     if (keys.length > 64) keys.shift();
     if (wake) wake();
   });
-  function scanOf(code) {
-    return Module.ccall('kx_scan_code_of', 'number', ['string'], [code]);
-  }
-  Module.kxTakeKey = function () { return keys.length ? keys.shift() : -1; };
+  // The next key's code into `buffer`; its modifiers, or -1 when none waits.
+  Module.kxTakeKey = function (buffer, size) {
+    if (!keys.length) return -1;
+    const key = keys.shift();
+    stringToUTF8(key[0], buffer, size);
+    return key[1];
+  };
   addEventListener('mousedown', startSound);
   addEventListener('touchstart', startSound);
 

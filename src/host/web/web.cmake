@@ -25,7 +25,7 @@ set(font /usr/share/consolefonts/default8x16.psf.gz)
 target_link_options(kestrax_web PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[kx_wait] -sASYNCIFY_STACK_SIZE=131072
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  -sEXPORTED_RUNTIME_METHODS=[callMain,ccall,FS] -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=[callMain,FS] -lidbfs.js
   --pre-js ${web_dir}/page.js --embed-file ${font}@${font})
 set_target_properties(kestrax_web PROPERTIES OUTPUT_NAME kestrax SUFFIX ".js"
                                              RUNTIME_OUTPUT_DIRECTORY ${KX_WEB_SITE}

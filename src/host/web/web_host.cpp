@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/dom_keys.h"
 #include "host/key_names.h"
 #include "host/options.h"
 
@@ -16,7 +17,7 @@
 EM_JS(void, kx_wait, (double ms), {
   Asyncify.handleSleep(function(wakeUp) { Module.kxSleep(ms, wakeUp); });
 });
-EM_JS(int, kx_take_key, (), { return Module.kxTakeKey(); });
+EM_JS(int, kx_take_key, (char *code, int size), { return Module.kxTakeKey(code, size); });
 EM_JS(void, kx_show, (const uint8_t *rgba, int width, int height), {
   Module.kxShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
@@ -188,11 +189,13 @@ void WebHost::end_when_stuck() {
 
 bool WebHost::take_keys() {
   bool any = false;
-  for (int key; (key = kx_take_key()) >= 0;) {
+  char code[32];
+  for (int modifiers; (modifiers = kx_take_key(code, sizeof code)) >= 0;) {
     Keystroke keystroke;
-    keystroke.scan = static_cast<uint16_t>(key & 0xFFFF);
-    keystroke.modifiers = static_cast<uint8_t>(key >> 16);
-    press(keystroke);
+    keystroke.scan = xt_scan_code_of_dom_code(code);
+    keystroke.modifiers = static_cast<uint8_t>(modifiers);
+    if (keystroke.scan)
+      press(keystroke);
     any = true;
   }
   return any;
