@@ -13,6 +13,7 @@ import time
 CHROMIUM_FLAGS = [
     "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--no-first-run", "--mute-audio",
+    "--disable-dev-shm-usage",
     "--remote-debugging-pipe",
 ]
 
