@@ -99,8 +99,7 @@
     startSound();
     if (!event.ctrlKey && !event.metaKey && event.code !== 'F11' && event.code !== 'F12')
       event.preventDefault();
-    keys.push([event.code, modifiers(event)]);
-    if (keys.length > 64) keys.shift();
+    if (keys.length < 64) keys.push([event.code, modifiers(event)]);
     if (wake) wake();
   });
   // The next key's code into `buffer`; its modifiers, or -1 when none waits.

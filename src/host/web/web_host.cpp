@@ -125,7 +125,9 @@ pc::Time WebHost::idle_until(pc::Time until) {
       wait = std::min(wait, kBlinkSliceMs);
     kx_wait(wait);
     last_yield_ = emscripten_get_now();
-    update_picture();
+    // Nothing draws during a halt; only the blink phases change the picture.
+    if (blinking_)
+      update_picture();
   }
   return until;
 }

@@ -30,6 +30,10 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
     std::fprintf(stderr, "%s: %s\n%s", info.name, error.c_str(), usage(info.name).c_str());
     return 2;
   }
+  if (options.help) {
+    std::fputs(usage(info.name).c_str(), stdout);
+    return 0;
+  }
   std::vector<Action> actions;
   if (!options.script.empty() && !parse_script(options.script, actions, error)) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
