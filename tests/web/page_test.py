@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The page runs a script as the native headless host does: the same exit
-status and the same captures (text and state byte for byte, screens pixel
-for pixel), exec in place included.
+"""The page runs a script as the native headless host does, on the virtual
+clock (&headless) or paced by the page's clock: the same exit status and
+the same captures (text and state byte for byte, screens pixel for pixel),
+exec in place included; the score file stays in the browser's storage.
 
 usage: page_test.py NATIVE_DOS_DIR WEB_SITE_DIR"""
+import base64
 import os
 import struct
 import subprocess
@@ -20,16 +22,18 @@ SITE_FILES = ["index.html", "kestrax.js", "kestrax.wasm"]
 # Into play from the main menu: the pre-game screen, the briefing, the jet.
 INTO_PLAY = "1 key p\n16 screen pregame.png\n18 key Space\n22 key Enter\n31 screen play.png\n"
 
-# (what it shows, program, script)
+# (what it shows, program, script, extra page parameters)
 CASES = [
     ("launcher menu, exec of the EGA game in place, its title and play", "KXSTART",
      "1 text menu.txt\n2 key E\n6 text title.txt\n6 state title.json\n8 key p\n"
      "16 screen pregame.png\n18 key Space\n22 key Enter\n30 state play.json\n31 screen play.png\n"
-     "40 quit\n"),
-    ("Hercules graphics", "KXHERC", INTO_PLAY + "32 state play.json\n40 quit\n"),
-    ("EGA 640x200", "KXEGALO", INTO_PLAY + "40 quit\n"),
+     "40 quit\n", "&headless"),
+    ("Hercules graphics", "KXHERC", INTO_PLAY + "32 state play.json\n40 quit\n", "&headless"),
+    ("EGA 640x200", "KXEGALO", INTO_PLAY + "40 quit\n", "&headless"),
     ("CGA graphics; back at the menu the run ends waiting for a key", "KXCOLOR",
-     INTO_PLAY + "35 key Esc\n45 text menu.txt\n"),
+     INTO_PLAY + "35 key Esc\n45 text menu.txt\n", "&headless"),
+    ("paced by the page's clock, as in a window", "KXEGAHI",
+     INTO_PLAY + "32 state play.json\n36 quit\n", ""),
 ]
 
 
@@ -94,7 +98,7 @@ def run_native(dos_dir, program, script):
         return status, captures
 
 
-def run_web(site_dir, program, script):
+def run_web(site_dir, program, script, parameters):
     with tempfile.TemporaryDirectory(prefix="kx-site-") as folder:
         for name in SITE_FILES:
             os.symlink(os.path.join(site_dir, name), os.path.join(folder, name))
@@ -102,7 +106,7 @@ def run_web(site_dir, program, script):
             file.write(script)
         server = page_run.Server(folder)
         try:
-            url = f"http://127.0.0.1:{server.port}/index.html?program={program}&script=test.script&headless"
+            url = f"http://127.0.0.1:{server.port}/index.html?program={program}&script=test.script{parameters}"
             state = page_run.run_page(url)
         finally:
             server.close()
@@ -113,15 +117,14 @@ class PageMatchesNativeHeadless(unittest.TestCase):
     dos_dir = site_dir = None
 
     def test_cases(self):
-        for title, program, script in CASES:
+        for title, program, script, parameters in CASES:
             with self.subTest(title):
                 native_status, native = run_native(self.dos_dir, program, script)
-                web_status, web, log = run_web(self.site_dir, program, script)
+                web_status, web, log = run_web(self.site_dir, program, script, parameters)
                 self.assertEqual(web_status, native_status, log)
                 self.assertEqual(sorted(web), sorted(native), log)
                 for name, expected in native.items():
                     if name.endswith(".png"):
-                        import base64
                         self.assertEqual(png_pixels(base64.b64decode(web[name])),
                                          png_pixels(expected), name)
                     else:
