@@ -30,5 +30,5 @@ target_link_options(kestrax_web PRIVATE
 set_target_properties(kestrax_web PROPERTIES OUTPUT_NAME kestrax SUFFIX ".js"
                                              RUNTIME_OUTPUT_DIRECTORY ${KX_WEB_SITE}
                                              LINK_DEPENDS ${web_dir}/page.js)
-add_custom_command(TARGET kestrax_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web_dir}/index.html ${KX_WEB_SITE}/index.html)
+# Copied again whenever it changes (CMake reconfigures).
+configure_file(${web_dir}/index.html ${KX_WEB_SITE}/index.html COPYONLY)
