@@ -256,6 +256,7 @@ void Session::capture(const Action &action) {
     std::fprintf(stderr, "%s: cannot write %s\n", name_, action.file.c_str());
     throw pc::PowerOff{1};
   }
+  captured(action);
 }
 
 void Session::fm_register_written(uint8_t reg, uint8_t value) {
@@ -286,19 +287,7 @@ void Session::flush_outputs() {
 void Session::exec_program(const std::string &path) {
   if (access(path.c_str(), X_OK) != 0)
     return;
-  Continuation continuation;
-  continuation.active = true;
-  if (wav_.is_open())
-    pc::fm_render_to_now();
-  // DOS keeps the keyboard buffer across the exec: take it along.
-  for (uint16_t word; pc::keyboard::take(word);)
-    continuation.keys.push_back(word);
-  continuation.time = pc::now();
-  continuation.ticks = pc::ticks();
-  continuation.script_next = next_;
-  continuation.script_due.assign(due_.begin(), due_.end());
-  flush_outputs();
-
+  Continuation continuation = hand_over();
   std::vector<std::string> args{path};
   args.insert(args.end(), options_.passed_on.begin(), options_.passed_on.end());
   for (std::string &option : continuation_options(continuation))
@@ -312,6 +301,22 @@ void Session::exec_program(const std::string &path) {
   // Nothing started: the program goes on as before.
   for (uint16_t key : continuation.keys)
     pc::key_arrive(key);
+}
+
+Continuation Session::hand_over() {
+  Continuation continuation;
+  continuation.active = true;
+  if (wav_.is_open())
+    pc::fm_render_to_now();
+  // DOS keeps the keyboard buffer across the exec: take it along.
+  for (uint16_t word; pc::keyboard::take(word);)
+    continuation.keys.push_back(word);
+  continuation.time = pc::now();
+  continuation.ticks = pc::ticks();
+  continuation.script_next = next_;
+  continuation.script_due.assign(due_.begin(), due_.end());
+  flush_outputs();
+  return continuation;
 }
 
 } // namespace host

@@ -67,6 +67,11 @@ protected:
   void take_due_captures();
   bool script_done() const { return next_ == actions_.size() && due_.empty(); }
   virtual void play_samples(const int16_t *frames, size_t count) { (void)frames, (void)count; }
+  // A capture has been written to its file.
+  virtual void captured(const Action &action) { (void)action; }
+  // What the program started in place of this one continues: the timeline,
+  // the script's place and the keyboard buffer (emptied). Outputs are flushed.
+  Continuation hand_over();
 
   const char *name_;
   const Options &options_;

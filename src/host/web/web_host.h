@@ -1,0 +1,59 @@
+// The browser page: the adapter's picture on a canvas, the page's clock
+// pacing the virtual one, the page's keys into the BIOS buffer, the FM
+// output to Web Audio, captures into the page. With --headless it runs the
+// script on the virtual clock as fast as the page can, as the headless
+// host does.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "host/render.h"
+#include "host/session.h"
+
+namespace host {
+
+// A program started in place of the ended one, in the same page.
+struct PageExec {
+  std::string program; // "KXEGAHI"
+  std::vector<std::string> args;
+};
+
+class WebHost : public Session {
+public:
+  using Session::Session;
+
+  // After power on: the page's clock starts to pace the machine's clock.
+  void begin();
+  // The program to start next, set when the program executed another.
+  static bool take_exec(PageExec &exec);
+
+  void frame_ready() override;
+  void waiting_for_key() override;
+  void exec_program(const std::string &path) override;
+
+protected:
+  pc::Time wait_until(pc::Time until) override;
+  void on_poll() override;
+  void play_samples(const int16_t *frames, size_t count) override;
+  void captured(const Action &action) override;
+
+private:
+  double wall_of(pc::Time time) const;
+  pc::Time time_of(double wall) const;
+  void keep_pace_reasonable();
+  bool take_keys();
+  void pass_sound_on();
+  void update_picture();
+  void yield_now_and_then();
+  void end_when_stuck();
+
+  double wall_origin_ = 0; // milliseconds, the page's clock
+  pc::Time time_origin_ = 0;
+  double last_yield_ = 0;
+  bool blinking_ = false; // the picture shown is text that blinks
+  std::vector<int16_t> sound_;
+  Image image_, shown_image_;
+  std::vector<uint8_t> rgba_;
+};
+
+} // namespace host
