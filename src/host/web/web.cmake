@@ -20,7 +20,7 @@ foreach(program kxstart kxegahi kxegalo kxherc kxcolor)
 endforeach()
 
 add_executable(kestrax_web ${web_dir}/main.cpp ${program_sources})
-target_link_libraries(kestrax_web PRIVATE kx_launcher kx_game kx_host)
+target_link_libraries(kestrax_web PRIVATE kx_launcher kx_menus kx_host)
 set(font /usr/share/consolefonts/default8x16.psf.gz)
 target_link_options(kestrax_web PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[kx_wait] -sASYNCIFY_STACK_SIZE=131072
