@@ -38,6 +38,7 @@ MachineConfig g_config;
 Host *g_host = &g_no_host;
 Time g_now = 0;
 Time g_next_poll = 0;
+Time g_video_access_cost = kVideoAccessCost;
 bool g_interrupts = true; // the CPU's interrupt flag
 bool g_in_interrupt = false;
 bool g_waiting_for_key = false;
@@ -99,6 +100,7 @@ void power_on(const MachineConfig &config, Host *host) {
   g_host = host ? host : &g_no_host;
   g_now = config.start_time;
   g_next_poll = g_now + kPollInterval;
+  g_video_access_cost = config.video_wait_states ? kVideoAccessCost : 0;
   g_interrupts = true;
   g_in_interrupt = false;
   g_waiting_for_key = false;
@@ -218,6 +220,7 @@ void out(uint16_t port, uint8_t value) {
 uint8_t peek(uint16_t segment, uint16_t offset) {
   uint32_t address = linear(segment, offset);
   if (address >= kVideoStart && address < kVideoEnd) {
+    spend(g_video_access_cost);
     uint8_t value = 0xFF;
     return video::read(address, value) ? value : 0xFF;
   }
@@ -226,10 +229,12 @@ uint8_t peek(uint16_t segment, uint16_t offset) {
 
 void poke(uint16_t segment, uint16_t offset, uint8_t value) {
   uint32_t address = linear(segment, offset);
-  if (address >= kVideoStart && address < kVideoEnd)
+  if (address >= kVideoStart && address < kVideoEnd) {
+    spend(g_video_access_cost);
     video::write(address, value);
-  else
+  } else {
     g_memory[address] = value;
+  }
 }
 
 uint16_t peekw(uint16_t segment, uint16_t offset) {
@@ -288,7 +293,10 @@ bool bios_key_waiting(uint16_t &word) {
   g_interrupts = true;
   spend(kBiosCallCost);
   g_interrupts = saved;
-  return keyboard::peek(word);
+  if (keyboard::peek(word))
+    return true;
+  g_host->polled_empty_keyboard();
+  return false;
 }
 
 // ---- State reporter --------------------------------------------------------------
