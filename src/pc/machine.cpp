@@ -38,6 +38,9 @@ MachineConfig g_config;
 Host *g_host = &g_no_host;
 Time g_now = 0;
 Time g_next_poll = 0;
+// Before this moment spend() has nothing to stop for (no tick boundary, no
+// poll, no interrupt pending): most memory accesses just move the clock.
+Time g_quiet_until = 0;
 Time g_video_access_cost = kVideoAccessCost;
 bool g_interrupts = true; // the CPU's interrupt flag
 bool g_in_interrupt = false;
@@ -69,6 +72,10 @@ bool deliver_due() {
 // each interrupt lands when it is due, and now and then at the host.
 void spend(Time cost) {
   Time target = g_now + cost;
+  if (target < g_quiet_until) {
+    g_now = target;
+    return;
+  }
   while (g_now < target) {
     g_now = std::min({target, timer::next_tick_time(g_now), g_next_poll});
     deliver_due();
@@ -77,6 +84,8 @@ void spend(Time cost) {
       g_host->poll();
     }
   }
+  g_quiet_until =
+      timer::tick_pending(g_now) ? 0 : std::min(timer::next_tick_time(g_now), g_next_poll);
 }
 
 uint32_t linear(uint16_t segment, uint16_t offset) {
@@ -101,6 +110,7 @@ void power_on(const MachineConfig &config, Host *host) {
   g_now = config.start_time;
   g_next_poll = g_now + kPollInterval;
   g_video_access_cost = config.video_wait_states ? kVideoAccessCost : 0;
+  g_quiet_until = 0;
   g_interrupts = true;
   g_in_interrupt = false;
   g_waiting_for_key = false;
@@ -149,6 +159,7 @@ void halt() {
     g_host->idle_until(until);
     g_now = until;
     g_next_poll = g_now + kPollInterval;
+    g_quiet_until = 0;
     return;
   }
   if (!deliver_due()) {
@@ -163,6 +174,7 @@ void halt() {
     }
   }
   g_next_poll = g_now + kPollInterval;
+  g_quiet_until = 0;
 }
 
 Isr get_vector(uint8_t number) {
