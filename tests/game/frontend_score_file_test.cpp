@@ -1,6 +1,8 @@
 // The score file among the host's files: other things under its name,
-// permissions, links and folders that take no new file. Each save runs as
-// a user without privileges, so that permission bits count under root too.
+// permissions, links and folders that take no new file. Each load and save
+// runs in a child process, which a program that blocks cannot hang, and
+// where permissions matter as a user without privileges, so that
+// permission bits count under root too.
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,20 +52,19 @@ TEST_F(ScoreFileTest, SomethingElseUnderTheNameCountsAsMissingAndIsNeverWaitedOn
       {"folder", [](const fs::path &p) { fs::create_directory(p); },
        [](const fs::path &p) { return fs::is_directory(p) && fs::is_empty(p); }},
   };
-  give_to_unprivileged_user(dir);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     fs::path path = dir / "KESTRAX.SCR";
     fs::remove_all(path);
     c.make(path);
-    int status = as_unprivileged_user([] {
-      load_scores();
-      if (g.high_score != 500 || g_scores[9].score != 500)
-        return 2; // something was read
-      return load_better_score_and_save(0xFF);
-    });
-    if (status == kCannotDropPrivileges)
-      GTEST_SKIP() << "cannot run as another user";
+    int status = in_child(
+        [] {
+          load_scores();
+          if (g.high_score != 500 || g_scores[9].score != 500)
+            return 2; // something was read
+          return load_better_score_and_save(0xFF);
+        },
+        false);
     EXPECT_EQ(status, 0) << "-1: blocked or killed, 1: flag cleared, 2: read";
     EXPECT_TRUE(c.unchanged(path));
     EXPECT_EQ(files_in_dir(), std::vector<std::string>{"KESTRAX.SCR"});
@@ -76,12 +77,14 @@ TEST_F(ScoreFileTest, AFileThatCannotBeReadIsNeverReplaced) {
   give_to_unprivileged_user(dir);
   give_to_unprivileged_user(path);
   chmod(path.c_str(), 0200); // may be written, not read
-  int status = as_unprivileged_user([] {
-    load_scores();
-    if (g.high_score != 500)
-      return 2; // it was read after all
-    return load_better_score_and_save(0xFF);
-  });
+  int status = in_child(
+      [] {
+        load_scores();
+        if (g.high_score != 500)
+          return 2; // it was read after all
+        return load_better_score_and_save(0xFF);
+      },
+      true);
   if (status == kCannotDropPrivileges)
     GTEST_SKIP() << "cannot run as another user";
   EXPECT_EQ(status, 0) << "1: flag cleared, 2: read";
@@ -121,7 +124,7 @@ TEST_F(ScoreFileTest, ASaveKeepsTheFilesModeLinksAndPlace) {
     std::vector<std::string> names = files_in_dir();
     if (c.folder_read_only)
       chmod(dir.c_str(), 0555);
-    int status = as_unprivileged_user([] { return load_better_score_and_save(0); });
+    int status = in_child([] { return load_better_score_and_save(0); }, true);
     chmod(dir.c_str(), 0700);
     if (status == kCannotDropPrivileges)
       GTEST_SKIP() << "cannot run as another user";

@@ -111,18 +111,17 @@ TEST_F(ScoresTest, AFailedSaveKeepsTheOldFileAndTheUnsavedFlag) {
   load_scores();
   g_scores[0].score = 7777;
   g_unsaved_scores = 0xFF;
-  give_to_unprivileged_user(dir);
   // The disk takes only 100 bytes of the new table.
-  int status = as_unprivileged_user([] {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{100, RLIM_INFINITY};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-      return 1;
-    save_scores(0);
-    return g_unsaved_scores == 0xFF ? 0 : 2;
-  });
-  if (status == kCannotDropPrivileges)
-    GTEST_SKIP() << "cannot run as another user";
+  int status = in_child(
+      [] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+          return 1;
+        save_scores(0);
+        return g_unsaved_scores == 0xFF ? 0 : 2;
+      },
+      false);
   EXPECT_EQ(status, 0) << "the flag stays set";
   EXPECT_EQ(read_file("KESTRAX.SCR"), default_file());
   EXPECT_EQ(files_in_dir(), std::vector<std::string>{"KESTRAX.SCR"}) << "nothing left beside it";

@@ -146,19 +146,19 @@ protected:
   static constexpr uid_t kNobody = 65534;
   static constexpr int kCannotDropPrivileges = 77;
 
-  // Gives a file or folder to the user that as_unprivileged_user runs as.
+  // Gives a file or folder to the user that in_child runs as when unprivileged.
   static void give_to_unprivileged_user(const fs::path &path) {
     if (geteuid() == 0 && lchown(path.c_str(), kNobody, kNobody) != 0)
       ADD_FAILURE() << "cannot give " << path << " away";
   }
-  // Runs `body` in a child process without privileges (root becomes the user
-  // nobody, anyone else stays who they are), so that permission bits count,
-  // and stops it after 20 s. Returns its exit status, -1 when it was killed,
-  // kCannotDropPrivileges when root could not become nobody.
-  static int as_unprivileged_user(const std::function<int()> &body) {
+  // Runs `body` in a child process, stopped after 20 s, and returns its exit
+  // status (-1 when it was killed). `unprivileged`: root first becomes the
+  // user nobody (anyone else stays who they are), so that permission bits
+  // count; kCannotDropPrivileges when it cannot.
+  static int in_child(const std::function<int()> &body, bool unprivileged) {
     pid_t child = fork();
     if (child == 0) {
-      if (geteuid() == 0 &&
+      if (unprivileged && geteuid() == 0 &&
           (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
         _exit(kCannotDropPrivileges);
       alarm(20); // a program that blocks fails instead of hanging the tests
