@@ -1,8 +1,8 @@
 // The host's file system as the virtual DOS uses it. DOS knows only plain
 // files: a named pipe or a device under a DOS name is no file here, and is
 // never opened in a way that could block. A file written anew ("w+b") is
-// replaced in one step when it is closed, keeping its permission bits and,
-// through a symbolic link, the link.
+// replaced in one step when it is closed, keeping its permission bits, its
+// owner and group, and, through a symbolic link, the link.
 #pragma once
 #include <string>
 
