@@ -24,4 +24,18 @@ void HeadlessHost::end_when_stuck() {
   throw pc::PowerOff{3};
 }
 
+void HeadlessHost::polled_empty_keyboard() {
+  if (!script_done())
+    return;
+  if (!polling_since_)
+    polling_since_ = pc::now();
+  if (pc::now() - *polling_since_ < kPollingWithoutKeys)
+    return;
+  std::fprintf(
+      stderr,
+      "%s: tick %u: the program has polled for keys for 60 s and the script has none left\n", name_,
+      pc::ticks());
+  throw pc::PowerOff{3};
+}
+
 } // namespace host

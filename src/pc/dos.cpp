@@ -1,13 +1,17 @@
 #include "pc/dos.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "pc/host_files.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -17,7 +21,17 @@ namespace {
 constexpr int kFirstHandle = 5;
 constexpr int kMaxFiles = 15;
 
-std::array<std::FILE *, kMaxFiles> g_files{};
+// An open file: a descriptor, and for a file opened "w+b" the rewrite that
+// puts the new contents in place when it is closed.
+struct OpenFile {
+  bool open = false;
+  bool rewriting = false;
+  bool write_failed = false;
+  int fd = -1;
+  host_files::Rewrite rewrite;
+};
+
+std::array<OpenFile, kMaxFiles> g_files{};
 Host *g_host = nullptr;
 
 // The programs name files of the current directory only, never paths.
@@ -37,7 +51,8 @@ bool same_dos_name(const std::string &a, const std::string &b) {
 }
 
 // The regular file of the current directory that DOS would open for `name`
-// (names compare without regard to case; an exact match wins).
+// (names compare without regard to case; an exact match wins). Anything
+// else under the name, a pipe, a device or a folder, is not a file to DOS.
 std::optional<std::string> find_file(const std::string &name) {
   std::error_code error;
   if (std::filesystem::is_regular_file(name, error))
@@ -53,17 +68,19 @@ std::optional<std::string> find_file(const std::string &name) {
   return found;
 }
 
-// The host name a DOS name stands for: the existing file, or the name as
-// given for a file about to be created.
-std::string host_name(const char *name) {
-  return find_file(name).value_or(name);
+OpenFile *file_of(int handle) {
+  int slot = handle - kFirstHandle;
+  if (slot < 0 || slot >= kMaxFiles || !g_files[slot].open)
+    return nullptr;
+  return &g_files[slot];
 }
 
-std::FILE *file_of(int handle) {
-  int slot = handle - kFirstHandle;
-  if (slot < 0 || slot >= kMaxFiles)
-    return nullptr;
-  return g_files[slot];
+void close_file(OpenFile &file, bool &ok) {
+  if (file.rewriting)
+    ok = host_files::end_rewrite(file.rewrite, !file.write_failed) && ok;
+  else
+    ok = close(file.fd) == 0 && ok;
+  file = OpenFile{};
 }
 
 } // namespace
@@ -71,10 +88,11 @@ std::FILE *file_of(int handle) {
 namespace dos {
 void reset(Host *host) {
   g_host = host;
-  for (std::FILE *&file : g_files) {
-    if (file)
-      std::fclose(file);
-    file = nullptr;
+  // Files a program left open are closed as DOS closes them at its end.
+  for (OpenFile &file : g_files) {
+    bool ignored = true;
+    if (file.open)
+      close_file(file, ignored);
   }
 }
 } // namespace dos
@@ -83,58 +101,77 @@ int dos_open(const char *name, const char *mode) {
   if (!plain_name(name) || !mode)
     return -1;
   std::string m = mode;
-  if (m != "r+b" && m != "w+b" && m != "rb" && m != "wb")
+  bool rewrite = m == "w+b" || m == "wb";
+  if (!rewrite && m != "r+b" && m != "rb")
     return -1;
-  for (int slot = 0; slot < kMaxFiles; ++slot) {
-    if (g_files[slot])
+  int flags = m == "rb" ? O_RDONLY : m == "wb" ? O_WRONLY : O_RDWR;
+  for (OpenFile &file : g_files) {
+    if (file.open)
       continue;
-    std::FILE *file = std::fopen(host_name(name).c_str(), mode);
-    if (!file)
-      return -1;
-    g_files[slot] = file;
-    return kFirstHandle + slot;
+    std::optional<std::string> existing = find_file(name);
+    if (rewrite) {
+      // A name that is taken by something other than a file stays as it is.
+      if (!host_files::begin_rewrite(existing.value_or(name), flags, file.rewrite))
+        return -1;
+      file.fd = file.rewrite.fd;
+      file.rewriting = true;
+    } else {
+      if (!existing || (file.fd = host_files::open_regular(*existing, flags)) < 0)
+        return -1;
+    }
+    file.open = true;
+    return kFirstHandle + int(&file - g_files.data());
   }
   return -1; // too many open files
 }
 
 int dos_read(int handle, void *buffer, uint16_t count) {
-  std::FILE *file = file_of(handle);
+  OpenFile *file = file_of(handle);
   if (!file)
     return -1;
-  size_t n = std::fread(buffer, 1, count, file);
-  if (n < count && std::ferror(file))
-    return -1;
-  return static_cast<int>(n);
+  auto *bytes = static_cast<uint8_t *>(buffer);
+  int done = 0;
+  while (done < count) {
+    ssize_t n = read(file->fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return -1;
+    if (n == 0)
+      break; // the end of the file
+    done += int(n);
+  }
+  return done;
 }
 
+// A short count means the disk is full; a file being rewritten then keeps
+// its old contents when it is closed.
 int dos_write(int handle, const void *buffer, uint16_t count) {
-  std::FILE *file = file_of(handle);
+  OpenFile *file = file_of(handle);
   if (!file)
     return -1;
-  size_t n = std::fwrite(buffer, 1, count, file);
-  if (n < count)
-    return -1;
-  return static_cast<int>(n);
+  const auto *bytes = static_cast<const uint8_t *>(buffer);
+  int done = 0;
+  while (done < count) {
+    ssize_t n = write(file->fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      file->write_failed = true;
+      return done > 0 ? done : -1;
+    }
+    done += int(n);
+  }
+  return done;
 }
 
 int dos_close(int handle) {
-  std::FILE *file = file_of(handle);
+  OpenFile *file = file_of(handle);
   if (!file)
     return -1;
-  g_files[handle - kFirstHandle] = nullptr;
-  return std::fclose(file) == 0 ? 0 : -1;
-}
-
-int dos_rename(const char *from, const char *to) {
-  if (!plain_name(from) || !plain_name(to))
-    return -1;
-  return std::rename(host_name(from).c_str(), host_name(to).c_str()) == 0 ? 0 : -1;
-}
-
-int dos_delete(const char *name) {
-  if (!plain_name(name))
-    return -1;
-  return std::remove(host_name(name).c_str()) == 0 ? 0 : -1;
+  bool ok = true;
+  close_file(*file, ok);
+  return ok ? 0 : -1;
 }
 
 void dos_exit(uint8_t code) {

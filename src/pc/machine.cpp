@@ -38,6 +38,10 @@ MachineConfig g_config;
 Host *g_host = &g_no_host;
 Time g_now = 0;
 Time g_next_poll = 0;
+// Before this moment spend() has nothing to stop for (no tick boundary, no
+// poll, no interrupt pending): most memory accesses just move the clock.
+Time g_quiet_until = 0;
+Time g_video_access_cost = kVideoAccessCost;
 bool g_interrupts = true; // the CPU's interrupt flag
 bool g_in_interrupt = false;
 bool g_waiting_for_key = false;
@@ -68,6 +72,10 @@ bool deliver_due() {
 // each interrupt lands when it is due, and now and then at the host.
 void spend(Time cost) {
   Time target = g_now + cost;
+  if (target < g_quiet_until) {
+    g_now = target;
+    return;
+  }
   while (g_now < target) {
     g_now = std::min({target, timer::next_tick_time(g_now), g_next_poll});
     deliver_due();
@@ -76,6 +84,8 @@ void spend(Time cost) {
       g_host->poll();
     }
   }
+  g_quiet_until =
+      timer::tick_pending(g_now) ? 0 : std::min(timer::next_tick_time(g_now), g_next_poll);
 }
 
 uint32_t linear(uint16_t segment, uint16_t offset) {
@@ -99,6 +109,8 @@ void power_on(const MachineConfig &config, Host *host) {
   g_host = host ? host : &g_no_host;
   g_now = config.start_time;
   g_next_poll = g_now + kPollInterval;
+  g_video_access_cost = config.video_wait_states ? kVideoAccessCost : 0;
+  g_quiet_until = 0;
   g_interrupts = true;
   g_in_interrupt = false;
   g_waiting_for_key = false;
@@ -147,6 +159,7 @@ void halt() {
     g_host->idle_until(until);
     g_now = until;
     g_next_poll = g_now + kPollInterval;
+    g_quiet_until = 0;
     return;
   }
   if (!deliver_due()) {
@@ -161,6 +174,7 @@ void halt() {
     }
   }
   g_next_poll = g_now + kPollInterval;
+  g_quiet_until = 0;
 }
 
 Isr get_vector(uint8_t number) {
@@ -218,6 +232,7 @@ void out(uint16_t port, uint8_t value) {
 uint8_t peek(uint16_t segment, uint16_t offset) {
   uint32_t address = linear(segment, offset);
   if (address >= kVideoStart && address < kVideoEnd) {
+    spend(g_video_access_cost);
     uint8_t value = 0xFF;
     return video::read(address, value) ? value : 0xFF;
   }
@@ -226,10 +241,12 @@ uint8_t peek(uint16_t segment, uint16_t offset) {
 
 void poke(uint16_t segment, uint16_t offset, uint8_t value) {
   uint32_t address = linear(segment, offset);
-  if (address >= kVideoStart && address < kVideoEnd)
+  if (address >= kVideoStart && address < kVideoEnd) {
+    spend(g_video_access_cost);
     video::write(address, value);
-  else
+  } else {
     g_memory[address] = value;
+  }
 }
 
 uint16_t peekw(uint16_t segment, uint16_t offset) {
@@ -288,7 +305,10 @@ bool bios_key_waiting(uint16_t &word) {
   g_interrupts = true;
   spend(kBiosCallCost);
   g_interrupts = saved;
-  return keyboard::peek(word);
+  if (keyboard::peek(word))
+    return true;
+  g_host->polled_empty_keyboard();
+  return false;
 }
 
 // ---- State reporter --------------------------------------------------------------

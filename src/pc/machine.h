@@ -17,6 +17,10 @@ constexpr Time kTimePerSecond = kPitHz * kTimePerCycle;
 constexpr Time kTickPeriod = 65536 * kTimePerCycle; // interrupt 8, ~18.2 Hz
 constexpr Time kPortAccessCost = 1193;              // ISA bus access, ~1 us
 constexpr Time kDelayIterationCost = 1193;          // one busy-loop iteration, ~1 us
+// A byte of the display adapter's memory: the 8-bit card holds the CPU in
+// wait states until its own memory cycle comes, about 1 us on the EGA, CGA
+// and Hercules cards alike, so drawing takes time on every adapter.
+constexpr Time kVideoAccessCost = 1193;
 
 enum class Adapter : uint8_t {
   ega,         // EGA with colour monitor (KXEGAHI, KXEGALO)
@@ -32,6 +36,9 @@ struct MachineConfig {
   Time start_time = 0; // clock at power on (a program exec'd in place continues the timeline)
   uint32_t start_ticks = 0;
   bool fm_output = true; // synthesize the FM card's sound (off: registers and timers only)
+  // Video memory accesses take kVideoAccessCost (off: only port accesses,
+  // BIOS calls and delay loops take time, for tests that count port accesses).
+  bool video_wait_states = true;
 };
 
 // What the machine needs from the computer it runs on. Every call comes from
@@ -56,6 +63,8 @@ public:
   virtual void before_tick(uint32_t tick) { (void)tick; }
   // The program waits for a keystroke and the buffer is empty.
   virtual void waiting_for_key() {}
+  // The program asked whether a keystroke waits, and none does.
+  virtual void polled_empty_keyboard() {}
   // Occasional safe point during long stretches without halts.
   virtual void poll() {}
   // Every FM register write and every byte the MPU-401 receives.

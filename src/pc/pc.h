@@ -55,17 +55,19 @@ bool bios_key_waiting(uint16_t &word); // AH=01h: true when one waits; not remov
 
 // ---- DOS, int 21h -----------------------------------------------------------
 // Files in the current directory, opened like fopen with "r+b" (existing
-// file, read and write) or "w+b" (create or empty). Handles are >= 0; -1 is
-// failure.
+// file, read and write), "rb", "w+b" (create or empty) or "wb". Handles are
+// >= 0; -1 is failure. Only regular files are files: a named pipe or a
+// device under the name counts as missing and is never waited on. A file
+// opened "w+b" is written beside the old one, which it replaces with its
+// permission bits when it is closed after every write succeeded (through a
+// symbolic link, the file the link names); where the folder takes no new
+// file, it is emptied and written in place.
 int dos_open(const char *name, const char *mode);
 int dos_read(int handle, void *buffer, uint16_t count);        // bytes read or -1
 int dos_write(int handle, const void *buffer, uint16_t count); // bytes written or -1
-int dos_close(int handle);                                     // 0 or -1
-// Renames `from` to `to` in the current directory in one step, replacing
-// `to` when it exists. 0 or -1.
-int dos_rename(const char *from, const char *to);
-// Deletes a file in the current directory. 0 or -1.
-int dos_delete(const char *name);
+// 0, or -1 when the file could not be closed or, for a file written anew,
+// did not take the old one's place.
+int dos_close(int handle);
 // Ends the program with an exit code (AH=4Ch).
 [[noreturn]] void dos_exit(uint8_t code);
 // Loads the named program file from the current directory and runs it in

@@ -23,10 +23,6 @@ const char kScoreFile[] = "KESTRAX.SCR";
 
 namespace {
 
-// The table is written here first and renamed over the score file, so a
-// write that fails part way leaves the old file as it was.
-const char kNewScoreFile[] = "KESTRAX.$$$";
-
 constexpr int kEntrySize = 2 + kNameField;
 
 // A name as a string, never reaching past its field even without a NUL.
@@ -111,26 +107,16 @@ void load_scores() {
 }
 
 uint16_t save_scores(uint16_t) {
-  // A score file that may be read but not written stays as it is.
-  int file = pc::dos_open(kScoreFile, "r+b");
-  if (file >= 0) {
-    pc::dos_close(file);
-  } else if ((file = pc::dos_open(kScoreFile, "rb")) >= 0) {
-    pc::dos_close(file);
-    return 0;
-  }
-  file = pc::dos_open(kNewScoreFile, "wb");
+  // DOS puts the new table in the file's place only when all of it was
+  // written; a file that may not be read and written is left as it is.
+  int file = pc::dos_open(kScoreFile, "w+b");
   if (file < 0)
     return 0;
   uint8_t bytes[kScoreFileSize];
   table_to_bytes(bytes);
   bool written = pc::dos_write(file, bytes, kScoreFileSize) == kScoreFileSize;
-  written = pc::dos_close(file) == 0 && written;
-  if (written && pc::dos_rename(kNewScoreFile, kScoreFile) == 0) {
+  if (pc::dos_close(file) == 0 && written)
     g_unsaved_scores = 0;
-    return 0;
-  }
-  pc::dos_delete(kNewScoreFile);
   return 0;
 }
 

@@ -69,16 +69,15 @@ TEST_F(Dos, FileRoundTrip) {
   EXPECT_EQ(fs::file_size("KESTRAX.SCR"), 0u);
 }
 
-TEST_F(Dos, RenameReplacesAndDeleteRemoves) {
-  touch("NEW.TMP", "new");
-  touch("OLD.DAT", "old");
-  EXPECT_EQ(pc::dos_rename("NEW.TMP", "OLD.DAT"), 0);
-  EXPECT_FALSE(fs::exists("NEW.TMP"));
-  EXPECT_EQ(contents("OLD.DAT"), "new");
-  EXPECT_EQ(pc::dos_rename("MISSING", "OLD.DAT"), -1);
-  EXPECT_EQ(pc::dos_delete("OLD.DAT"), 0);
-  EXPECT_FALSE(fs::exists("OLD.DAT"));
-  EXPECT_EQ(pc::dos_delete("OLD.DAT"), -1);
+TEST_F(Dos, AFileWrittenAnewTakesTheOldOnesPlaceWhenClosed) {
+  touch("SCORES.DAT", "old");
+  int handle = pc::dos_open("scores.dat", "w+b");
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(pc::dos_write(handle, "new!", 4), 4);
+  EXPECT_EQ(contents("SCORES.DAT"), "old") << "until it is closed";
+  EXPECT_EQ(pc::dos_close(handle), 0);
+  EXPECT_EQ(contents("SCORES.DAT"), "new!");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 TEST_F(Dos, OnlyNamesInTheCurrentDirectory) {
@@ -86,7 +85,6 @@ TEST_F(Dos, OnlyNamesInTheCurrentDirectory) {
   touch("sub/FILE.DAT");
   for (const char *name : {"sub/FILE.DAT", "sub\\FILE.DAT", "../FILE.DAT", "..", ""}) {
     EXPECT_EQ(pc::dos_open(name, "w+b"), -1) << name;
-    EXPECT_EQ(pc::dos_delete(name), -1) << name;
   }
   EXPECT_TRUE(fs::exists("sub/FILE.DAT"));
   EXPECT_EQ(pc::dos_open("FILE.DAT", "a+b"), -1); // not a mode DOS offers here

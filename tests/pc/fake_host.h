@@ -28,13 +28,18 @@ struct FakeHost : pc::Host {
   // Hooks; each is optional.
   std::function<void(uint32_t tick)> on_tick;
   std::function<void()> on_key_wait;
+  std::function<void()> on_frame;                  // at every halt: the program finished a picture
   std::function<pc::Time(pc::Time until)> on_idle; // returns the time reached
 
   pc::Time idle_until(pc::Time until) override {
     idles.push_back(until);
     return on_idle ? on_idle(until) : until;
   }
-  void frame_ready() override { ++frames; }
+  void frame_ready() override {
+    ++frames;
+    if (on_frame)
+      on_frame();
+  }
   void before_tick(uint32_t tick) override {
     ticks.push_back(tick);
     if (on_tick)

@@ -300,8 +300,16 @@ TEST_F(Missions, LostJetRestartsTheMissionAndTheLastOneEndsTheGame) {
       targets_at_briefings.push_back(g.targets_left);
     return kEnter;
   };
-  int game_over_ticks = 0;
-  pc::Picture sliding; // after the 50th drawing of "GAME OVER"
+  // At the first and the last halt of game over: after the first and the
+  // 50th drawing of "GAME OVER". Whatever flew stands still meanwhile.
+  pc::Picture first, sliding;
+  host.on_frame = [&] {
+    if (g_screen != Screen::game_over)
+      return;
+    sliding = pc::scan_out();
+    if (first.pixels.empty())
+      first = sliding;
+  };
   at_tick = [&] {
     if (g_screen == Screen::playing && g.player_alive != 0 && g.player_hit == 0) {
       if (!counted) {
@@ -310,8 +318,6 @@ TEST_F(Missions, LostJetRestartsTheMissionAndTheLastOneEndsTheGame) {
       }
       g.player_hit = kAllOnes;
     }
-    if (g_screen == Screen::game_over && ++game_over_ticks == 50)
-      sliding = pc::scan_out();
     if (g_screen == Screen::pre_game && saw(Screen::game_over) && pc::keys_waiting() == 0)
       pc::key_arrive(kEsc);
   };
@@ -330,12 +336,12 @@ TEST_F(Missions, LostJetRestartsTheMissionAndTheLastOneEndsTheGame) {
   EXPECT_EQ(screens, expected);
 
   // "GAME OVER" in colour 14 slid from row 50 to row 99; each drawing left
-  // its top row behind.
+  // its top row behind, and none reached above or below.
   ASSERT_FALSE(sliding.pixels.empty());
   EXPECT_GT(count_in(sliding, 14, 0, 50, 639, 50), 10);
   EXPECT_GT(count_in(sliding, 14, 0, 99, 639, 105), 100);
-  EXPECT_EQ(count_in(sliding, 14, 0, 106, 639, 120), 0);
-  EXPECT_EQ(count_in(sliding, 14, 0, 30, 639, 49), 0);
+  EXPECT_EQ(count_in(sliding, 14, 0, 106, 639, 120), count_in(first, 14, 0, 106, 639, 120));
+  EXPECT_EQ(count_in(sliding, 14, 0, 30, 639, 49), count_in(first, 14, 0, 30, 639, 49));
 }
 
 TEST_F(Missions, LastTargetHitWhileTheJetFallsOpensTheNextMissionAfterTheWreck) {

@@ -235,5 +235,38 @@ TEST(GameProgram, AQualifyingGameTakesTheNameAndExitAsksToSaveIt) {
   EXPECT_EQ(dir.read("KESTRAX.SCR"), score_file(table));
 }
 
+// Once the script has nothing left, a program that only polls the keyboard
+// is given 60 s of virtual time (1092.4 ticks from the first poll after the
+// last action), then the run ends with status 3; in play, a lost jet's next
+// briefing may wait for Enter first.
+TEST(GameProgram, ARunWhoseScriptEndsWhileTheGamePollsEnds) {
+  struct Case {
+    const char *what, *script, *screen;
+    bool polls_to_the_end;
+  } cases[] = {
+      {"pre-game screen", "5 key p\n30 state s.json\n", "pre_game", true},
+      {"play", "5 key p\n10 key Space\n20 key Enter\n30 state s.json\n", "playing", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDirectory dir;
+    EXPECT_EQ(run_game(dir, c.script), 3);
+    EXPECT_NE(dir.read("s.json").find(std::string("\"screen\":\"") + c.screen + "\""),
+              std::string::npos);
+    std::string log = dir.read("log.txt");
+    size_t at = log.find(": tick ");
+    bool polled =
+        log.find("polled for keys for 60 s and the script has none left") != std::string::npos;
+    EXPECT_TRUE(polled || (!c.polls_to_the_end && log.find("waits for a key") != std::string::npos))
+        << log;
+    if (c.polls_to_the_end) {
+      ASSERT_NE(at, std::string::npos) << log;
+      long tick = std::strtol(log.c_str() + at + 7, nullptr, 10);
+      EXPECT_GE(tick, 30 + 1092);
+      EXPECT_LE(tick, 31 + 1094);
+    }
+  }
+}
+
 } // namespace
 } // namespace frontend_test

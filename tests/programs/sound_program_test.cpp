@@ -294,13 +294,13 @@ TEST_F(SoundProgram, WithoutAnFmCardNothingIsWrittenOrHeard) {
   EXPECT_EQ(read("shot.json").find("\"shots\":[]"), std::string::npos) << "the shot flies";
 }
 
-// A game flown to the right with the gun firing every third tick until the
-// jet is brought down.
+// A game flown to the right with the gun firing every third tick, then a
+// dive to the ground among the tanks, where the jet is brought down.
 std::string shooting_game() {
   std::ostringstream script;
   script << "5 key p\n10 key Space\n20 key Enter\n22 key Right\n23 key Right\n"
             "24 key Right\n25 key Up\n26 key Up\n27 key Up\n";
-  for (int t = 30; t < 600; t += 3) {
+  for (int t = 30; t < 300; t += 3) {
     script << t << " key Space\n";
     if (t % 60 == 0)
       script << t + 1 << " key Up\n";
@@ -309,6 +309,10 @@ std::string shooting_game() {
     if (t % 90 == 0)
       script << t + 2 << " key Enter\n";
   }
+  for (int t = 300; t < 340; ++t)
+    script << t << " key Down\n";
+  for (int t = 360; t < 600; t += 90)
+    script << t << " key Enter\n";
   script << "600 key Esc\n610 quit\n";
   return script.str();
 }

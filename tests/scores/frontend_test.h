@@ -2,17 +2,21 @@
 // mode, a directory of its own as the current directory, and keys handed
 // out one by one whenever the program waits for one.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -99,6 +103,16 @@ protected:
     });
   }
 
+  // The names in a folder, and in the test's folder, sorted.
+  static std::vector<std::string> names_in(const fs::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> files_in_dir() const { return names_in(dir); }
+
   void write_file(const std::string &name, const std::string &bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   }
@@ -126,6 +140,34 @@ protected:
       ioctl(fd, FS_IOC_SETFLAGS, &flags);
     }
     close(fd);
+  }
+
+  // Root passes every permission check; the file tests drop to this user.
+  static constexpr uid_t kNobody = 65534;
+  static constexpr int kCannotDropPrivileges = 77;
+
+  // Gives a file or folder to the user that in_child runs as when unprivileged.
+  static void give_to_unprivileged_user(const fs::path &path) {
+    if (geteuid() == 0 && lchown(path.c_str(), kNobody, kNobody) != 0)
+      ADD_FAILURE() << "cannot give " << path << " away";
+  }
+  // Runs `body` in a child process, stopped after 20 s, and returns its exit
+  // status (-1 when it was killed). `unprivileged`: root first becomes the
+  // user nobody (anyone else stays who they are), so that permission bits
+  // count; kCannotDropPrivileges when it cannot.
+  static int in_child(const std::function<int()> &body, bool unprivileged) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (unprivileged && geteuid() == 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+        _exit(kCannotDropPrivileges);
+      alarm(20); // a program that blocks fails instead of hanging the tests
+      _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+      return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   static uint8_t char_at(int column, int row) {
@@ -163,6 +205,14 @@ inline std::string score_record(uint16_t score, const std::string &name) {
 
 inline std::string dots(int n) {
   return std::string(n, '.');
+}
+
+// A score file of the default table.
+inline std::string default_file() {
+  std::string bytes;
+  for (int i = 0; i < 10; ++i)
+    bytes += score_record(500, dots(25));
+  return bytes;
 }
 
 } // namespace frontend_test

@@ -1,5 +1,10 @@
 // The score table, the score file and the name entry after a game.
+#include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "scores/frontend_test.h"
 #include "world/play_mode.h"
@@ -8,13 +13,6 @@ namespace frontend_test {
 namespace {
 
 using ScoresTest = FrontendTest;
-
-std::string default_file() {
-  std::string bytes;
-  for (int i = 0; i < kScoreEntries; ++i)
-    bytes += score_record(500, dots(25));
-  return bytes;
-}
 
 std::string name_of(int entry) {
   return std::string(g_scores[entry].name, strnlen(g_scores[entry].name, kNameField));
@@ -99,7 +97,7 @@ TEST_F(ScoresTest, SaveWrites520BytesThatReadBackToTheSameTable) {
   ASSERT_EQ(bytes.size(), 520u);
   EXPECT_EQ(bytes.substr(3 * 52, 52), score_record(65535, "\x1b"
                                                           "ZED"));
-  EXPECT_FALSE(fs::exists(dir / "KESTRAX.$$$"));
+  EXPECT_EQ(files_in_dir(), std::vector<std::string>{"KESTRAX.SCR"}) << "nothing left beside it";
 
   ScoreEntry saved[kScoreEntries];
   std::memcpy(saved, g_scores, sizeof saved);
@@ -113,12 +111,21 @@ TEST_F(ScoresTest, AFailedSaveKeepsTheOldFileAndTheUnsavedFlag) {
   load_scores();
   g_scores[0].score = 7777;
   g_unsaved_scores = 0xFF;
-  // The new table cannot be written where it would go first.
-  fs::create_directory(dir / "KESTRAX.$$$");
-  EXPECT_EQ(save_scores(0), 0);
-  EXPECT_EQ(g_unsaved_scores, 0xFF);
+  // The disk takes only 100 bytes of the new table.
+  int status = in_child(
+      [] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+          return 1;
+        save_scores(0);
+        return g_unsaved_scores == 0xFF ? 0 : 2;
+      },
+      false);
+  EXPECT_EQ(status, 0) << "the flag stays set";
   EXPECT_EQ(read_file("KESTRAX.SCR"), default_file());
-  fs::remove(dir / "KESTRAX.$$$");
+  EXPECT_EQ(files_in_dir(), std::vector<std::string>{"KESTRAX.SCR"}) << "nothing left beside it";
+
   save_scores(0);
   EXPECT_EQ(g_unsaved_scores, 0);
   EXPECT_EQ(read_file("KESTRAX.SCR").substr(0, 2), "\x61\x1e");

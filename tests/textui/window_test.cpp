@@ -61,8 +61,12 @@ TEST_F(Windows, NestedWindowsRestoreExactly) {
 
 // The exploding window ends as the plain window does; each step fills one
 // panel and every fill places the cursor (four CRTC port writes), so the
-// virtual time spent counts the steps.
+// virtual time spent counts the steps where the text memory costs no time.
 TEST_F(Windows, ExplodingWindowStepsAndFinalPanel) {
+  pc::MachineConfig config = pc::config();
+  config.video_wait_states = false;
+  pc::power_on(config, &host_);
+  select_text_memory();
   struct Case {
     int left, top, right, bottom, steps;
   };
