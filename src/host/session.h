@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ protected:
 
   // Takes the captures whose tick has come; throws pc::PowerOff at quit.
   void take_due_captures();
+  // How a run whose input is the script alone ends once the script has
+  // nothing left (exit status 3, with a message): the program waits for a
+  // key, or has polled the keyboard through kPollingWithoutKeys.
+  static constexpr pc::Time kPollingWithoutKeys = 60 * pc::kTimePerSecond;
+  void end_when_stuck();
+  void end_when_polling_too_long();
   bool script_done() const { return next_ == actions_.size() && due_.empty(); }
   virtual void play_samples(const int16_t *frames, size_t count) { (void)frames, (void)count; }
   // A capture has been written to its file.
@@ -99,6 +106,7 @@ private:
   FILE *mpu_log_ = nullptr;
   WavWriter wav_;
   Recorder recorder_;
+  std::optional<pc::Time> polling_since_; // first empty poll once the script was done
 };
 
 } // namespace host

@@ -180,13 +180,9 @@ void WebHost::waiting_for_key() {
     update_picture();
 }
 
-void WebHost::end_when_stuck() {
-  // As the headless host: captures and quit still ahead are taken at their
-  // ticks while the program waits; only a script with nothing left ends.
-  if (pc::keys_waiting() > 0 || !script_done())
-    return;
-  std::fprintf(stderr, "%s: the program waits for a key and the script has none left\n", name_);
-  throw pc::PowerOff{3};
+void WebHost::polled_empty_keyboard() {
+  if (options_.headless)
+    end_when_polling_too_long();
 }
 
 bool WebHost::take_keys() {

@@ -29,6 +29,7 @@ public:
 
   void frame_ready() override;
   void waiting_for_key() override;
+  void polled_empty_keyboard() override;
   void exec_program(const std::string &path) override;
 
 protected:
@@ -45,7 +46,6 @@ private:
   void pass_sound_on();
   void update_picture();
   void yield_now_and_then();
-  void end_when_stuck();
 
   double wall_origin_ = 0; // milliseconds, the page's clock
   pc::Time time_origin_ = 0;
