@@ -73,8 +73,8 @@ void Session::start() {
 }
 
 void Session::finish() {
-  if (wav_.is_open())
-    pc::fm_render_to_now();
+  pc::fm_render_to_now();
+  sound_finished();
   wav_.close();
   flush_outputs();
 }
@@ -168,8 +168,7 @@ void Session::exec_program(const std::string &path) {
     return;
   Continuation continuation;
   continuation.active = true;
-  if (wav_.is_open())
-    pc::fm_render_to_now();
+  pc::fm_render_to_now();
   // DOS keeps the keyboard buffer across the exec: take it along.
   for (uint16_t word; pc::keyboard::take(word);)
     continuation.keys.push_back(word);
@@ -178,6 +177,7 @@ void Session::exec_program(const std::string &path) {
   continuation.script_next = next_;
   continuation.script_due.assign(due_.begin(), due_.end());
   flush_outputs();
+  sound_finished();
 
   std::vector<std::string> args{path};
   args.insert(args.end(), options_.passed_on.begin(), options_.passed_on.end());

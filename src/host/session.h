@@ -47,6 +47,8 @@ protected:
   void take_due_captures();
   bool script_done() const { return next_ == actions_.size() && due_.empty(); }
   virtual void play_samples(const int16_t *frames, size_t count) { (void)frames, (void)count; }
+  // The process makes no more sound (it ends or execs): play out the rest.
+  virtual void sound_finished() {}
 
   const char *name_;
   const Options &options_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "host/key_names.h"
@@ -19,10 +20,6 @@ using namespace std::chrono_literals;
 // The wall clock may fall behind the machine (a slow stretch); it is then
 // taken as the new starting point instead of being caught up.
 constexpr auto kMaxLag = 100ms;
-// While sound plays, a halt wakes this often to pass on the FM output.
-constexpr auto kSoundSlice = 10ms;
-constexpr int kSoundLeadMs = 20; // silence put ahead when the queue ran dry
-constexpr int kSoundMaxQueueMs = 80;
 // A program that draws without halting is shown this often.
 constexpr auto kBusyPresentInterval = 50ms;
 constexpr auto kPumpInterval = 10ms;
@@ -48,8 +45,7 @@ bool same_picture(const pc::Picture &a, const pc::Picture &b) {
 } // namespace
 
 WindowHost::~WindowHost() {
-  if (audio_)
-    SDL_CloseAudioDevice(audio_);
+  sound_.close();
   if (window_)
     SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -79,34 +75,28 @@ bool WindowHost::open(std::string &error) {
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
 
-  // The sound libraries print their own complaints when there is no
-  // device; the one-line notice below says enough.
-  std::fflush(stderr);
-  int saved_stderr = dup(2);
-  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved_stderr >= 0 && null >= 0)
-    dup2(null, 2);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec want{}, have{};
-    want.freq = pc::kFmSampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 512;
-    // SDL converts to whatever the device takes.
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  }
-  std::fflush(stderr);
-  if (saved_stderr >= 0) {
-    dup2(saved_stderr, 2);
-    close(saved_stderr);
-  }
-  if (null >= 0)
-    close(null);
-  if (audio_) {
-    audio_bytes_per_ms_ = pc::kFmSampleRate * 4 / 1000;
-    SDL_PauseAudioDevice(audio_, 0);
-  } else {
-    std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, SDL_GetError());
+  if (options_.fm_card) {
+    // The sound libraries print their own complaints when there is no
+    // device; the one-line notice below says enough.
+    std::fflush(stderr);
+    int saved_stderr = dup(2);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_stderr >= 0 && null >= 0)
+      dup2(null, 2);
+    measure_latency_ = std::getenv("KX_SOUND_LATENCY") != nullptr;
+    std::string why;
+    bool sound = sound_.open(pc::kFmSampleRate, why, measure_latency_);
+    std::fflush(stderr);
+    if (saved_stderr >= 0) {
+      dup2(saved_stderr, 2);
+      close(saved_stderr);
+    }
+    if (null >= 0)
+      close(null);
+    if (!sound) {
+      sound_.close();
+      std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, why.c_str());
+    }
   }
   last_pump_ = last_present_ = Clock::now();
   return true;
@@ -114,7 +104,30 @@ bool WindowHost::open(std::string &error) {
 
 void WindowHost::begin() {
   wall_origin_ = Clock::now();
-  time_origin_ = pc::now();
+  time_origin_ = stream_origin_ = pc::now();
+  sound_.start();
+}
+
+uint64_t WindowHost::sound_lead() const {
+  // The machine runs this far ahead of what the device has taken, which is
+  // the latency from a register write to the device: a take and a half
+  // (15 ms at 512 frames a take), so that the program has at least half a
+  // take's time to make the next frames while the device still has some.
+  return static_cast<uint64_t>(sound_.frames_per_take()) * 3 / 2;
+}
+
+uint64_t WindowHost::frame_at(pc::Time time) const {
+  if (time <= stream_origin_)
+    return 0;
+  unsigned __int128 frames =
+      static_cast<unsigned __int128>(time - stream_origin_) * pc::kFmSampleRate;
+  return static_cast<uint64_t>(frames / pc::kTimePerSecond);
+}
+
+pc::Time WindowHost::time_at(uint64_t frame) const {
+  unsigned __int128 time =
+      static_cast<unsigned __int128>(frame) * pc::kTimePerSecond / pc::kFmSampleRate;
+  return stream_origin_ + static_cast<pc::Time>(time);
 }
 
 WindowHost::Clock::time_point WindowHost::wall_of(pc::Time time) const {
@@ -144,19 +157,67 @@ void WindowHost::keep_pace_reasonable() {
 }
 
 pc::Time WindowHost::idle_until(pc::Time until) {
+  if (!sound_.is_open())
+    return idle_by_wall_clock(until);
+  // Nothing can change the sound before `until`: make it all now, and
+  // wake when the device is a lead away from needing more.
+  pc::fm_render_to(until);
+  uint64_t lead = sound_lead();
+  uint64_t target = frame_at(until);
+  uint64_t needed = target > lead ? target - lead : 0;
+  key_arrived_ = false;
+  if (wait_for_device(needed) || !sound_.is_open())
+    return until;
+  return std::clamp(time_at(sound_.consumed() + lead), pc::now(), until);
+}
+
+bool WindowHost::wait_for_device(uint64_t frame) {
+  uint64_t last = sound_.consumed();
+  auto stalled_since = Clock::now();
+  while (sound_.consumed() < frame) {
+    sound_.wake_at(frame);
+    // The wake-up event comes when the device has taken enough; the time
+    // out only guards against a device that stopped.
+    uint64_t missing = frame - sound_.consumed();
+    int timeout = static_cast<int>(missing * 1000 / pc::kFmSampleRate) + 100;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout)) {
+      handle(event);
+      pump_events();
+    }
+    stop_if_closed();
+    if (dirty_)
+      show({});
+    if (key_arrived_)
+      return false;
+    auto now = Clock::now();
+    if (sound_.consumed() != last) {
+      last = sound_.consumed();
+      stalled_since = now;
+    } else if (now - stalled_since > 2s) {
+      give_up_sound("the sound device stopped taking sound");
+      return true;
+    }
+  }
+  return true;
+}
+
+void WindowHost::give_up_sound(const char *why) {
+  sound_.close();
+  std::fprintf(stderr, "%s: %s; running silent\n", name_, why);
+  wall_origin_ = Clock::now();
+  time_origin_ = pc::now();
+}
+
+pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
   keep_pace_reasonable();
   auto deadline = wall_of(until);
   key_arrived_ = false;
   for (;;) {
     auto now = Clock::now();
-    // The sound goes on while the program sleeps, in small pieces.
-    if (audio_)
-      pc::fm_render_to(std::clamp(time_of(now), pc::now(), until));
     if (now >= deadline)
       break;
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    if (audio_)
-      wait = std::min<std::chrono::milliseconds>(wait, kSoundSlice);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) {
       handle(event);
@@ -175,26 +236,39 @@ void WindowHost::poll() {
   auto now = Clock::now();
   if (now - last_pump_ >= kPumpInterval)
     pump_events();
-  // A program that counts loops instead of halting still runs at the
-  // machine's speed: let the wall clock catch up.
-  keep_pace_reasonable();
-  auto due = wall_of(pc::now());
-  if (due > now + 2ms) {
-    std::this_thread::sleep_until(due);
-    pump_events();
-  }
   stop_if_closed();
-  if (audio_)
+  // A program that counts loops instead of halting still runs at the
+  // machine's speed: let the device or the wall clock catch up.
+  if (sound_.is_open()) {
     pc::fm_render_to_now();
+    uint64_t lead = sound_lead();
+    uint64_t target = frame_at(pc::now());
+    if (target > sound_.consumed() + lead)
+      wait_for_device(target - lead);
+  } else {
+    keep_pace_reasonable();
+    auto due = wall_of(pc::now());
+    if (due > now + 2ms) {
+      std::this_thread::sleep_until(due);
+      pump_events();
+    }
+    stop_if_closed();
+  }
   if (Clock::now() - last_present_ >= kBusyPresentInterval)
     update_picture();
 }
 
 void WindowHost::frame_ready() {
   Session::frame_ready();
-  if (audio_)
-    pc::fm_render_to_now();
   update_picture();
+}
+
+void WindowHost::fm_register_written(uint8_t reg, uint8_t value) {
+  Session::fm_register_written(reg, value);
+  // The write sounds from the next frame the card makes.
+  if (measure_latency_ && sound_.is_open() && latency_marks_.size() < (1u << 20))
+    latency_marks_.emplace_back(std::max(frame_at(pc::now()), sound_.pushed()),
+                                SoundDevice::wall_ns());
 }
 
 void WindowHost::pump_events() {
@@ -326,18 +400,23 @@ void WindowHost::show(Rect changed) {
 }
 
 void WindowHost::play_samples(const int16_t *frames, size_t count) {
-  if (!audio_)
+  if (sound_.is_open() && !sound_.push(frames, count))
+    give_up_sound("the sound device stopped taking sound");
+}
+
+void WindowHost::sound_finished() {
+  if (!sound_.is_open())
     return;
-  Uint32 queued = SDL_GetQueuedAudioSize(audio_);
-  if (queued > static_cast<Uint32>(kSoundMaxQueueMs * audio_bytes_per_ms_)) {
-    SDL_ClearQueuedAudio(audio_);
-    queued = 0;
+  // The device plays what is queued (a tick and the lead at most) first.
+  sound_.drain(500);
+  if (measure_latency_) {
+    std::string report = sound_.latency_report(latency_marks_);
+    if (!report.empty())
+      std::fprintf(stderr, "%s: %s\n", name_, report.c_str());
   }
-  if (queued == 0) {
-    std::vector<int16_t> lead(static_cast<size_t>(kSoundLeadMs * audio_bytes_per_ms_ / 2));
-    SDL_QueueAudio(audio_, lead.data(), static_cast<Uint32>(lead.size() * 2));
-  }
-  SDL_QueueAudio(audio_, frames, static_cast<Uint32>(count * 4));
+  sound_.close();
+  wall_origin_ = Clock::now();
+  time_origin_ = pc::now();
 }
 
 } // namespace host
