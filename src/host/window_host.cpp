@@ -10,6 +10,7 @@
 
 #include "host/key_names.h"
 #include "host/sdl_keys.h"
+#include "host/window_fit.h"
 
 namespace host {
 
@@ -58,17 +59,23 @@ bool WindowHost::open(std::string &error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  // A monitor of the time: 4:3, 640x480 at scale 1.
-  int scale = options_.scale;
-  if (scale == 0) {
-    SDL_Rect usable;
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h >= 1000 ? 2 : 1;
+  // A monitor of the time: 4:3, 640x480 at scale 1, as large as asked for
+  // where the desktop has room.
+  WindowPlacement placement;
+  placement.scale = options_.scale > 0 ? options_.scale : 1;
+  placement.x = placement.y = SDL_WINDOWPOS_CENTERED;
+  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    ScreenArea area{usable.x, usable.y, usable.w, usable.h};
+    placement = place_window(options_.scale, area);
+    if (placement.lowered)
+      std::fprintf(stderr, "%s: %s\n", name_,
+                   lowered_scale_note(options_.scale, placement, area).c_str());
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(name_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                             480 * scale, flags);
+  window_ = SDL_CreateWindow(name_, placement.x, placement.y, 640 * placement.scale,
+                             480 * placement.scale, flags);
   if (!window_ || !SDL_GetWindowSurface(window_)) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
