@@ -119,4 +119,15 @@ struct Picture {
 
 Picture scan_out();
 
+// The window's cheap way to the picture. `picture` is kept by the caller
+// from call to call and brought up to date in place: only the rows whose
+// video memory was written since the previous call are scanned out again
+// (all of them after a write to a register that shapes the picture, a mode
+// set, or a change of size). `changed_rows` gets one flag per row of the
+// picture (for text, per character row: 25), 1 where the row changed.
+// Returns false, leaving both as they were, when nothing changed. Pass a
+// default Picture the first time. For one caller only: each call starts
+// the record of changes anew. Captures use scan_out().
+bool scan_out_changes(Picture &picture, std::vector<uint8_t> &changed_rows);
+
 } // namespace pc
