@@ -107,9 +107,10 @@ TEST(VideoChanges, KeptPictureEqualsAWholeScanOutAndNamesTheChangedRows) {
             return std::vector<uint32_t>(p.pixels.begin() + y * p.width,
                                          p.pixels.begin() + (y + 1) * p.width);
           };
-          if (row(whole) != row(before))
+          if (row(whole) != row(before)) {
             ASSERT_TRUE(any && changed[static_cast<size_t>(y)])
                 << "round " << round << " row " << y;
+          }
         }
       } else {
         ASSERT_TRUE(std::equal(std::begin(kept.text.cells), std::end(kept.text.cells),
