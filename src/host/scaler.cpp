@@ -2,17 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace host {
 
 namespace {
 
-uint32_t blend(uint32_t p, uint32_t q, uint32_t w) { // w/256 of q
-  if (w == 0 || p == q)
-    return p;
+// w/256 of q and the rest of p, per channel; exact when w is 0 or p == q.
+inline uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
   uint32_t rb = ((p & 0xFF00FF) * (256 - w) + (q & 0xFF00FF) * w) >> 8 & 0xFF00FF;
   uint32_t g = ((p & 0x00FF00) * (256 - w) + (q & 0x00FF00) * w) >> 8 & 0x00FF00;
   return rb | g;
+}
+
+// mix() on every pixel, done byte by byte so that it vectorises with
+// 16-bit multiplies: the same numbers, as no channel carries into the next.
+void blend_rows(const uint32_t *upper, const uint32_t *lower, uint32_t w, uint32_t *out,
+                size_t width) {
+  const uint8_t *__restrict p = reinterpret_cast<const uint8_t *>(upper);
+  const uint8_t *__restrict q = reinterpret_cast<const uint8_t *>(lower);
+  uint8_t *__restrict o = reinterpret_cast<uint8_t *>(out);
+  const uint16_t wq = static_cast<uint16_t>(w), wp = static_cast<uint16_t>(256 - w);
+  for (size_t i = 0; i < 4 * width; ++i)
+    o[i] = static_cast<uint8_t>(static_cast<uint16_t>(p[i] * wp + q[i] * wq) >> 8);
 }
 
 } // namespace
@@ -41,65 +53,67 @@ void Scaler::configure(int source_w, int source_h, int target_w, int target_h) {
   source_h_ = source_h;
   columns_ = taps(source_w, target_w);
   rows_ = taps(source_h, target_h);
+  nearest_columns_.clear();
+  if (std::all_of(columns_.begin(), columns_.end(), [](const Tap &tap) { return tap.w == 0; }))
+    for (const Tap &tap : columns_)
+      nearest_columns_.push_back(tap.a);
+  doubled_ = !nearest_columns_.empty() && target_w == 2 * source_w;
+  for (int x = 0; doubled_ && x < target_w; ++x)
+    doubled_ = nearest_columns_[static_cast<size_t>(x)] == x / 2;
+  for (auto &row : across_)
+    row.assign(static_cast<size_t>(target_w), 0);
 }
 
-std::pair<int, int> Scaler::span(const std::vector<Tap> &taps, int first, int last) {
-  int n = static_cast<int>(taps.size()), begin = n, end = 0;
-  for (int i = 0; i < n; ++i) {
-    if (taps[static_cast<size_t>(i)].b >= first && taps[static_cast<size_t>(i)].a <= last) {
-      begin = std::min(begin, i);
-      end = i + 1;
-    }
+const uint32_t *Scaler::across(const Image &source, int row, int slot) {
+  uint32_t *out = across_[slot].data();
+  if (across_row_[slot] == row)
+    return out;
+  across_row_[slot] = row;
+  const uint32_t *in = &source.pixels[static_cast<size_t>(row) * source.width];
+  size_t n = columns_.size();
+  if (doubled_) {
+    for (size_t x = 0; x < n; x += 2)
+      out[x] = out[x + 1] = in[x / 2];
+    return out;
   }
-  return {begin, end};
-}
-
-Rect Scaler::target_of(const Rect &changed) const {
-  if (changed.empty())
-    return {};
-  auto [x0, x1] = span(columns_, changed.x, changed.x + changed.w - 1);
-  auto [y0, y1] = span(rows_, changed.y, changed.y + changed.h - 1);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-void Scaler::scale(const Image &source, const Rect &region, uint32_t *target, int pitch) const {
-  for (int y = region.y; y < region.y + region.h; ++y) {
-    const Tap &row = rows_[static_cast<size_t>(y)];
-    const uint32_t *upper = &source.pixels[static_cast<size_t>(row.a) * source.width];
-    const uint32_t *lower = &source.pixels[static_cast<size_t>(row.b) * source.width];
-    uint32_t *out = target + static_cast<size_t>(y) * pitch;
-    for (int x = region.x; x < region.x + region.w; ++x) {
-      const Tap &column = columns_[static_cast<size_t>(x)];
-      uint32_t top = blend(upper[column.a], upper[column.b], column.w);
-      uint32_t bottom = row.w ? blend(lower[column.a], lower[column.b], column.w) : top;
-      out[x] = blend(top, bottom, row.w);
-    }
+  if (!nearest_columns_.empty()) {
+    for (size_t x = 0; x < n; ++x)
+      out[x] = in[nearest_columns_[x]];
+    return out;
   }
+  for (size_t x = 0; x < n; ++x) {
+    const Tap &tap = columns_[x];
+    out[x] = mix(in[tap.a], in[tap.b], tap.w);
+  }
+  return out;
 }
 
-Rect changed_rect(const Image &before, const Image &after) {
-  if (before.width != after.width || before.height != after.height)
-    return {0, 0, after.width, after.height};
-  int x0 = after.width, x1 = -1, y0 = -1, y1 = -1;
-  for (int y = 0; y < after.height; ++y) {
-    const uint32_t *p = &before.pixels[static_cast<size_t>(y) * after.width];
-    const uint32_t *q = &after.pixels[static_cast<size_t>(y) * after.width];
-    if (std::equal(p, p + after.width, q))
+void Scaler::scale(const Image &source, const uint8_t *changed_rows, uint32_t *target, int pitch,
+                   std::vector<RowRun> &runs) {
+  across_row_[0] = across_row_[1] = -1; // the source is new
+  const size_t width = columns_.size();
+  const Tap *previous = nullptr;
+  for (int y = 0; y < static_cast<int>(rows_.size()); ++y) {
+    const Tap &tap = rows_[static_cast<size_t>(y)];
+    if (changed_rows && !changed_rows[tap.a] && !changed_rows[tap.b]) {
+      previous = nullptr;
       continue;
-    if (y0 < 0)
-      y0 = y;
-    y1 = y;
-    int first = 0, last = after.width - 1;
-    while (p[first] == q[first])
-      ++first;
-    while (p[last] == q[last])
-      --last;
-    x0 = std::min(x0, first);
-    x1 = std::max(x1, last);
+    }
+    uint32_t *out = target + static_cast<size_t>(y) * pitch;
+    if (previous && previous->a == tap.a && previous->b == tap.b && previous->w == tap.w) {
+      std::memcpy(out, out - pitch, width * 4); // the same as the row above
+    } else if (tap.w == 0) {
+      std::memcpy(out, across(source, tap.a, tap.a & 1), width * 4);
+    } else {
+      blend_rows(across(source, tap.a, tap.a & 1), across(source, tap.b, tap.b & 1), tap.w, out,
+                 width);
+    }
+    previous = &tap;
+    if (!runs.empty() && runs.back().first + runs.back().count == y)
+      ++runs.back().count;
+    else
+      runs.push_back({y, 1});
   }
-  if (y0 < 0)
-    return {};
-  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 } // namespace host

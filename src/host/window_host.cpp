@@ -29,20 +29,6 @@ constexpr auto kPumpInterval = 10ms;
 constexpr auto kCursorPhase = 114ms;
 constexpr auto kBlinkPhase = 229ms;
 
-bool same_picture(const pc::Picture &a, const pc::Picture &b) {
-  if (a.kind != b.kind)
-    return false;
-  if (a.kind == pc::Picture::Kind::text) {
-    const pc::TextScreen &s = a.text, &t = b.text;
-    return std::equal(std::begin(s.cells), std::end(s.cells), std::begin(t.cells)) &&
-           s.monochrome == t.monochrome && s.cursor_column == t.cursor_column &&
-           s.cursor_row == t.cursor_row && s.cursor_visible == t.cursor_visible &&
-           s.cursor_start == t.cursor_start && s.cursor_end == t.cursor_end;
-  }
-  return a.width == b.width && a.height == b.height && a.hercules == b.hercules &&
-         a.pixels == b.pixels;
-}
-
 } // namespace
 
 WindowHost::~WindowHost() {
@@ -81,6 +67,7 @@ bool WindowHost::open(std::string &error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  presenter_.emplace(font_, options_.phosphor);
 
   if (options_.fm_card) {
     // The sound libraries print their own complaints when there is no
@@ -194,7 +181,7 @@ bool WindowHost::wait_for_device(uint64_t frame) {
     }
     stop_if_closed();
     if (dirty_)
-      show({});
+      show();
     if (key_arrived_)
       return false;
     auto now = Clock::now();
@@ -232,7 +219,7 @@ pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
     }
     stop_if_closed();
     if (dirty_)
-      show({});
+      show();
     if (key_arrived_)
       return std::clamp(time_of(Clock::now()), pc::now(), until);
   }
@@ -262,12 +249,12 @@ void WindowHost::poll() {
     stop_if_closed();
   }
   if (Clock::now() - last_present_ >= kBusyPresentInterval)
-    update_picture();
+    show();
 }
 
 void WindowHost::frame_ready() {
   Session::frame_ready();
-  update_picture();
+  show();
 }
 
 void WindowHost::fm_register_written(uint8_t reg, uint8_t value) {
@@ -340,69 +327,48 @@ bool WindowHost::cursor_phase() const {
   return since / kCursorPhase % 2 == 0;
 }
 
-void WindowHost::update_picture() {
-  pc::Picture picture = pc::scan_out();
-  bool blink = true, cursor = true;
-  if (picture.kind == pc::Picture::Kind::text && text_blinks(picture.text)) {
-    blink = blink_phase();
-    cursor = cursor_phase();
-  }
-  bool changed = !have_picture_ || !same_picture(picture, last_picture_) || blink != shown_blink_ ||
-                 cursor != shown_cursor_;
-  if (changed) {
-    render(picture, font_, RenderSettings{options_.phosphor, blink, cursor}, image_);
-    last_picture_ = std::move(picture);
-    have_picture_ = true;
-    shown_blink_ = blink;
-    shown_cursor_ = cursor;
-    Rect rect = changed_rect(shown_image_, image_);
-    std::swap(shown_image_, image_);
-    show(rect);
-  } else if (dirty_) {
-    show({});
-  }
-}
-
-void WindowHost::show(Rect changed) {
+void WindowHost::show() {
   last_present_ = Clock::now();
   SDL_Surface *surface = SDL_GetWindowSurface(window_);
-  if (!surface || shown_image_.width == 0)
+  if (!surface || !presenter_)
     return;
-  // The largest 4:3 area that fits, centred.
-  SDL_Rect area{0, 0, surface->w, surface->w * 3 / 4};
-  if (area.h > surface->h) {
-    area.h = surface->h;
-    area.w = surface->h * 4 / 3;
-  }
-  area.x = (surface->w - area.w) / 2;
-  area.y = (surface->h - area.h) / 2;
-  if (area.w <= 0 || area.h <= 0)
-    return;
-  if (!scaler_.matches(shown_image_.width, shown_image_.height, area.w, area.h)) {
-    scaler_.configure(shown_image_.width, shown_image_.height, area.w, area.h);
-    area_pixels_.assign(static_cast<size_t>(area.w) * area.h, 0);
-    dirty_ = true;
-  }
-  Rect region = dirty_ ? Rect{0, 0, area.w, area.h} : scaler_.target_of(changed);
-  if (region.empty())
-    return;
-  scaler_.scale(shown_image_, region, area_pixels_.data(), area.w);
-
-  if (dirty_)
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  const uint32_t *from = &area_pixels_[static_cast<size_t>(region.y) * area.w + region.x];
-  SDL_LockSurface(surface);
-  uint8_t *to = static_cast<uint8_t *>(surface->pixels) + (area.y + region.y) * surface->pitch +
-                (area.x + region.x) * surface->format->BytesPerPixel;
-  SDL_ConvertPixels(region.w, region.h, SDL_PIXELFORMAT_RGB888, from, area.w * 4,
-                    surface->format->format, to, surface->pitch);
-  SDL_UnlockSurface(surface);
-  if (dirty_) {
-    SDL_UpdateWindowSurface(window_);
+  // Drawn straight into the window's own pixels where they are 0x00RRGGBB.
+  bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  Presenter::Target target;
+  target.width = surface->w;
+  target.height = surface->h;
+  if (direct) {
+    SDL_LockSurface(surface);
+    target.pixels = static_cast<uint32_t *>(surface->pixels);
+    target.pitch = surface->pitch / 4;
   } else {
-    SDL_Rect rect{area.x + region.x, area.y + region.y, region.w, region.h};
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    unconverted_.resize(static_cast<size_t>(surface->w) * surface->h);
+    target.pixels = unconverted_.data();
+    target.pitch = surface->w;
   }
+  const std::vector<Rect> &drawn =
+      presenter_->present(target, blink_phase(), cursor_phase(), dirty_);
+  rects_.clear();
+  for (const Rect &r : drawn) {
+    rects_.push_back({r.x, r.y, r.w, r.h});
+    if (!direct) {
+      SDL_LockSurface(surface);
+      uint8_t *to = static_cast<uint8_t *>(surface->pixels) + r.y * surface->pitch +
+                    r.x * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888,
+                        &unconverted_[static_cast<size_t>(r.y) * surface->w + r.x], surface->w * 4,
+                        surface->format->format, to, surface->pitch);
+      SDL_UnlockSurface(surface);
+    }
+  }
+  if (direct)
+    SDL_UnlockSurface(surface);
+  if (rects_.empty())
+    return;
+  if (dirty_)
+    SDL_UpdateWindowSurface(window_);
+  else
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   dirty_ = false;
 }
 

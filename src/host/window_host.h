@@ -7,9 +7,9 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <optional>
 
-#include "host/render.h"
-#include "host/scaler.h"
+#include "host/presenter.h"
 #include "host/session.h"
 #include "host/sound_device.h"
 
@@ -54,17 +54,17 @@ private:
   void handle(const SDL_Event &event);
   void pump_events();
   void stop_if_closed();
-  void update_picture();
-  // Scales the part `changed` of the picture into the window and shows it.
-  void show(Rect changed);
+  // Brings the window up to date with the adapter (all of it when dirty_).
+  void show();
   bool blink_phase() const;
   bool cursor_phase() const;
 
   // The window is drawn on its surface by our own scaler: a blinking cursor
   // then sends a few hundred pixels to the display, not the whole window.
   SDL_Window *window_ = nullptr;
-  Scaler scaler_;
-  std::vector<uint32_t> area_pixels_; // the 4:3 picture area, scaled
+  std::optional<Presenter> presenter_;
+  std::vector<uint32_t> unconverted_; // for a surface not in 0x00RRGGBB
+  std::vector<SDL_Rect> rects_;
   SoundDevice sound_;
   pc::Time stream_origin_ = 0; // the time of the FM output's first frame
   bool measure_latency_ = false;
@@ -76,11 +76,6 @@ private:
   bool closed_ = false;
   bool key_arrived_ = false;
   bool dirty_ = true; // the whole window must be drawn again
-
-  pc::Picture last_picture_;
-  bool have_picture_ = false;
-  bool shown_blink_ = true, shown_cursor_ = true;
-  Image image_, shown_image_;
 };
 
 } // namespace host

@@ -12,7 +12,8 @@ std::vector<uint32_t> scaled(const host::Image &source, int w, int h) {
   host::Scaler scaler;
   scaler.configure(source.width, source.height, w, h);
   std::vector<uint32_t> out(static_cast<size_t>(w) * h);
-  scaler.scale(source, {0, 0, w, h}, out.data(), w);
+  std::vector<host::RowRun> runs;
+  scaler.scale(source, nullptr, out.data(), w, runs);
   return out;
 }
 
@@ -24,24 +25,35 @@ TEST(Scaler, WholeMultiplesStaySharpAndOnlyEdgesBlend) {
   EXPECT_EQ(scaled(two, 3, 1), (std::vector<uint32_t>{0, 0x7F7F7F, 0xFEFEFE}));
 }
 
-TEST(Scaler, ChangesMapToTheTargetPixelsTheyTouch) {
-  host::Image before = image(4, 2, std::vector<uint32_t>(8, 0));
-  host::Image after = before;
-  after.pixels[1 * 4 + 2] = 0xFFFFFF;
-  host::Rect changed = host::changed_rect(before, after);
-  EXPECT_EQ(changed.x, 2);
-  EXPECT_EQ(changed.y, 1);
-  EXPECT_EQ(changed.w, 1);
-  EXPECT_EQ(changed.h, 1);
-  EXPECT_TRUE(host::changed_rect(after, after).empty());
-
+TEST(Scaler, ChangedRowsRedrawExactlyTheTargetRowsThatReadThem) {
+  // 350 rows to 960: three times, then down, so target rows blend two
+  // source rows here and there.
+  host::Image source = image(16, 350, std::vector<uint32_t>(16 * 350, 0x204060));
   host::Scaler scaler;
-  scaler.configure(4, 2, 8, 4); // exactly twice: the pixel's own 2x2 block
-  host::Rect target = scaler.target_of(changed);
-  EXPECT_EQ(target.x, 4);
-  EXPECT_EQ(target.y, 2);
-  EXPECT_EQ(target.w, 2);
-  EXPECT_EQ(target.h, 2);
+  scaler.configure(16, 350, 40, 960);
+  std::vector<uint32_t> window(40 * 960);
+  std::vector<host::RowRun> runs;
+  scaler.scale(source, nullptr, window.data(), 40, runs);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].count, 960);
+
+  std::vector<uint8_t> changed(350, 0);
+  for (int row : {0, 100, 101, 349}) {
+    changed[static_cast<size_t>(row)] = 1;
+    for (int x = 0; x < 16; ++x)
+      source.pixels[static_cast<size_t>(row) * 16 + x] = 0xFFFFFFu - static_cast<uint32_t>(x);
+  }
+  runs.clear();
+  scaler.scale(source, changed.data(), window.data(), 40, runs);
+  // The same pixels as scaling it all again, from a few runs of rows.
+  EXPECT_EQ(window, scaled(source, 40, 960));
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].first, 0);
+  EXPECT_EQ(runs[2].first + runs[2].count, 960);
+  int drawn = 0;
+  for (const host::RowRun &run : runs)
+    drawn += run.count;
+  EXPECT_LT(drawn, 20); // about 2.7 target rows per source row
 }
 
 } // namespace
