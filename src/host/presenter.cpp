@@ -31,18 +31,27 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
     bool recolour = picture_.hercules && phosphor_ != Phosphor::white;
     uint32_t lit = phosphor_colour(phosphor_);
     size_t width = static_cast<size_t>(image_.width);
+    bool any_row = false;
     for (size_t y = 0; y < image_rows_.size(); ++y) {
       if (!resized && !changed_[y])
         continue;
       const uint32_t *from = &picture_.pixels[y * width];
       uint32_t *to = &image_.pixels[y * width];
-      if (recolour)
-        std::transform(from, from + width, to, [lit](uint32_t p) { return p ? lit : 0u; });
-      else
-        std::memcpy(to, from, width * 4);
+      // XOR drawing erases and draws again: a row written to is often as
+      // it was (a sprite that stays in place).
+      if (recolour) {
+        row_.resize(width);
+        std::transform(from, from + width, row_.begin(),
+                       [lit](uint32_t p) { return p ? lit : 0u; });
+        from = row_.data();
+      }
+      if (!resized && std::memcmp(to, from, width * 4) == 0)
+        continue;
+      std::memcpy(to, from, width * 4);
       image_rows_[y] = 1;
+      any_row = true;
     }
-    return true;
+    return any_row;
   }
   uint8_t rows[kTextRows] = {};
   if (any)

@@ -41,6 +41,7 @@ private:
   std::vector<uint8_t> changed_; // per picture row (text: per character row)
   Image image_;
   std::vector<uint8_t> image_rows_; // per image row: drawn again
+  std::vector<uint32_t> row_;       // one row in the phosphor's colour
   bool image_is_text_ = false;
   bool shown_blink_ = true, shown_cursor_ = true;
   Scaler scaler_;
