@@ -9,9 +9,11 @@ namespace host {
 
 namespace {
 
-// A take that finds the queue short waits this long for the program (a
-// moment late on a busy computer) before the rest of it is silence.
-constexpr auto kLateProgramWait = std::chrono::milliseconds(200);
+// A take that finds the queue short waits this long for the program (late
+// on a busy computer, or while the display server keeps it waiting) before
+// the rest of it is silence. Waiting costs a real device a gap either way;
+// the stream itself stays whole.
+constexpr auto kLateProgramWait = std::chrono::milliseconds(1000);
 // A full queue waits for the device at most this long; then it is given up.
 constexpr int64_t kStalledDeviceNs = 2'000'000'000;
 constexpr size_t kRingFrames = 1 << 14; // 330 ms: a tick and the lead fit many times
