@@ -237,8 +237,11 @@ void WindowHost::poll() {
     pc::fm_render_to_now();
     uint64_t lead = sound_lead();
     uint64_t target = frame_at(pc::now());
-    if (target > sound_.consumed() + lead)
-      wait_for_device(target - lead);
+    if (target > sound_.consumed() + lead) {
+      key_arrived_ = false; // a key does not end this wait: the program is busy
+      while (!wait_for_device(target - lead))
+        key_arrived_ = false;
+    }
   } else {
     keep_pace_reasonable();
     auto due = wall_of(pc::now());
