@@ -88,8 +88,9 @@ int keys_waiting();
 // Flush the FM output up to now (the host calls it before reading samples).
 void fm_render_to_now();
 // Flush the FM output up to `until`, ahead of the clock: a window host calls
-// it while it idles in a halt (never past the `until` it was given), so the
-// sound keeps flowing during the wait.
+// it in a halt, never past the `until` it was given, so that the sound of
+// the whole wait is ready at once. Should a key end the halt early, register
+// writes sound from the end of what was already made.
 void fm_render_to(Time until);
 
 // Test/diagnostic hook: the game can register a function that describes its
