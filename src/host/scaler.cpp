@@ -15,16 +15,33 @@ inline uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
   return rb | g;
 }
 
+// Built for AVX2 as well where the compiler can, chosen at run time: these
+// two loops are most of the scaler's time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KX_VECTOR_CLONES
+#endif
+
 // mix() on every pixel, done byte by byte so that it vectorises with
 // 16-bit multiplies: the same numbers, as no channel carries into the next.
-void blend_rows(const uint32_t *upper, const uint32_t *lower, uint32_t w, uint32_t *out,
-                size_t width) {
+KX_VECTOR_CLONES void blend_rows(const uint32_t *upper, const uint32_t *lower, uint32_t w,
+                                 uint32_t *out, size_t width) {
   const uint8_t *__restrict p = reinterpret_cast<const uint8_t *>(upper);
   const uint8_t *__restrict q = reinterpret_cast<const uint8_t *>(lower);
   uint8_t *__restrict o = reinterpret_cast<uint8_t *>(out);
   const uint16_t wq = static_cast<uint16_t>(w), wp = static_cast<uint16_t>(256 - w);
   for (size_t i = 0; i < 4 * width; ++i)
     o[i] = static_cast<uint8_t>(static_cast<uint16_t>(p[i] * wp + q[i] * wq) >> 8);
+}
+
+// Every pixel twice, as 640 columns into 1280.
+KX_VECTOR_CLONES void double_pixels(const uint32_t *__restrict in, uint32_t *__restrict out,
+                                    size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    out[2 * i] = in[i];
+    out[2 * i + 1] = in[i];
+  }
 }
 
 } // namespace
@@ -72,8 +89,7 @@ const uint32_t *Scaler::across(const Image &source, int row, int slot) {
   const uint32_t *in = &source.pixels[static_cast<size_t>(row) * source.width];
   size_t n = columns_.size();
   if (doubled_) {
-    for (size_t x = 0; x < n; x += 2)
-      out[x] = out[x + 1] = in[x / 2];
+    double_pixels(in, out, n / 2);
     return out;
   }
   if (!nearest_columns_.empty()) {
