@@ -27,7 +27,7 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
     image_.width = picture_.width;
     image_.height = picture_.height;
     image_.pixels.resize(picture_.pixels.size());
-    image_rows_.assign(static_cast<size_t>(image_.height), 0);
+    image_rows_.assign(static_cast<size_t>(image_.height), Span{});
     bool recolour = picture_.hercules && phosphor_ != Phosphor::white;
     uint32_t lit = phosphor_colour(phosphor_);
     size_t width = static_cast<size_t>(image_.width);
@@ -45,10 +45,18 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
                        [lit](uint32_t p) { return p ? lit : 0u; });
         from = row_.data();
       }
-      if (!resized && std::memcmp(to, from, width * 4) == 0)
-        continue;
-      std::memcpy(to, from, width * 4);
-      image_rows_[y] = 1;
+      Span span{0, image_.width};
+      if (!resized) {
+        while (span.first < span.end && to[span.first] == from[span.first])
+          ++span.first;
+        if (span.empty())
+          continue;
+        while (to[span.end - 1] == from[span.end - 1])
+          --span.end;
+      }
+      std::memcpy(to + span.first, from + span.first,
+                  static_cast<size_t>(span.end - span.first) * 4);
+      image_rows_[y] = span;
       any_row = true;
     }
     return any_row;
@@ -69,11 +77,11 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
                    was_text ? rows : nullptr, image_);
   shown_blink_ = blink_on;
   shown_cursor_ = cursor_on;
-  image_rows_.assign(static_cast<size_t>(image_.height), 0);
+  image_rows_.assign(static_cast<size_t>(image_.height), Span{});
   int cell_height = image_.height / kTextRows;
   for (int row = 0; row < kTextRows; ++row)
     if (!was_text || rows[row])
-      std::fill_n(image_rows_.begin() + row * cell_height, cell_height, uint8_t{1});
+      std::fill_n(image_rows_.begin() + row * cell_height, cell_height, Span{0, image_.width});
   return true;
 }
 
@@ -104,14 +112,15 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
       scaler_.configure(image_.width, image_.height, area.w, area.h);
     area_ = area;
   }
-  runs_.clear();
   uint32_t *origin = target.pixels + static_cast<size_t>(area.y) * target.pitch + area.x;
-  scaler_.scale(image_, full ? nullptr : image_rows_.data(), origin, target.pitch, runs_);
+  scaler_.scale(image_, full ? nullptr : image_rows_.data(), origin, target.pitch, drawn_);
   if (full) {
-    drawn_.push_back({0, 0, target.width, target.height});
+    drawn_.assign(1, Rect{0, 0, target.width, target.height});
   } else {
-    for (const RowRun &run : runs_)
-      drawn_.push_back({area.x, area.y + run.first, area.w, run.count});
+    for (Rect &rect : drawn_) {
+      rect.x += area.x;
+      rect.y += area.y;
+    }
   }
   return drawn_;
 }

@@ -32,7 +32,7 @@ public:
                                    bool redraw);
 
 private:
-  // Marks in image_rows_ the rows of image_ made again.
+  // Notes in image_rows_ the parts of image_ made again.
   bool update_image(bool blink_on, bool cursor_on);
 
   const Font &font_;
@@ -40,13 +40,12 @@ private:
   pc::Picture picture_;
   std::vector<uint8_t> changed_; // per picture row (text: per character row)
   Image image_;
-  std::vector<uint8_t> image_rows_; // per image row: drawn again
-  std::vector<uint32_t> row_;       // one row in the phosphor's colour
+  std::vector<Span> image_rows_; // per image row: the columns drawn again
+  std::vector<uint32_t> row_;    // one row in the phosphor's colour
   bool image_is_text_ = false;
   bool shown_blink_ = true, shown_cursor_ = true;
   Scaler scaler_;
   Rect area_;
-  std::vector<RowRun> runs_;
   std::vector<Rect> drawn_;
 };
 

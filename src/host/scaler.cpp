@@ -79,56 +79,100 @@ void Scaler::configure(int source_w, int source_h, int target_w, int target_h) {
     doubled_ = nearest_columns_[static_cast<size_t>(x)] == x / 2;
   for (auto &row : across_)
     row.assign(static_cast<size_t>(target_w), 0);
+  // Taps read nondecreasing source columns from left to right.
+  first_reader_.assign(static_cast<size_t>(source_w), target_w);
+  last_reader_.assign(static_cast<size_t>(source_w), -1);
+  for (int x = 0; x < target_w; ++x) {
+    const Tap &tap = columns_[static_cast<size_t>(x)];
+    for (int sx : {tap.a, tap.b}) {
+      first_reader_[static_cast<size_t>(sx)] = std::min(first_reader_[static_cast<size_t>(sx)], x);
+      last_reader_[static_cast<size_t>(sx)] = std::max(last_reader_[static_cast<size_t>(sx)], x);
+    }
+  }
+  // A source column no target column reads (when shrinking) takes its
+  // neighbours' readers, so that a span starting or ending there still maps.
+  for (int sx = 1; sx < source_w; ++sx)
+    last_reader_[static_cast<size_t>(sx)] =
+        std::max(last_reader_[static_cast<size_t>(sx)], last_reader_[static_cast<size_t>(sx - 1)]);
+  for (int sx = source_w - 2; sx >= 0; --sx)
+    first_reader_[static_cast<size_t>(sx)] = std::min(first_reader_[static_cast<size_t>(sx)],
+                                                      first_reader_[static_cast<size_t>(sx + 1)]);
 }
 
-const uint32_t *Scaler::across(const Image &source, int row, int slot) {
+Span Scaler::target_columns(Span span) const {
+  if (span.empty())
+    return {};
+  return {first_reader_[static_cast<size_t>(span.first)],
+          last_reader_[static_cast<size_t>(span.end - 1)] + 1};
+}
+
+const uint32_t *Scaler::across(const Image &source, int row, int slot, int x0, int x1) {
   uint32_t *out = across_[slot].data();
-  if (across_row_[slot] == row)
+  Span &have = across_span_[slot];
+  if (across_row_[slot] == row && have.first <= x0 && x1 <= have.end)
     return out;
   across_row_[slot] = row;
+  have = {x0, x1};
   const uint32_t *in = &source.pixels[static_cast<size_t>(row) * source.width];
-  size_t n = columns_.size();
   if (doubled_) {
-    double_pixels(in, out, n / 2);
+    int first = x0 / 2, end = (x1 + 1) / 2;
+    have = {2 * first, 2 * end};
+    double_pixels(in + first, out + 2 * first, static_cast<size_t>(end - first));
     return out;
   }
   if (!nearest_columns_.empty()) {
-    for (size_t x = 0; x < n; ++x)
-      out[x] = in[nearest_columns_[x]];
+    for (int x = x0; x < x1; ++x)
+      out[x] = in[nearest_columns_[static_cast<size_t>(x)]];
     return out;
   }
-  for (size_t x = 0; x < n; ++x) {
-    const Tap &tap = columns_[x];
+  for (int x = x0; x < x1; ++x) {
+    const Tap &tap = columns_[static_cast<size_t>(x)];
     out[x] = mix(in[tap.a], in[tap.b], tap.w);
   }
   return out;
 }
 
-void Scaler::scale(const Image &source, const uint8_t *changed_rows, uint32_t *target, int pitch,
-                   std::vector<RowRun> &runs) {
+void Scaler::scale(const Image &source, const Span *changed, uint32_t *target, int pitch,
+                   std::vector<Rect> &drawn) {
   across_row_[0] = across_row_[1] = -1; // the source is new
-  const size_t width = columns_.size();
+  const Span all{0, static_cast<int>(columns_.size())};
   const Tap *previous = nullptr;
+  Span previous_span;
   for (int y = 0; y < static_cast<int>(rows_.size()); ++y) {
     const Tap &tap = rows_[static_cast<size_t>(y)];
-    if (changed_rows && !changed_rows[tap.a] && !changed_rows[tap.b]) {
+    Span span = all;
+    if (changed) {
+      Span a = changed[tap.a], b = changed[tap.b];
+      Span source_span = a.empty()   ? b
+                         : b.empty() ? a
+                                     : Span{std::min(a.first, b.first), std::max(a.end, b.end)};
+      span = target_columns(source_span);
+    }
+    if (span.empty()) {
       previous = nullptr;
       continue;
     }
     uint32_t *out = target + static_cast<size_t>(y) * pitch;
-    if (previous && previous->a == tap.a && previous->b == tap.b && previous->w == tap.w) {
-      std::memcpy(out, out - pitch, width * 4); // the same as the row above
+    size_t bytes = static_cast<size_t>(span.end - span.first) * 4;
+    if (previous && previous->a == tap.a && previous->b == tap.b && previous->w == tap.w &&
+        previous_span.first == span.first && previous_span.end == span.end) {
+      std::memcpy(out + span.first, out - pitch + span.first, bytes); // as the row above
     } else if (tap.w == 0) {
-      std::memcpy(out, across(source, tap.a, tap.a & 1), width * 4);
+      std::memcpy(out + span.first,
+                  across(source, tap.a, tap.a & 1, span.first, span.end) + span.first, bytes);
     } else {
-      blend_rows(across(source, tap.a, tap.a & 1), across(source, tap.b, tap.b & 1), tap.w, out,
-                 width);
+      const uint32_t *upper = across(source, tap.a, tap.a & 1, span.first, span.end);
+      const uint32_t *lower = across(source, tap.b, tap.b & 1, span.first, span.end);
+      blend_rows(upper + span.first, lower + span.first, tap.w, out + span.first,
+                 static_cast<size_t>(span.end - span.first));
     }
     previous = &tap;
-    if (!runs.empty() && runs.back().first + runs.back().count == y)
-      ++runs.back().count;
+    previous_span = span;
+    Rect *last = drawn.empty() ? nullptr : &drawn.back();
+    if (last && last->x == span.first && last->w == span.end - span.first && last->y + last->h == y)
+      ++last->h;
     else
-      runs.push_back({y, 1});
+      drawn.push_back({span.first, y, span.end - span.first, 1});
   }
 }
 

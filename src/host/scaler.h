@@ -16,9 +16,10 @@ struct Rect {
   bool empty() const { return w <= 0 || h <= 0; }
 };
 
-// Rows [first, first + count).
-struct RowRun {
-  int first = 0, count = 0;
+// Columns [first, end) of a row; empty when end <= first.
+struct Span {
+  int first = 0, end = 0;
+  bool empty() const { return end <= first; }
 };
 
 class Scaler {
@@ -28,12 +29,13 @@ public:
     return source_w == source_w_ && source_h == source_h_ && target_w == int(columns_.size()) &&
            target_h == int(rows_.size());
   }
-  // Writes every target row that reads a source row flagged in
-  // `changed_rows` (one flag per source row; null: all rows) and appends
-  // them to `runs`. `target` points at pixel (0, 0) of the target, `pitch`
-  // pixels apart from row to row.
-  void scale(const Image &source, const uint8_t *changed_rows, uint32_t *target, int pitch,
-             std::vector<RowRun> &runs);
+  // Writes the target pixels that read a changed source pixel: `changed`
+  // holds one span of changed columns per source row (null: everything).
+  // Appends the rectangles written to `drawn`, rows with the same columns
+  // merged. `target` points at pixel (0, 0) of the target, `pitch` pixels
+  // apart from row to row.
+  void scale(const Image &source, const Span *changed, uint32_t *target, int pitch,
+             std::vector<Rect> &drawn);
 
 private:
   struct Tap {
@@ -41,16 +43,21 @@ private:
     uint32_t w; // weight of b, 0..256
   };
   static std::vector<Tap> taps(int source, int target);
-  // One source row scaled across, kept while the next target rows read it.
-  const uint32_t *across(const Image &source, int row, int slot);
+  // Columns [x0, x1) of one source row scaled across, kept while the next
+  // target rows read them.
+  const uint32_t *across(const Image &source, int row, int slot, int x0, int x1);
+  // The target columns that read the source columns of `span`.
+  Span target_columns(Span span) const;
   int source_w_ = 0, source_h_ = 0;
   std::vector<Tap> columns_, rows_;
   // Where no column blends (a whole multiple across): the source column of
   // each target column.
   std::vector<int> nearest_columns_;
   bool doubled_ = false; // every source column twice, as 640 in a 1280 window
+  std::vector<int> first_reader_, last_reader_; // per source column: target columns
   std::vector<uint32_t> across_[2];
   int across_row_[2] = {-1, -1};
+  Span across_span_[2];
 };
 
 } // namespace host

@@ -12,8 +12,8 @@ std::vector<uint32_t> scaled(const host::Image &source, int w, int h) {
   host::Scaler scaler;
   scaler.configure(source.width, source.height, w, h);
   std::vector<uint32_t> out(static_cast<size_t>(w) * h);
-  std::vector<host::RowRun> runs;
-  scaler.scale(source, nullptr, out.data(), w, runs);
+  std::vector<host::Rect> drawn;
+  scaler.scale(source, nullptr, out.data(), w, drawn);
   return out;
 }
 
@@ -25,35 +25,48 @@ TEST(Scaler, WholeMultiplesStaySharpAndOnlyEdgesBlend) {
   EXPECT_EQ(scaled(two, 3, 1), (std::vector<uint32_t>{0, 0x7F7F7F, 0xFEFEFE}));
 }
 
-TEST(Scaler, ChangedRowsRedrawExactlyTheTargetRowsThatReadThem) {
-  // 350 rows to 960: three times, then down, so target rows blend two
-  // source rows here and there.
-  host::Image source = image(16, 350, std::vector<uint32_t>(16 * 350, 0x204060));
-  host::Scaler scaler;
-  scaler.configure(16, 350, 40, 960);
-  std::vector<uint32_t> window(40 * 960);
-  std::vector<host::RowRun> runs;
-  scaler.scale(source, nullptr, window.data(), 40, runs);
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0].count, 960);
+TEST(Scaler, ChangesRedrawExactlyTheTargetPixelsThatReadThem) {
+  // 640x350 into 1280x960: columns doubled; rows three times, then down,
+  // so that target rows blend two source rows here and there. And into a
+  // window narrower than the picture.
+  for (int target_w : {1280, 500}) {
+    SCOPED_TRACE(target_w);
+    host::Image source = image(640, 350, std::vector<uint32_t>(640 * 350, 0x204060));
+    host::Scaler scaler;
+    scaler.configure(640, 350, target_w, 960);
+    std::vector<uint32_t> window(size_t(target_w) * 960);
+    std::vector<host::Rect> drawn;
+    scaler.scale(source, nullptr, window.data(), target_w, drawn);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].h, 960);
 
-  std::vector<uint8_t> changed(350, 0);
-  for (int row : {0, 100, 101, 349}) {
-    changed[static_cast<size_t>(row)] = 1;
-    for (int x = 0; x < 16; ++x)
-      source.pixels[static_cast<size_t>(row) * 16 + x] = 0xFFFFFFu - static_cast<uint32_t>(x);
+    std::vector<host::Span> changed(350);
+    for (int row : {0, 100, 101, 349}) {
+      changed[static_cast<size_t>(row)] = {row / 2, row / 2 + 7};
+      for (int x = row / 2; x < row / 2 + 7; ++x)
+        source.pixels[static_cast<size_t>(row) * 640 + x] = 0xFFFFFFu - static_cast<uint32_t>(x);
+    }
+    std::vector<uint32_t> before = window;
+    drawn.clear();
+    scaler.scale(source, changed.data(), window.data(), target_w, drawn);
+    // The same pixels as scaling it all again, from a few small rectangles
+    // that hold every pixel that changed.
+    EXPECT_EQ(window, scaled(source, target_w, 960));
+    int area = 0;
+    for (const host::Rect &r : drawn)
+      area += r.w * r.h;
+    EXPECT_LT(area, 40 * 20);
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < target_w; ++x) {
+        size_t at = size_t(y) * target_w + x;
+        if (before[at] == window[at])
+          continue;
+        bool inside = false;
+        for (const host::Rect &r : drawn)
+          inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        ASSERT_TRUE(inside) << x << "," << y;
+      }
   }
-  runs.clear();
-  scaler.scale(source, changed.data(), window.data(), 40, runs);
-  // The same pixels as scaling it all again, from a few runs of rows.
-  EXPECT_EQ(window, scaled(source, 40, 960));
-  ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[0].first, 0);
-  EXPECT_EQ(runs[2].first + runs[2].count, 960);
-  int drawn = 0;
-  for (const host::RowRun &run : runs)
-    drawn += run.count;
-  EXPECT_LT(drawn, 20); // about 2.7 target rows per source row
 }
 
 } // namespace
