@@ -107,7 +107,7 @@ uint64_t WindowHost::sound_lead() const {
   // the latency from a register write to the device: a take and a half
   // (15 ms at 512 frames a take), so that the program has at least half a
   // take's time to make the next frames while the device still has some.
-  return static_cast<uint64_t>(sound_.frames_per_take()) * 3 / 2;
+  return static_cast<uint64_t>(sound_.frames_per_take()) * 3 / 4;
 }
 
 uint64_t WindowHost::frame_at(pc::Time time) const {
