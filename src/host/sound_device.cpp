@@ -36,7 +36,7 @@ bool SoundDevice::open(int rate, std::string &error, bool record_takes) {
   want.freq = rate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = 1024;
+  want.samples = 1024; // 21 ms a take: the bound of the latency, half the wake-ups of 512
   want.callback = &SoundDevice::take;
   want.userdata = this;
   ring_.assign(2 * kRingFrames, 0);

@@ -103,10 +103,11 @@ void WindowHost::begin() {
 }
 
 uint64_t WindowHost::sound_lead() const {
-  // The machine runs this far ahead of what the device has taken, which is
-  // the latency from a register write to the device: a take and a half
-  // (15 ms at 512 frames a take), so that the program has at least half a
-  // take's time to make the next frames while the device still has some.
+  // The machine runs this far ahead of what the device has taken: three
+  // quarters of a take (768 frames, 15 ms). The take that reaches past the
+  // frames made so far wakes the program and waits a moment for the next
+  // tick's frames, so a register write reaches the device within one take
+  // (21 ms), and the device wakes no more often than its takes need.
   return static_cast<uint64_t>(sound_.frames_per_take()) * 3 / 4;
 }
 
