@@ -43,14 +43,21 @@ CellColours monochrome_cell(uint8_t attribute, uint32_t phosphor) {
   return cell;
 }
 
-void render_text(const pc::TextScreen &screen, const Font &font, const RenderSettings &settings,
-                 Image &image) {
+} // namespace
+
+void render_text_rows(const pc::TextScreen &screen, const Font &font,
+                      const RenderSettings &settings, const uint8_t *rows, Image &image) {
   const int cw = cell_width(font), ch = font.height;
-  image.width = kColumns * cw;
-  image.height = kRows * ch;
-  image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+  if (image.width != kColumns * cw || image.height != kRows * ch) {
+    image.width = kColumns * cw;
+    image.height = kRows * ch;
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+    rows = nullptr;
+  }
   uint32_t phosphor = phosphor_colour(settings.phosphor);
   for (int row = 0; row < kRows; ++row) {
+    if (rows && !rows[row])
+      continue;
     for (int column = 0; column < kColumns; ++column) {
       uint16_t cell = screen.cells[row * kColumns + column];
       uint8_t character = static_cast<uint8_t>(cell);
@@ -72,7 +79,8 @@ void render_text(const pc::TextScreen &screen, const Font &font, const RenderSet
       }
     }
   }
-  if (!screen.cursor_visible || !settings.cursor_on || screen.cursor_start > screen.cursor_end)
+  if (!screen.cursor_visible || !settings.cursor_on || screen.cursor_start > screen.cursor_end ||
+      (rows && !rows[screen.cursor_row]))
     return;
   // The cursor lines are programmed for the adapter's own cell height (8 on
   // a colour card, 14 on a monochrome one); scale them to the font.
@@ -92,8 +100,6 @@ void render_text(const pc::TextScreen &screen, const Font &font, const RenderSet
   }
 }
 
-} // namespace
-
 uint32_t phosphor_colour(Phosphor phosphor) {
   switch (phosphor) {
   case Phosphor::green:
@@ -112,7 +118,7 @@ int cell_width(const Font &font) {
 void render(const pc::Picture &picture, const Font &font, const RenderSettings &settings,
             Image &image) {
   if (picture.kind == pc::Picture::Kind::text) {
-    render_text(picture.text, font, settings, image);
+    render_text_rows(picture.text, font, settings, nullptr, image);
     return;
   }
   image.width = picture.width;
@@ -123,15 +129,6 @@ void render(const pc::Picture &picture, const Font &font, const RenderSettings &
     for (uint32_t &pixel : image.pixels)
       pixel = pixel ? lit : 0;
   }
-}
-
-bool text_blinks(const pc::TextScreen &screen) {
-  if (screen.cursor_visible)
-    return true;
-  for (uint16_t cell : screen.cells)
-    if (cell & 0x8000)
-      return true;
-  return false;
 }
 
 } // namespace host

@@ -36,8 +36,9 @@ int cell_width(const Font &font);
 void render(const pc::Picture &picture, const Font &font, const RenderSettings &settings,
             Image &image);
 
-// True when the text screen shows blinking characters or a visible cursor,
-// so that the window must redraw it as the phases change.
-bool text_blinks(const pc::TextScreen &screen);
+// Draws the character rows of a text screen flagged in `rows` (25 flags;
+// null: all) into `image`, which holds the others from before.
+void render_text_rows(const pc::TextScreen &screen, const Font &font,
+                      const RenderSettings &settings, const uint8_t *rows, Image &image);
 
 } // namespace host

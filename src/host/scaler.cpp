@@ -2,17 +2,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace host {
 
 namespace {
 
-uint32_t blend(uint32_t p, uint32_t q, uint32_t w) { // w/256 of q
-  if (w == 0 || p == q)
-    return p;
+// w/256 of q and the rest of p, per channel; exact when w is 0 or p == q.
+inline uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
   uint32_t rb = ((p & 0xFF00FF) * (256 - w) + (q & 0xFF00FF) * w) >> 8 & 0xFF00FF;
   uint32_t g = ((p & 0x00FF00) * (256 - w) + (q & 0x00FF00) * w) >> 8 & 0x00FF00;
   return rb | g;
+}
+
+// Built for AVX2 as well where the compiler can, chosen at run time: these
+// two loops are most of the scaler's time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KX_VECTOR_CLONES
+#endif
+
+// mix() on every pixel, done byte by byte so that it vectorises with
+// 16-bit multiplies: the same numbers, as no channel carries into the next.
+KX_VECTOR_CLONES void blend_rows(const uint32_t *upper, const uint32_t *lower, uint32_t w,
+                                 uint32_t *out, size_t width) {
+  const uint8_t *__restrict p = reinterpret_cast<const uint8_t *>(upper);
+  const uint8_t *__restrict q = reinterpret_cast<const uint8_t *>(lower);
+  uint8_t *__restrict o = reinterpret_cast<uint8_t *>(out);
+  const uint16_t wq = static_cast<uint16_t>(w), wp = static_cast<uint16_t>(256 - w);
+  for (size_t i = 0; i < 4 * width; ++i)
+    o[i] = static_cast<uint8_t>(static_cast<uint16_t>(p[i] * wp + q[i] * wq) >> 8);
+}
+
+// Every pixel twice, as 640 columns into 1280.
+KX_VECTOR_CLONES void double_pixels(const uint32_t *__restrict in, uint32_t *__restrict out,
+                                    size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    out[2 * i] = in[i];
+    out[2 * i + 1] = in[i];
+  }
 }
 
 } // namespace
@@ -41,65 +70,110 @@ void Scaler::configure(int source_w, int source_h, int target_w, int target_h) {
   source_h_ = source_h;
   columns_ = taps(source_w, target_w);
   rows_ = taps(source_h, target_h);
-}
-
-std::pair<int, int> Scaler::span(const std::vector<Tap> &taps, int first, int last) {
-  int n = static_cast<int>(taps.size()), begin = n, end = 0;
-  for (int i = 0; i < n; ++i) {
-    if (taps[static_cast<size_t>(i)].b >= first && taps[static_cast<size_t>(i)].a <= last) {
-      begin = std::min(begin, i);
-      end = i + 1;
+  nearest_columns_.clear();
+  if (std::all_of(columns_.begin(), columns_.end(), [](const Tap &tap) { return tap.w == 0; }))
+    for (const Tap &tap : columns_)
+      nearest_columns_.push_back(tap.a);
+  doubled_ = !nearest_columns_.empty() && target_w == 2 * source_w;
+  for (int x = 0; doubled_ && x < target_w; ++x)
+    doubled_ = nearest_columns_[static_cast<size_t>(x)] == x / 2;
+  for (auto &row : across_)
+    row.assign(static_cast<size_t>(target_w), 0);
+  // Taps read nondecreasing source columns from left to right.
+  first_reader_.assign(static_cast<size_t>(source_w), target_w);
+  last_reader_.assign(static_cast<size_t>(source_w), -1);
+  for (int x = 0; x < target_w; ++x) {
+    const Tap &tap = columns_[static_cast<size_t>(x)];
+    for (int sx : {tap.a, tap.b}) {
+      first_reader_[static_cast<size_t>(sx)] = std::min(first_reader_[static_cast<size_t>(sx)], x);
+      last_reader_[static_cast<size_t>(sx)] = std::max(last_reader_[static_cast<size_t>(sx)], x);
     }
   }
-  return {begin, end};
+  // A source column no target column reads (when shrinking) takes its
+  // neighbours' readers, so that a span starting or ending there still maps.
+  for (int sx = 1; sx < source_w; ++sx)
+    last_reader_[static_cast<size_t>(sx)] =
+        std::max(last_reader_[static_cast<size_t>(sx)], last_reader_[static_cast<size_t>(sx - 1)]);
+  for (int sx = source_w - 2; sx >= 0; --sx)
+    first_reader_[static_cast<size_t>(sx)] = std::min(first_reader_[static_cast<size_t>(sx)],
+                                                      first_reader_[static_cast<size_t>(sx + 1)]);
 }
 
-Rect Scaler::target_of(const Rect &changed) const {
-  if (changed.empty())
+Span Scaler::target_columns(Span span) const {
+  if (span.empty())
     return {};
-  auto [x0, x1] = span(columns_, changed.x, changed.x + changed.w - 1);
-  auto [y0, y1] = span(rows_, changed.y, changed.y + changed.h - 1);
-  return {x0, y0, x1 - x0, y1 - y0};
+  return {first_reader_[static_cast<size_t>(span.first)],
+          last_reader_[static_cast<size_t>(span.end - 1)] + 1};
 }
 
-void Scaler::scale(const Image &source, const Rect &region, uint32_t *target, int pitch) const {
-  for (int y = region.y; y < region.y + region.h; ++y) {
-    const Tap &row = rows_[static_cast<size_t>(y)];
-    const uint32_t *upper = &source.pixels[static_cast<size_t>(row.a) * source.width];
-    const uint32_t *lower = &source.pixels[static_cast<size_t>(row.b) * source.width];
-    uint32_t *out = target + static_cast<size_t>(y) * pitch;
-    for (int x = region.x; x < region.x + region.w; ++x) {
-      const Tap &column = columns_[static_cast<size_t>(x)];
-      uint32_t top = blend(upper[column.a], upper[column.b], column.w);
-      uint32_t bottom = row.w ? blend(lower[column.a], lower[column.b], column.w) : top;
-      out[x] = blend(top, bottom, row.w);
-    }
+const uint32_t *Scaler::across(const Image &source, int row, int slot, int x0, int x1) {
+  uint32_t *out = across_[slot].data();
+  Span &have = across_span_[slot];
+  if (across_row_[slot] == row && have.first <= x0 && x1 <= have.end)
+    return out;
+  across_row_[slot] = row;
+  have = {x0, x1};
+  const uint32_t *in = &source.pixels[static_cast<size_t>(row) * source.width];
+  if (doubled_) {
+    int first = x0 / 2, end = (x1 + 1) / 2;
+    have = {2 * first, 2 * end};
+    double_pixels(in + first, out + 2 * first, static_cast<size_t>(end - first));
+    return out;
   }
+  if (!nearest_columns_.empty()) {
+    for (int x = x0; x < x1; ++x)
+      out[x] = in[nearest_columns_[static_cast<size_t>(x)]];
+    return out;
+  }
+  for (int x = x0; x < x1; ++x) {
+    const Tap &tap = columns_[static_cast<size_t>(x)];
+    out[x] = mix(in[tap.a], in[tap.b], tap.w);
+  }
+  return out;
 }
 
-Rect changed_rect(const Image &before, const Image &after) {
-  if (before.width != after.width || before.height != after.height)
-    return {0, 0, after.width, after.height};
-  int x0 = after.width, x1 = -1, y0 = -1, y1 = -1;
-  for (int y = 0; y < after.height; ++y) {
-    const uint32_t *p = &before.pixels[static_cast<size_t>(y) * after.width];
-    const uint32_t *q = &after.pixels[static_cast<size_t>(y) * after.width];
-    if (std::equal(p, p + after.width, q))
+void Scaler::scale(const Image &source, const Span *changed, uint32_t *target, int pitch,
+                   std::vector<Rect> &drawn) {
+  across_row_[0] = across_row_[1] = -1; // the source is new
+  const Span all{0, static_cast<int>(columns_.size())};
+  const Tap *previous = nullptr;
+  Span previous_span;
+  for (int y = 0; y < static_cast<int>(rows_.size()); ++y) {
+    const Tap &tap = rows_[static_cast<size_t>(y)];
+    Span span = all;
+    if (changed) {
+      Span a = changed[tap.a], b = changed[tap.b];
+      Span source_span = a.empty()   ? b
+                         : b.empty() ? a
+                                     : Span{std::min(a.first, b.first), std::max(a.end, b.end)};
+      span = target_columns(source_span);
+    }
+    if (span.empty()) {
+      previous = nullptr;
       continue;
-    if (y0 < 0)
-      y0 = y;
-    y1 = y;
-    int first = 0, last = after.width - 1;
-    while (p[first] == q[first])
-      ++first;
-    while (p[last] == q[last])
-      --last;
-    x0 = std::min(x0, first);
-    x1 = std::max(x1, last);
+    }
+    uint32_t *out = target + static_cast<size_t>(y) * pitch;
+    size_t bytes = static_cast<size_t>(span.end - span.first) * 4;
+    if (previous && previous->a == tap.a && previous->b == tap.b && previous->w == tap.w &&
+        previous_span.first == span.first && previous_span.end == span.end) {
+      std::memcpy(out + span.first, out - pitch + span.first, bytes); // as the row above
+    } else if (tap.w == 0) {
+      std::memcpy(out + span.first,
+                  across(source, tap.a, tap.a & 1, span.first, span.end) + span.first, bytes);
+    } else {
+      const uint32_t *upper = across(source, tap.a, tap.a & 1, span.first, span.end);
+      const uint32_t *lower = across(source, tap.b, tap.b & 1, span.first, span.end);
+      blend_rows(upper + span.first, lower + span.first, tap.w, out + span.first,
+                 static_cast<size_t>(span.end - span.first));
+    }
+    previous = &tap;
+    previous_span = span;
+    Rect *last = drawn.empty() ? nullptr : &drawn.back();
+    if (last && last->x == span.first && last->w == span.end - span.first && last->y + last->h == y)
+      ++last->h;
+    else
+      drawn.push_back({span.first, y, span.end - span.first, 1});
   }
-  if (y0 < 0)
-    return {};
-  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 } // namespace host

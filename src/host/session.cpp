@@ -90,8 +90,8 @@ void Session::start() {
 }
 
 void Session::finish() {
-  if (wav_.is_open())
-    pc::fm_render_to_now();
+  pc::fm_render_to_now();
+  sound_finished();
   wav_.close();
   flush_outputs();
   recorder_.close();
@@ -306,8 +306,7 @@ void Session::exec_program(const std::string &path) {
 Continuation Session::hand_over() {
   Continuation continuation;
   continuation.active = true;
-  if (wav_.is_open())
-    pc::fm_render_to_now();
+  pc::fm_render_to_now();
   // DOS keeps the keyboard buffer across the exec: take it along.
   for (uint16_t word; pc::keyboard::take(word);)
     continuation.keys.push_back(word);
@@ -316,6 +315,7 @@ Continuation Session::hand_over() {
   continuation.script_next = next_;
   continuation.script_due.assign(due_.begin(), due_.end());
   flush_outputs();
+  sound_finished();
   return continuation;
 }
 

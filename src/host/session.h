@@ -77,8 +77,11 @@ protected:
   // A capture has been written to its file.
   virtual void captured(const Action &action) { (void)action; }
   // What the program started in place of this one continues: the timeline,
-  // the script's place and the keyboard buffer (emptied). Outputs are flushed.
+  // the script's place and the keyboard buffer (emptied). Outputs are flushed
+  // and the sound played out.
   Continuation hand_over();
+  // The process makes no more sound (it ends or execs): play out the rest.
+  virtual void sound_finished() {}
 
   const char *name_;
   const Options &options_;

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "host/key_names.h"
 #include "host/sdl_keys.h"
+#include "host/window_fit.h"
 
 namespace host {
 
@@ -19,10 +21,6 @@ using namespace std::chrono_literals;
 // The wall clock may fall behind the machine (a slow stretch); it is then
 // taken as the new starting point instead of being caught up.
 constexpr auto kMaxLag = 100ms;
-// While sound plays, a halt wakes this often to pass on the FM output.
-constexpr auto kSoundSlice = 10ms;
-constexpr int kSoundLeadMs = 20; // silence put ahead when the queue ran dry
-constexpr int kSoundMaxQueueMs = 80;
 // A program that draws without halting is shown this often.
 constexpr auto kBusyPresentInterval = 50ms;
 constexpr auto kPumpInterval = 10ms;
@@ -31,25 +29,10 @@ constexpr auto kPumpInterval = 10ms;
 constexpr auto kCursorPhase = 114ms;
 constexpr auto kBlinkPhase = 229ms;
 
-bool same_picture(const pc::Picture &a, const pc::Picture &b) {
-  if (a.kind != b.kind)
-    return false;
-  if (a.kind == pc::Picture::Kind::text) {
-    const pc::TextScreen &s = a.text, &t = b.text;
-    return std::equal(std::begin(s.cells), std::end(s.cells), std::begin(t.cells)) &&
-           s.monochrome == t.monochrome && s.cursor_column == t.cursor_column &&
-           s.cursor_row == t.cursor_row && s.cursor_visible == t.cursor_visible &&
-           s.cursor_start == t.cursor_start && s.cursor_end == t.cursor_end;
-  }
-  return a.width == b.width && a.height == b.height && a.hercules == b.hercules &&
-         a.pixels == b.pixels;
-}
-
 } // namespace
 
 WindowHost::~WindowHost() {
-  if (audio_)
-    SDL_CloseAudioDevice(audio_);
+  sound_.close();
   if (window_)
     SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -62,51 +45,52 @@ bool WindowHost::open(std::string &error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  // A monitor of the time: 4:3, 640x480 at scale 1.
-  int scale = options_.scale;
-  if (scale == 0) {
-    SDL_Rect usable;
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h >= 1000 ? 2 : 1;
+  // A monitor of the time: 4:3, 640x480 at scale 1, as large as asked for
+  // where the desktop has room.
+  WindowPlacement placement;
+  placement.scale = options_.scale > 0 ? options_.scale : 1;
+  placement.x = placement.y = SDL_WINDOWPOS_CENTERED;
+  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    ScreenArea area{usable.x, usable.y, usable.w, usable.h};
+    placement = place_window(options_.scale, area);
+    if (placement.lowered)
+      std::fprintf(stderr, "%s: %s\n", name_,
+                   lowered_scale_note(options_.scale, placement, area).c_str());
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(name_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                             480 * scale, flags);
+  window_ = SDL_CreateWindow(name_, placement.x, placement.y, 640 * placement.scale,
+                             480 * placement.scale, flags);
   if (!window_ || !SDL_GetWindowSurface(window_)) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  presenter_.emplace(font_, options_.phosphor);
 
-  // The sound libraries print their own complaints when there is no
-  // device; the one-line notice below says enough.
-  std::fflush(stderr);
-  int saved_stderr = dup(2);
-  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved_stderr >= 0 && null >= 0)
-    dup2(null, 2);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec want{}, have{};
-    want.freq = pc::kFmSampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 512;
-    // SDL converts to whatever the device takes.
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  }
-  std::fflush(stderr);
-  if (saved_stderr >= 0) {
-    dup2(saved_stderr, 2);
-    close(saved_stderr);
-  }
-  if (null >= 0)
-    close(null);
-  if (audio_) {
-    audio_bytes_per_ms_ = pc::kFmSampleRate * 4 / 1000;
-    SDL_PauseAudioDevice(audio_, 0);
-  } else {
-    std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, SDL_GetError());
+  if (options_.fm_card) {
+    // The sound libraries print their own complaints when there is no
+    // device; the one-line notice below says enough.
+    std::fflush(stderr);
+    int saved_stderr = dup(2);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_stderr >= 0 && null >= 0)
+      dup2(null, 2);
+    measure_latency_ = std::getenv("KX_SOUND_LATENCY") != nullptr;
+    std::string why;
+    bool sound = sound_.open(pc::kFmSampleRate, why, measure_latency_);
+    std::fflush(stderr);
+    if (saved_stderr >= 0) {
+      dup2(saved_stderr, 2);
+      close(saved_stderr);
+    }
+    if (null >= 0)
+      close(null);
+    if (!sound) {
+      sound_.close();
+      std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, why.c_str());
+    }
   }
   last_pump_ = last_present_ = Clock::now();
   return true;
@@ -114,7 +98,31 @@ bool WindowHost::open(std::string &error) {
 
 void WindowHost::begin() {
   wall_origin_ = Clock::now();
-  time_origin_ = pc::now();
+  time_origin_ = stream_origin_ = pc::now();
+  sound_.start();
+}
+
+uint64_t WindowHost::sound_lead() const {
+  // The machine runs this far ahead of what the device has taken: three
+  // quarters of a take (768 frames, 15 ms). The take that reaches past the
+  // frames made so far wakes the program and waits a moment for the next
+  // tick's frames, so a register write reaches the device within one take
+  // (21 ms), and the device wakes no more often than its takes need.
+  return static_cast<uint64_t>(sound_.frames_per_take()) * 3 / 4;
+}
+
+uint64_t WindowHost::frame_at(pc::Time time) const {
+  if (time <= stream_origin_)
+    return 0;
+  unsigned __int128 frames =
+      static_cast<unsigned __int128>(time - stream_origin_) * pc::kFmSampleRate;
+  return static_cast<uint64_t>(frames / pc::kTimePerSecond);
+}
+
+pc::Time WindowHost::time_at(uint64_t frame) const {
+  unsigned __int128 time =
+      static_cast<unsigned __int128>(frame) * pc::kTimePerSecond / pc::kFmSampleRate;
+  return stream_origin_ + static_cast<pc::Time>(time);
 }
 
 WindowHost::Clock::time_point WindowHost::wall_of(pc::Time time) const {
@@ -144,19 +152,67 @@ void WindowHost::keep_pace_reasonable() {
 }
 
 pc::Time WindowHost::wait_until(pc::Time until) {
+  if (!sound_.is_open())
+    return idle_by_wall_clock(until);
+  // Nothing can change the sound before `until`: make it all now, and
+  // wake when the device is a lead away from needing more.
+  pc::fm_render_to(until);
+  uint64_t lead = sound_lead();
+  uint64_t target = frame_at(until);
+  uint64_t needed = target > lead ? target - lead : 0;
+  key_arrived_ = false;
+  if (wait_for_device(needed) || !sound_.is_open())
+    return until;
+  return std::clamp(time_at(sound_.consumed() + lead), pc::now(), until);
+}
+
+bool WindowHost::wait_for_device(uint64_t frame) {
+  uint64_t last = sound_.consumed();
+  auto stalled_since = Clock::now();
+  while (sound_.consumed() < frame) {
+    sound_.wake_at(frame);
+    // The wake-up event comes when the device has taken enough; the time
+    // out only guards against a device that stopped.
+    uint64_t missing = frame - sound_.consumed();
+    int timeout = static_cast<int>(missing * 1000 / pc::kFmSampleRate) + 100;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout)) {
+      handle(event);
+      pump_events();
+    }
+    stop_if_closed();
+    if (dirty_)
+      show();
+    if (key_arrived_)
+      return false;
+    auto now = Clock::now();
+    if (sound_.consumed() != last) {
+      last = sound_.consumed();
+      stalled_since = now;
+    } else if (now - stalled_since > 2s) {
+      give_up_sound("the sound device stopped taking sound");
+      return true;
+    }
+  }
+  return true;
+}
+
+void WindowHost::give_up_sound(const char *why) {
+  sound_.close();
+  std::fprintf(stderr, "%s: %s; running silent\n", name_, why);
+  wall_origin_ = Clock::now();
+  time_origin_ = pc::now();
+}
+
+pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
   keep_pace_reasonable();
   auto deadline = wall_of(until);
   key_arrived_ = false;
   for (;;) {
     auto now = Clock::now();
-    // The sound goes on while the program sleeps, in small pieces.
-    if (audio_)
-      pc::fm_render_to(std::clamp(time_of(now), pc::now(), until));
     if (now >= deadline)
       break;
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    if (audio_)
-      wait = std::min<std::chrono::milliseconds>(wait, kSoundSlice);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) {
       handle(event);
@@ -164,7 +220,7 @@ pc::Time WindowHost::wait_until(pc::Time until) {
     }
     stop_if_closed();
     if (dirty_)
-      show({});
+      show();
     if (key_arrived_)
       return std::clamp(time_of(Clock::now()), pc::now(), until);
   }
@@ -175,26 +231,42 @@ void WindowHost::on_poll() {
   auto now = Clock::now();
   if (now - last_pump_ >= kPumpInterval)
     pump_events();
-  // A program that counts loops instead of halting still runs at the
-  // machine's speed: let the wall clock catch up.
-  keep_pace_reasonable();
-  auto due = wall_of(pc::now());
-  if (due > now + 2ms) {
-    std::this_thread::sleep_until(due);
-    pump_events();
-  }
   stop_if_closed();
-  if (audio_)
+  // A program that counts loops instead of halting still runs at the
+  // machine's speed: let the device or the wall clock catch up.
+  if (sound_.is_open()) {
     pc::fm_render_to_now();
+    uint64_t lead = sound_lead();
+    uint64_t target = frame_at(pc::now());
+    if (target > sound_.consumed() + lead) {
+      key_arrived_ = false; // a key does not end this wait: the program is busy
+      while (!wait_for_device(target - lead))
+        key_arrived_ = false;
+    }
+  } else {
+    keep_pace_reasonable();
+    auto due = wall_of(pc::now());
+    if (due > now + 2ms) {
+      std::this_thread::sleep_until(due);
+      pump_events();
+    }
+    stop_if_closed();
+  }
   if (Clock::now() - last_present_ >= kBusyPresentInterval)
-    update_picture();
+    show();
 }
 
 void WindowHost::frame_ready() {
   Session::frame_ready();
-  if (audio_)
-    pc::fm_render_to_now();
-  update_picture();
+  show();
+}
+
+void WindowHost::fm_register_written(uint8_t reg, uint8_t value) {
+  Session::fm_register_written(reg, value);
+  // The write sounds from the next frame the card makes.
+  if (measure_latency_ && sound_.is_open() && latency_marks_.size() < (1u << 20))
+    latency_marks_.emplace_back(std::max(frame_at(pc::now()), sound_.pushed()),
+                                SoundDevice::wall_ns());
 }
 
 void WindowHost::pump_events() {
@@ -259,85 +331,69 @@ bool WindowHost::cursor_phase() const {
   return since / kCursorPhase % 2 == 0;
 }
 
-void WindowHost::update_picture() {
-  pc::Picture picture = pc::scan_out();
-  bool blink = true, cursor = true;
-  if (picture.kind == pc::Picture::Kind::text && text_blinks(picture.text)) {
-    blink = blink_phase();
-    cursor = cursor_phase();
-  }
-  bool changed = !have_picture_ || !same_picture(picture, last_picture_) || blink != shown_blink_ ||
-                 cursor != shown_cursor_;
-  if (changed) {
-    render(picture, font_, RenderSettings{options_.phosphor, blink, cursor}, image_);
-    last_picture_ = std::move(picture);
-    have_picture_ = true;
-    shown_blink_ = blink;
-    shown_cursor_ = cursor;
-    Rect rect = changed_rect(shown_image_, image_);
-    std::swap(shown_image_, image_);
-    show(rect);
-  } else if (dirty_) {
-    show({});
-  }
-}
-
-void WindowHost::show(Rect changed) {
+void WindowHost::show() {
   last_present_ = Clock::now();
   SDL_Surface *surface = SDL_GetWindowSurface(window_);
-  if (!surface || shown_image_.width == 0)
+  if (!surface || !presenter_)
     return;
-  // The largest 4:3 area that fits, centred.
-  SDL_Rect area{0, 0, surface->w, surface->w * 3 / 4};
-  if (area.h > surface->h) {
-    area.h = surface->h;
-    area.w = surface->h * 4 / 3;
-  }
-  area.x = (surface->w - area.w) / 2;
-  area.y = (surface->h - area.h) / 2;
-  if (area.w <= 0 || area.h <= 0)
-    return;
-  if (!scaler_.matches(shown_image_.width, shown_image_.height, area.w, area.h)) {
-    scaler_.configure(shown_image_.width, shown_image_.height, area.w, area.h);
-    area_pixels_.assign(static_cast<size_t>(area.w) * area.h, 0);
-    dirty_ = true;
-  }
-  Rect region = dirty_ ? Rect{0, 0, area.w, area.h} : scaler_.target_of(changed);
-  if (region.empty())
-    return;
-  scaler_.scale(shown_image_, region, area_pixels_.data(), area.w);
-
-  if (dirty_)
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  const uint32_t *from = &area_pixels_[static_cast<size_t>(region.y) * area.w + region.x];
-  SDL_LockSurface(surface);
-  uint8_t *to = static_cast<uint8_t *>(surface->pixels) + (area.y + region.y) * surface->pitch +
-                (area.x + region.x) * surface->format->BytesPerPixel;
-  SDL_ConvertPixels(region.w, region.h, SDL_PIXELFORMAT_RGB888, from, area.w * 4,
-                    surface->format->format, to, surface->pitch);
-  SDL_UnlockSurface(surface);
-  if (dirty_) {
-    SDL_UpdateWindowSurface(window_);
+  // Drawn straight into the window's own pixels where they are 0x00RRGGBB.
+  bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  Presenter::Target target;
+  target.width = surface->w;
+  target.height = surface->h;
+  if (direct) {
+    SDL_LockSurface(surface);
+    target.pixels = static_cast<uint32_t *>(surface->pixels);
+    target.pitch = surface->pitch / 4;
   } else {
-    SDL_Rect rect{area.x + region.x, area.y + region.y, region.w, region.h};
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    unconverted_.resize(static_cast<size_t>(surface->w) * surface->h);
+    target.pixels = unconverted_.data();
+    target.pitch = surface->w;
   }
+  const std::vector<Rect> &drawn =
+      presenter_->present(target, blink_phase(), cursor_phase(), dirty_);
+  rects_.clear();
+  for (const Rect &r : drawn) {
+    rects_.push_back({r.x, r.y, r.w, r.h});
+    if (!direct) {
+      SDL_LockSurface(surface);
+      uint8_t *to = static_cast<uint8_t *>(surface->pixels) + r.y * surface->pitch +
+                    r.x * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888,
+                        &unconverted_[static_cast<size_t>(r.y) * surface->w + r.x], surface->w * 4,
+                        surface->format->format, to, surface->pitch);
+      SDL_UnlockSurface(surface);
+    }
+  }
+  if (direct)
+    SDL_UnlockSurface(surface);
+  if (rects_.empty())
+    return;
+  if (dirty_)
+    SDL_UpdateWindowSurface(window_);
+  else
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   dirty_ = false;
 }
 
 void WindowHost::play_samples(const int16_t *frames, size_t count) {
-  if (!audio_)
+  if (sound_.is_open() && !sound_.push(frames, count))
+    give_up_sound("the sound device stopped taking sound");
+}
+
+void WindowHost::sound_finished() {
+  if (!sound_.is_open())
     return;
-  Uint32 queued = SDL_GetQueuedAudioSize(audio_);
-  if (queued > static_cast<Uint32>(kSoundMaxQueueMs * audio_bytes_per_ms_)) {
-    SDL_ClearQueuedAudio(audio_);
-    queued = 0;
+  // The device plays what is queued (a tick and the lead at most) first.
+  sound_.drain(500);
+  if (measure_latency_) {
+    std::string report = sound_.latency_report(latency_marks_);
+    if (!report.empty())
+      std::fprintf(stderr, "%s: %s\n", name_, report.c_str());
   }
-  if (queued == 0) {
-    std::vector<int16_t> lead(static_cast<size_t>(kSoundLeadMs * audio_bytes_per_ms_ / 2));
-    SDL_QueueAudio(audio_, lead.data(), static_cast<Uint32>(lead.size() * 2));
-  }
-  SDL_QueueAudio(audio_, frames, static_cast<Uint32>(count * 4));
+  sound_.close();
+  wall_origin_ = Clock::now();
+  time_origin_ = pc::now();
 }
 
 } // namespace host

@@ -1,14 +1,17 @@
-// The SDL2 window: the adapter's picture at 4:3, the wall clock pacing the
-// virtual one, the keyboard into the BIOS buffer, the FM output to the
-// sound device.
+// The SDL2 window: the adapter's picture at 4:3, the keyboard into the BIOS
+// buffer, the FM output to the sound device. The virtual clock is paced by
+// the sound device while one is open (the machine runs as fast as the
+// device takes its sound, a short lead ahead of it), by the wall clock
+// otherwise.
 #pragma once
 #include <SDL.h>
 
 #include <chrono>
+#include <optional>
 
-#include "host/render.h"
-#include "host/scaler.h"
+#include "host/presenter.h"
 #include "host/session.h"
+#include "host/sound_device.h"
 
 namespace host {
 
@@ -20,38 +23,52 @@ public:
   // Opens the window and, if there is one, the sound device (a one-line
   // notice when there is none). Returns false with a one-line `error`.
   bool open(std::string &error);
-  bool has_sound() const { return audio_ != 0; }
-  // After power on: the wall clock starts to pace the machine's clock.
+  bool has_sound() const { return sound_.is_open(); }
+  // After power on: the sound device or the wall clock starts to pace the
+  // machine's clock.
   void begin();
 
   void frame_ready() override;
+  void fm_register_written(uint8_t reg, uint8_t value) override;
 
 protected:
   pc::Time wait_until(pc::Time until) override;
   void on_poll() override;
   void play_samples(const int16_t *frames, size_t count) override;
+  void sound_finished() override;
 
 private:
   using Clock = std::chrono::steady_clock;
   Clock::time_point wall_of(pc::Time time) const;
   pc::Time time_of(Clock::time_point wall) const;
   void keep_pace_reasonable();
+  pc::Time idle_by_wall_clock(pc::Time until);
+  // Device pacing: frame n of the FM output is the sound at time_at(n).
+  uint64_t frame_at(pc::Time time) const;
+  uint64_t sound_lead() const;
+  pc::Time time_at(uint64_t frame) const;
+  // Waits until the device has taken `frame` (true) or a key arrived
+  // (false), handling the window's events meanwhile.
+  bool wait_for_device(uint64_t frame);
+  void give_up_sound(const char *why);
   void handle(const SDL_Event &event);
   void pump_events();
   void stop_if_closed();
-  void update_picture();
-  // Scales the part `changed` of the picture into the window and shows it.
-  void show(Rect changed);
+  // Brings the window up to date with the adapter (all of it when dirty_).
+  void show();
   bool blink_phase() const;
   bool cursor_phase() const;
 
   // The window is drawn on its surface by our own scaler: a blinking cursor
   // then sends a few hundred pixels to the display, not the whole window.
   SDL_Window *window_ = nullptr;
-  Scaler scaler_;
-  std::vector<uint32_t> area_pixels_; // the 4:3 picture area, scaled
-  SDL_AudioDeviceID audio_ = 0;
-  int audio_bytes_per_ms_ = 0;
+  std::optional<Presenter> presenter_;
+  std::vector<uint32_t> unconverted_; // for a surface not in 0x00RRGGBB
+  std::vector<SDL_Rect> rects_;
+  SoundDevice sound_;
+  pc::Time stream_origin_ = 0; // the time of the FM output's first frame
+  bool measure_latency_ = false;
+  std::vector<std::pair<uint64_t, int64_t>> latency_marks_;
 
   Clock::time_point wall_origin_;
   pc::Time time_origin_ = 0;
@@ -59,11 +76,6 @@ private:
   bool closed_ = false;
   bool key_arrived_ = false;
   bool dirty_ = true; // the whole window must be drawn again
-
-  pc::Picture last_picture_;
-  bool have_picture_ = false;
-  bool shown_blink_ = true, shown_cursor_ = true;
-  Image image_, shown_image_;
 };
 
 } // namespace host

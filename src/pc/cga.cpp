@@ -51,10 +51,12 @@ bool set_mode(uint8_t mode) {
     std::fill(std::begin(g_memory), std::end(g_memory), uint8_t{0});
   else
     text::clear(g_memory, sizeof g_memory / 2);
+  g_changes.mark_all();
   return true;
 }
 
 void set_palette(uint8_t id, uint8_t value) {
+  g_changes.mark_all();
   if (id == 0)
     g_colour_select = (g_colour_select & 0xE0) | (value & 0x1F);
   else if (id == 1)
@@ -74,6 +76,7 @@ bool write(uint32_t linear, uint8_t value) {
   if (linear - kBase >= 0x8000)
     return false;
   g_memory[linear & kMask] = value;
+  g_changes.mark(linear & kMask);
   return true;
 }
 
@@ -104,6 +107,8 @@ bool port_out(uint16_t port, uint8_t value) {
   } else if (port == 0x3D9) {
     g_colour_select = value & 0x3F;
   }
+  if ((port <= 0x3D7 && (port & 1)) || port == 0x3D8 || port == 0x3D9)
+    g_changes.mark_all();
   return true;
 }
 
@@ -120,7 +125,7 @@ uint8_t colour_select() {
   return g_colour_select;
 }
 
-void scan_out(Picture &picture) {
+void scan_out(Picture &picture, const RowSelect &rows) {
   if (!graphics()) {
     picture.kind = Picture::Kind::text;
     if (g_mode_control & kEnable)
@@ -133,9 +138,11 @@ void scan_out(Picture &picture) {
   picture.kind = Picture::Kind::graphics;
   picture.width = high_resolution ? 640 : 320;
   picture.height = 200;
-  picture.pixels.assign(picture.width * picture.height, 0);
-  if (!(g_mode_control & kEnable))
+  picture.pixels.resize(picture.width * picture.height);
+  if (!(g_mode_control & kEnable)) {
+    std::fill(picture.pixels.begin(), picture.pixels.end(), 0u);
     return;
+  }
   uint32_t colours[4];
   if (high_resolution) {
     colours[0] = 0;
@@ -154,7 +161,12 @@ void scan_out(Picture &picture) {
   }
   uint32_t *out = picture.pixels.data();
   for (int y = 0; y < 200; ++y) {
-    const uint8_t *row = g_memory + (y & 1) * 0x2000 + (y >> 1) * 80;
+    uint32_t offset = (y & 1) * 0x2000 + (y >> 1) * 80;
+    if (!rows.take(y, offset, 80)) {
+      out += picture.width;
+      continue;
+    }
+    const uint8_t *row = g_memory + offset;
     for (int column = 0; column < 80; ++column) {
       uint8_t byte = row[column];
       if (high_resolution) {

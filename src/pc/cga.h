@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/changes.h"
 #include "pc/crtc.h"
 #include "pc/machine.h"
 
@@ -26,6 +27,6 @@ uint8_t *text_page(); // null in the graphics modes
 uint8_t mode_control();
 uint8_t colour_select();
 
-void scan_out(Picture &picture);
+void scan_out(Picture &picture, const RowSelect &rows = {});
 
 } // namespace pc::video::cga

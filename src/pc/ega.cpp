@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "pc/changes.h"
 #include "pc/palette.h"
 #include "pc/text_mode.h"
 
@@ -114,6 +115,7 @@ uint32_t combine(uint32_t data) {
 void store(uint32_t offset, uint32_t value) {
   uint32_t &cell = g_planes[offset & 0xFFFF];
   cell = (cell & ~g_map_mask) | (value & g_map_mask);
+  g_changes.mark(offset);
 }
 
 void attribute_out(uint8_t value) {
@@ -121,6 +123,7 @@ void attribute_out(uint8_t value) {
     g_attribute_index = value & 0x1F;
   } else if (g_attribute_index < sizeof g_attribute) {
     g_attribute[g_attribute_index] = value;
+    g_changes.mark_all();
   }
   g_attribute_expects_data = !g_attribute_expects_data;
 }
@@ -163,6 +166,7 @@ void set_mode(Mode mode) {
   g_latches = 0;
   text::clear(g_text, sizeof g_text / 2);
   derive_all();
+  g_changes.mark_all();
 }
 
 Mode mode() {
@@ -197,6 +201,7 @@ bool write(uint32_t linear, uint8_t value) {
     return false;
   if (g_alphanumeric) {
     g_text[offset & 0x7FFF] = value;
+    g_changes.mark(offset & 0x7FFF);
     return true;
   }
   switch (g_write_mode) {
@@ -265,6 +270,8 @@ bool port_out(uint16_t port, uint8_t value) {
     if (g_seq_index < sizeof g_seq)
       g_seq[g_seq_index] = value;
     g_map_mask = planes_of(g_seq[2]);
+    if (g_seq_index != 2) // clocking and memory mode shape the picture
+      g_changes.mark_all();
     return true;
   case 0x3CE:
     g_gc_index = value & 15;
@@ -273,6 +280,8 @@ bool port_out(uint16_t port, uint8_t value) {
     if (g_gc_index < sizeof g_gc) {
       g_gc[g_gc_index] = value;
       derive_gc(g_gc_index);
+      if (g_gc_index == 6) // text or graphics
+        g_changes.mark_all();
     }
     return true;
   case 0x3D4:
@@ -280,6 +289,7 @@ bool port_out(uint16_t port, uint8_t value) {
     return true;
   case 0x3D5:
     g_crtc.write(value);
+    g_changes.mark_all();
     return true;
   default:
     return false;
@@ -294,7 +304,7 @@ uint8_t *text_page() {
   return g_alphanumeric ? g_text : nullptr;
 }
 
-void scan_out(Picture &picture) {
+void scan_out(Picture &picture, const RowSelect &rows) {
   if (g_alphanumeric) {
     picture.kind = Picture::Kind::text;
     text::scan_out(g_text, g_crtc, false, picture.text);
@@ -323,7 +333,11 @@ void scan_out(Picture &picture) {
   picture.pixels.resize(picture.width * picture.height);
   uint32_t *out = picture.pixels.data();
   int start = g_crtc.start_address();
-  for (int y = 0; y < picture.height; ++y)
+  for (int y = 0; y < picture.height; ++y) {
+    if (!rows.take(y, static_cast<uint32_t>(start + y * 80), 80)) {
+      out += picture.width;
+      continue;
+    }
     for (int column = 0; column < 80; ++column) {
       uint32_t planes = g_planes[(start + y * 80 + column) & 0xFFFF] & plane_enable;
       uint32_t nibbles = kSpread[planes & 0xFF] | kSpread[planes >> 8 & 0xFF] << 1 |
@@ -331,6 +345,7 @@ void scan_out(Picture &picture) {
       for (int pixel = 0; pixel < 8; ++pixel, nibbles >>= 4)
         *out++ = colours[nibbles & 15];
     }
+  }
 }
 
 } // namespace pc::video::ega

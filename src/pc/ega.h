@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/changes.h"
 #include "pc/crtc.h"
 #include "pc/machine.h"
 
@@ -26,6 +27,6 @@ bool port_out(uint16_t port, uint8_t value);
 Crtc &crtc();
 uint8_t *text_page(); // null while a graphics mode is shown
 
-void scan_out(Picture &picture);
+void scan_out(Picture &picture, const RowSelect &rows = {});
 
 } // namespace pc::video::ega

@@ -36,7 +36,7 @@ const uint8_t *shown_page() {
   return g_memory + (g_mode_control & kPage1 ? kPageSize : 0);
 }
 
-void scan_out_graphics(Picture &picture) {
+void scan_out_graphics(Picture &picture, const RowSelect &select) {
   picture.kind = Picture::Kind::graphics;
   picture.hercules = true;
   int columns = g_crtc.regs[1];     // characters of 16 pixels, 2 bytes each
@@ -46,15 +46,25 @@ void scan_out_graphics(Picture &picture) {
   bool on = (g_mode_control & kDisplayOn) && sane;
   picture.width = on ? columns * 16 : kDefaultWidth;
   picture.height = on ? rows * lines_per_row : kDefaultHeight;
-  picture.pixels.assign(picture.width * picture.height, 0);
-  if (!on)
+  picture.pixels.resize(picture.width * picture.height);
+  if (!on) {
+    std::fill(picture.pixels.begin(), picture.pixels.end(), 0u);
     return;
+  }
   const uint8_t *page = shown_page();
   uint32_t *out = picture.pixels.data();
   int bytes_per_row = columns * 2;
   int start = g_crtc.start_address() * 2;
   for (int y = 0; y < picture.height; ++y) {
     int row = (y % lines_per_row) * 0x2000 + start + (y / lines_per_row) * bytes_per_row;
+    uint32_t page_start = static_cast<uint32_t>(page - g_memory);
+    uint32_t first = row & (kPageSize - 1), length = static_cast<uint32_t>(bytes_per_row);
+    if (first + length > kPageSize) // the row wraps inside the page: look at all of it
+      first = 0, length = kPageSize;
+    if (!select.take(y, page_start + first, length)) {
+      out += picture.width;
+      continue;
+    }
     for (int i = 0; i < bytes_per_row; ++i) {
       uint8_t byte = page[(row + i) & (kPageSize - 1)];
       for (int bit = 7; bit >= 0; --bit)
@@ -78,6 +88,7 @@ void set_text_mode() {
   port_out(0x3B8, 0x28);
   g_crtc.load(kText);
   text::clear(g_memory, kPageSize / 2);
+  g_changes.mark_all();
 }
 
 bool read(uint32_t linear, uint8_t &value) {
@@ -93,6 +104,7 @@ bool write(uint32_t linear, uint8_t value) {
   if (!mapped(linear))
     return false;
   g_memory[linear - kBase] = value;
+  g_changes.mark(linear - kBase);
   return true;
 }
 
@@ -129,6 +141,8 @@ bool port_out(uint16_t port, uint8_t value) {
   } else {
     return port == 0x3BA; // no register behind a write to the status port
   }
+  if ((port <= 0x3B7 && (port & 1)) || port == 0x3B8 || port == 0x3BF)
+    g_changes.mark_all();
   return true;
 }
 
@@ -142,9 +156,9 @@ uint8_t mode_control() {
   return g_mode_control;
 }
 
-void scan_out(Picture &picture) {
+void scan_out(Picture &picture, const RowSelect &rows) {
   if (g_mode_control & kGraphics) {
-    scan_out_graphics(picture);
+    scan_out_graphics(picture, rows);
     return;
   }
   picture.kind = Picture::Kind::text;

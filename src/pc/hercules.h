@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/changes.h"
 #include "pc/crtc.h"
 #include "pc/machine.h"
 
@@ -24,6 +25,6 @@ Crtc &crtc();
 uint8_t *text_page(); // page 0; null in graphics mode
 uint8_t mode_control();
 
-void scan_out(Picture &picture);
+void scan_out(Picture &picture, const RowSelect &rows = {});
 
 } // namespace pc::video::hercules

@@ -102,8 +102,9 @@ int keys_waiting();
 // Flush the FM output up to now (the host calls it before reading samples).
 void fm_render_to_now();
 // Flush the FM output up to `until`, ahead of the clock: a window host calls
-// it while it idles in a halt (never past the `until` it was given), so the
-// sound keeps flowing during the wait.
+// it in a halt, never past the `until` it was given, so that the sound of
+// the whole wait is ready at once. Should a key end the halt early, register
+// writes sound from the end of what was already made.
 void fm_render_to(Time until);
 
 // Test/diagnostic hook: the game can register a function that describes its
@@ -132,5 +133,16 @@ struct Picture {
 };
 
 Picture scan_out();
+
+// The window's cheap way to the picture. `picture` is kept by the caller
+// from call to call and brought up to date in place: only the rows whose
+// video memory was written since the previous call are scanned out again
+// (all of them after a write to a register that shapes the picture, a mode
+// set, or a change of size). `changed_rows` gets one flag per row of the
+// picture (for text, per character row: 25), 1 where the row changed.
+// Returns false, leaving both as they were, when nothing changed. Pass a
+// default Picture the first time. For one caller only: each call starts
+// the record of changes anew. Captures use scan_out().
+bool scan_out_changes(Picture &picture, std::vector<uint8_t> &changed_rows);
 
 } // namespace pc

@@ -1,5 +1,7 @@
 #include "pc/video.h"
 
+#include <algorithm>
+
 #include "pc/cga.h"
 #include "pc/ega.h"
 #include "pc/hercules.h"
@@ -62,6 +64,7 @@ void reset(Adapter adapter) {
   ega::reset();
   cga::reset();
   hercules::reset();
+  g_changes.mark_all();
 }
 
 bool read(uint32_t linear, uint8_t &value) {
@@ -149,6 +152,7 @@ void set_cursor_type(uint8_t start, uint8_t end) {
   Crtc &crtc = active_crtc();
   crtc.regs[10] = start;
   crtc.regs[11] = end;
+  g_changes.mark_all();
   pc::poke(kBiosDataSegment, 0x60, end);
   pc::poke(kBiosDataSegment, 0x61, start);
 }
@@ -164,22 +168,83 @@ void scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top, uint
                uint8_t bottom) {
   if (uint8_t *page = active_text_page())
     text::scroll_up(page, lines, attribute, left, top, right, bottom);
+  g_changes.mark_all();
 }
+
+namespace {
+
+void scan_out(Picture &picture, const RowSelect &rows) {
+  switch (g_adapter) {
+  case Adapter::ega:
+    ega::scan_out(picture, rows);
+    break;
+  case Adapter::hercules:
+    hercules::scan_out(picture, rows);
+    break;
+  default:
+    cga::scan_out(picture, rows);
+    break;
+  }
+}
+
+// More rows than any picture has.
+constexpr size_t kMaxRows = 1024;
+
+bool same_text_row(const TextScreen &a, const TextScreen &b, int row) {
+  const uint16_t *p = a.cells + row * text::kColumns, *q = b.cells + row * text::kColumns;
+  return std::equal(p, p + text::kColumns, q) && a.monochrome == b.monochrome;
+}
+
+bool same_cursor(const TextScreen &a, const TextScreen &b) {
+  return a.cursor_visible == b.cursor_visible && a.cursor_column == b.cursor_column &&
+         a.cursor_row == b.cursor_row && a.cursor_start == b.cursor_start &&
+         a.cursor_end == b.cursor_end;
+}
+
+} // namespace
 
 Picture scan_out() {
   Picture picture;
-  switch (g_adapter) {
-  case Adapter::ega:
-    ega::scan_out(picture);
-    break;
-  case Adapter::hercules:
-    hercules::scan_out(picture);
-    break;
-  default:
-    cga::scan_out(picture);
-    break;
-  }
+  scan_out(picture, RowSelect{});
   return picture;
+}
+
+bool scan_out_changes(Picture &picture, std::vector<uint8_t> &changed) {
+  bool never_scanned = picture.kind == Picture::Kind::graphics && picture.width == 0;
+  if (!never_scanned && !g_changes.any())
+    return false;
+  const Picture::Kind kind = picture.kind;
+  const int width = picture.width, height = picture.height;
+  const bool hercules = picture.hercules;
+  const TextScreen text = picture.text;
+  picture.hercules = false;
+  changed.assign(kMaxRows, 0);
+  bool filtered = !never_scanned && !g_changes.all();
+  scan_out(picture, RowSelect{filtered ? &g_changes : nullptr, &changed});
+  g_changes.clear();
+  bool all = !filtered || kind != picture.kind || hercules != picture.hercules ||
+             (picture.kind == Picture::Kind::graphics &&
+              (width != picture.width || height != picture.height));
+  if (all && filtered)
+    scan_out(picture, RowSelect{}); // a new geometry: every row anew
+  if (picture.kind == Picture::Kind::graphics) {
+    changed.resize(static_cast<size_t>(picture.height));
+    if (all)
+      std::fill(changed.begin(), changed.end(), uint8_t{1});
+  } else {
+    // The text page is small: compare it row by row.
+    changed.assign(text::kRows, all ? 1 : 0);
+    for (int row = 0; row < text::kRows; ++row)
+      if (!same_text_row(text, picture.text, row))
+        changed[static_cast<size_t>(row)] = 1;
+    if (!same_cursor(text, picture.text)) {
+      if (text.cursor_visible)
+        changed[static_cast<size_t>(text.cursor_row)] = 1;
+      if (picture.text.cursor_visible)
+        changed[static_cast<size_t>(picture.text.cursor_row)] = 1;
+    }
+  }
+  return std::find(changed.begin(), changed.end(), 1) != changed.end();
 }
 
 } // namespace pc::video

@@ -3,6 +3,7 @@
 // that fall on an adapter are routed here by the machine.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -25,5 +26,6 @@ void scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top, uint
                uint8_t bottom);
 
 Picture scan_out();
+bool scan_out_changes(Picture &picture, std::vector<uint8_t> &changed);
 
 } // namespace pc::video

@@ -12,7 +12,8 @@ std::vector<uint32_t> scaled(const host::Image &source, int w, int h) {
   host::Scaler scaler;
   scaler.configure(source.width, source.height, w, h);
   std::vector<uint32_t> out(static_cast<size_t>(w) * h);
-  scaler.scale(source, {0, 0, w, h}, out.data(), w);
+  std::vector<host::Rect> drawn;
+  scaler.scale(source, nullptr, out.data(), w, drawn);
   return out;
 }
 
@@ -24,24 +25,48 @@ TEST(Scaler, WholeMultiplesStaySharpAndOnlyEdgesBlend) {
   EXPECT_EQ(scaled(two, 3, 1), (std::vector<uint32_t>{0, 0x7F7F7F, 0xFEFEFE}));
 }
 
-TEST(Scaler, ChangesMapToTheTargetPixelsTheyTouch) {
-  host::Image before = image(4, 2, std::vector<uint32_t>(8, 0));
-  host::Image after = before;
-  after.pixels[1 * 4 + 2] = 0xFFFFFF;
-  host::Rect changed = host::changed_rect(before, after);
-  EXPECT_EQ(changed.x, 2);
-  EXPECT_EQ(changed.y, 1);
-  EXPECT_EQ(changed.w, 1);
-  EXPECT_EQ(changed.h, 1);
-  EXPECT_TRUE(host::changed_rect(after, after).empty());
+TEST(Scaler, ChangesRedrawExactlyTheTargetPixelsThatReadThem) {
+  // 640x350 into 1280x960: columns doubled; rows three times, then down,
+  // so that target rows blend two source rows here and there. And into a
+  // window narrower than the picture.
+  for (int target_w : {1280, 500}) {
+    SCOPED_TRACE(target_w);
+    host::Image source = image(640, 350, std::vector<uint32_t>(640 * 350, 0x204060));
+    host::Scaler scaler;
+    scaler.configure(640, 350, target_w, 960);
+    std::vector<uint32_t> window(size_t(target_w) * 960);
+    std::vector<host::Rect> drawn;
+    scaler.scale(source, nullptr, window.data(), target_w, drawn);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].h, 960);
 
-  host::Scaler scaler;
-  scaler.configure(4, 2, 8, 4); // exactly twice: the pixel's own 2x2 block
-  host::Rect target = scaler.target_of(changed);
-  EXPECT_EQ(target.x, 4);
-  EXPECT_EQ(target.y, 2);
-  EXPECT_EQ(target.w, 2);
-  EXPECT_EQ(target.h, 2);
+    std::vector<host::Span> changed(350);
+    for (int row : {0, 100, 101, 349}) {
+      changed[static_cast<size_t>(row)] = {row / 2, row / 2 + 7};
+      for (int x = row / 2; x < row / 2 + 7; ++x)
+        source.pixels[static_cast<size_t>(row) * 640 + x] = 0xFFFFFFu - static_cast<uint32_t>(x);
+    }
+    std::vector<uint32_t> before = window;
+    drawn.clear();
+    scaler.scale(source, changed.data(), window.data(), target_w, drawn);
+    // The same pixels as scaling it all again, from a few small rectangles
+    // that hold every pixel that changed.
+    EXPECT_EQ(window, scaled(source, target_w, 960));
+    int area = 0;
+    for (const host::Rect &r : drawn)
+      area += r.w * r.h;
+    EXPECT_LT(area, 40 * 20);
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < target_w; ++x) {
+        size_t at = size_t(y) * target_w + x;
+        if (before[at] == window[at])
+          continue;
+        bool inside = false;
+        for (const host::Rect &r : drawn)
+          inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        ASSERT_TRUE(inside) << x << "," << y;
+      }
+  }
 }
 
 } // namespace
