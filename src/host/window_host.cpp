@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/key_names.h"
+#include "host/screenshot.h"
 #include "host/sdl_keys.h"
 
 namespace host {
@@ -48,6 +49,7 @@ bool same_picture(const pc::Picture &a, const pc::Picture &b) {
 } // namespace
 
 WindowHost::~WindowHost() {
+  gamepad_.close_all();
   if (audio_)
     SDL_CloseAudioDevice(audio_);
   if (window_)
@@ -78,6 +80,8 @@ bool WindowHost::open(std::string &error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  // Controllers are a comfort: without the subsystem there are none.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
   // The sound libraries print their own complaints when there is no
   // device; the one-line notice below says enough.
@@ -154,7 +158,8 @@ pc::Time WindowHost::idle_until(pc::Time until) {
       pc::fm_render_to(std::clamp(time_of(now), pc::now(), until));
     if (now >= deadline)
       break;
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    auto wake = std::min(deadline, gamepad_.next_repeat());
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, 0ns));
     if (audio_)
       wait = std::min<std::chrono::milliseconds>(wait, kSoundSlice);
     SDL_Event event;
@@ -162,7 +167,18 @@ pc::Time WindowHost::idle_until(pc::Time until) {
       handle(event);
       pump_events();
     }
+    if (gamepad_.repeat(Clock::now()))
+      key_arrived_ = true;
     stop_if_closed();
+    if (screenshot_asked_) {
+      screenshot_asked_ = false;
+      take_screenshot(name_, screen_capture(font_, options_.phosphor));
+    }
+    if (paused_) {
+      wait_while_paused();
+      deadline = wall_of(until);
+      continue;
+    }
     if (dirty_)
       show({});
     if (key_arrived_)
@@ -175,6 +191,8 @@ void WindowHost::poll() {
   auto now = Clock::now();
   if (now - last_pump_ >= kPumpInterval)
     pump_events();
+  gamepad_.repeat(now);
+  wait_while_paused();
   // A program that counts loops instead of halting still runs at the
   // machine's speed: let the wall clock catch up.
   keep_pace_reasonable();
@@ -220,8 +238,16 @@ void WindowHost::handle(const SDL_Event &event) {
     else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
       dirty_ = true;
+    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pause_unfocused)
+      pause_machine();
+    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && paused_)
+      resume_machine();
     break;
   case SDL_KEYDOWN: {
+    if (event.key.keysym.scancode == SDL_SCANCODE_F12) {
+      screenshot_asked_ = screenshot_asked_ || !event.key.repeat;
+      break;
+    }
     SDL_Keymod held = SDL_GetModState();
     if (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (held & KMOD_ALT)) {
       if (!event.key.repeat) {
@@ -245,7 +271,36 @@ void WindowHost::handle(const SDL_Event &event) {
     break;
   }
   default:
+    if (gamepad_.handle(event, Clock::now()))
+      key_arrived_ = true;
     break;
+  }
+}
+
+void WindowHost::pause_machine() {
+  paused_ = true;
+  if (audio_)
+    SDL_PauseAudioDevice(audio_, 1);
+  SDL_SetWindowTitle(window_, (std::string(name_) + " (paused)").c_str());
+}
+
+void WindowHost::resume_machine() {
+  paused_ = false;
+  wall_origin_ = Clock::now();
+  time_origin_ = pc::now();
+  if (audio_)
+    SDL_PauseAudioDevice(audio_, 0);
+  SDL_SetWindowTitle(window_, name_);
+}
+
+void WindowHost::wait_while_paused() {
+  while (paused_) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 100))
+      handle(event);
+    stop_if_closed();
+    if (dirty_)
+      show({});
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "host/gamepad.h"
 #include "host/render.h"
 #include "host/scaler.h"
 #include "host/session.h"
@@ -40,6 +41,11 @@ private:
   void pump_events();
   void stop_if_closed();
   void update_picture();
+  // The focus pause: the machine's clock and its sound stop, and go on
+  // from where they were.
+  void pause_machine();
+  void resume_machine();
+  void wait_while_paused();
   // Scales the part `changed` of the picture into the window and shows it.
   void show(Rect changed);
   bool blink_phase() const;
@@ -59,6 +65,9 @@ private:
   bool closed_ = false;
   bool key_arrived_ = false;
   bool dirty_ = true; // the whole window must be drawn again
+  bool paused_ = false;
+  bool screenshot_asked_ = false; // taken at the next halt: a finished picture
+  Gamepad gamepad_;
 
   pc::Picture last_picture_;
   bool have_picture_ = false;
