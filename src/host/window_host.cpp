@@ -148,9 +148,12 @@ void WindowHost::keep_pace_reasonable() {
 }
 
 pc::Time WindowHost::idle_until(pc::Time until) {
+  key_arrived_ = false;
+  // Every halt sees focus changes and F12, even one that is behind time.
+  pump_events();
+  halt_comforts();
   keep_pace_reasonable();
   auto deadline = wall_of(until);
-  key_arrived_ = false;
   for (;;) {
     auto now = Clock::now();
     // The sound goes on while the program sleeps, in small pieces.
@@ -170,14 +173,9 @@ pc::Time WindowHost::idle_until(pc::Time until) {
     if (gamepad_.repeat(Clock::now()))
       key_arrived_ = true;
     stop_if_closed();
-    if (screenshot_asked_) {
-      screenshot_asked_ = false;
-      take_screenshot(name_, screen_capture(font_, options_.phosphor));
-    }
-    if (paused_) {
-      wait_while_paused();
+    if (paused_ || screenshot_asked_) {
+      halt_comforts();
       deadline = wall_of(until);
-      continue;
     }
     if (dirty_)
       show({});
@@ -291,6 +289,15 @@ void WindowHost::resume_machine() {
   if (audio_)
     SDL_PauseAudioDevice(audio_, 0);
   SDL_SetWindowTitle(window_, name_);
+}
+
+void WindowHost::halt_comforts() {
+  stop_if_closed();
+  if (screenshot_asked_) {
+    screenshot_asked_ = false;
+    take_screenshot(name_, screen_capture(font_, options_.phosphor));
+  }
+  wait_while_paused();
 }
 
 void WindowHost::wait_while_paused() {

@@ -22,6 +22,9 @@ public:
   // notice when there is none). Returns false with a one-line `error`.
   bool open(std::string &error);
   bool has_sound() const { return audio_ != 0; }
+  bool sound_playing() const {
+    return audio_ && SDL_GetAudioDeviceStatus(audio_) == SDL_AUDIO_PLAYING;
+  }
   // After power on: the wall clock starts to pace the machine's clock.
   void begin();
 
@@ -46,6 +49,8 @@ private:
   void pause_machine();
   void resume_machine();
   void wait_while_paused();
+  // At a halt, the picture finished: the screenshot asked for, the pause.
+  void halt_comforts();
   // Scales the part `changed` of the picture into the window and shows it.
   void show(Rect changed);
   bool blink_phase() const;
