@@ -106,6 +106,10 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       if (!no_value())
         return false;
       options.fullscreen = true;
+    } else if (name == "--pause-unfocused") {
+      if (!no_value())
+        return false;
+      options.pause_unfocused = true;
     } else if (name == "--help" || name == "-h") {
       options.help = true;
     } else if (name == "--script" || name == "--record" || name == "--mpu-log" ||
@@ -176,8 +180,17 @@ std::string usage(const char *program_name) {
           "  --scale N          window size: N times 640x480\n"
           "  --fullscreen       start in full screen (Alt+Enter toggles)\n"
           "  --phosphor COLOUR  monochrome monitor: white, green or amber\n"
+          "  --pause-unfocused  the machine stops while the window has no focus\n"
           "  --help             this text\n";
   return text;
+}
+
+bool continues_a_run(int argc, char **argv) {
+  const std::string option = kContinueOption;
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] == option || std::string(argv[i]).rfind(option + "=", 0) == 0)
+      return true;
+  return false;
 }
 
 std::vector<std::string> continuation_options(const Continuation &continuation) {

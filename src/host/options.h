@@ -30,6 +30,7 @@ struct Options {
   std::string mpu_log, opl_log, wav;
   int scale = 0; // 0: fit the screen
   bool fullscreen = false;
+  bool pause_unfocused = false; // the machine stops while the window has no focus
   bool help = false;
   Phosphor phosphor = Phosphor::white;
   Continuation continuation;
@@ -42,6 +43,9 @@ struct Options {
 bool parse_options(int argc, char **argv, Options &options, std::string &error);
 
 std::string usage(const char *program_name);
+
+// Whether argv continues a run: the program was started by exec in place.
+bool continues_a_run(int argc, char **argv);
 
 // The hidden options that continue `continuation` in the next program.
 std::vector<std::string> continuation_options(const Continuation &continuation);

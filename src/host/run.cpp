@@ -8,6 +8,7 @@
 #include "host/headless_host.h"
 #include "host/options.h"
 #include "host/script.h"
+#include "host/settings.h"
 #include "host/window_host.h"
 
 namespace host {
@@ -34,7 +35,16 @@ int run_program(int (*program)()) {
 int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   Options options;
   std::string error;
-  if (!parse_options(argc, argv, options, error)) {
+  std::vector<std::string> arguments;
+  if (!arguments_with_settings(argc, argv, arguments, error)) {
+    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+    return 2;
+  }
+  std::vector<char *> argument_pointers;
+  for (std::string &argument : arguments)
+    argument_pointers.push_back(argument.data());
+  if (!parse_options(static_cast<int>(argument_pointers.size()), argument_pointers.data(), options,
+                     error)) {
     std::fprintf(stderr, "%s: %s\n%s", info.name, error.c_str(), usage(info.name).c_str());
     return 2;
   }

@@ -60,6 +60,11 @@ void SoundDevice::start() {
     SDL_PauseAudioDevice(device_, 0);
 }
 
+void SoundDevice::pause() {
+  if (device_)
+    SDL_PauseAudioDevice(device_, 1);
+}
+
 void SoundDevice::drain(int max_ms) {
   if (!device_)
     return;

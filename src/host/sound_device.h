@@ -31,6 +31,9 @@ public:
   bool open(int rate, std::string &error, bool record_takes = false);
   bool is_open() const { return device_ != 0; }
   void start(); // the device begins to take frames
+  // The device stops taking frames (its queue stays as it is) and goes on.
+  void pause();
+  bool playing() const { return device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING; }
   // After a drain: the device gets the rest, then closes. Without one the
   // frames still queued are dropped.
   void drain(int max_ms);

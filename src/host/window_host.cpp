@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/key_names.h"
+#include "host/screenshot.h"
 #include "host/sdl_keys.h"
 #include "host/window_fit.h"
 
@@ -32,6 +33,7 @@ constexpr auto kBlinkPhase = 229ms;
 } // namespace
 
 WindowHost::~WindowHost() {
+  gamepad_.close_all();
   sound_.close();
   if (window_)
     SDL_DestroyWindow(window_);
@@ -68,6 +70,10 @@ bool WindowHost::open(std::string &error) {
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   presenter_.emplace(font_, options_.phosphor);
+  // Controllers are a comfort: without the subsystem there are none. Their
+  // keys enter where the keyboard's do, so a recording names them too.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  gamepad_.set_key_sink([this](const Keystroke &key) { key_pressed(key); });
 
   if (options_.fm_card) {
     // The sound libraries print their own complaints when there is no
@@ -152,6 +158,10 @@ void WindowHost::keep_pace_reasonable() {
 }
 
 pc::Time WindowHost::wait_until(pc::Time until) {
+  key_arrived_ = false;
+  // Every halt sees focus changes and F12, even one that is behind time.
+  pump_events();
+  halt_comforts();
   if (!sound_.is_open())
     return idle_by_wall_clock(until);
   // Nothing can change the sound before `until`: make it all now, and
@@ -160,7 +170,6 @@ pc::Time WindowHost::wait_until(pc::Time until) {
   uint64_t lead = sound_lead();
   uint64_t target = frame_at(until);
   uint64_t needed = target > lead ? target - lead : 0;
-  key_arrived_ = false;
   if (wait_for_device(needed) || !sound_.is_open())
     return until;
   return std::clamp(time_at(sound_.consumed() + lead), pc::now(), until);
@@ -174,18 +183,28 @@ bool WindowHost::wait_for_device(uint64_t frame) {
     // The wake-up event comes when the device has taken enough; the time
     // out only guards against a device that stopped.
     uint64_t missing = frame - sound_.consumed();
-    int timeout = static_cast<int>(missing * 1000 / pc::kFmSampleRate) + 100;
+    auto timeout = std::chrono::milliseconds(missing * 1000 / pc::kFmSampleRate + 100);
+    auto now = Clock::now();
+    auto repeat = gamepad_.next_repeat();
+    if (repeat < now + timeout)
+      timeout = std::chrono::ceil<std::chrono::milliseconds>(std::max(repeat - now, 0ns));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout)) {
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout.count()))) {
       handle(event);
       pump_events();
     }
+    if (gamepad_.repeat(Clock::now()))
+      key_arrived_ = true;
     stop_if_closed();
+    if (paused_) {
+      wait_while_paused();
+      stalled_since = Clock::now();
+    }
     if (dirty_)
       show();
     if (key_arrived_)
       return false;
-    auto now = Clock::now();
+    now = Clock::now();
     if (sound_.consumed() != last) {
       last = sound_.consumed();
       stalled_since = now;
@@ -207,18 +226,24 @@ void WindowHost::give_up_sound(const char *why) {
 pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
   keep_pace_reasonable();
   auto deadline = wall_of(until);
-  key_arrived_ = false;
   for (;;) {
     auto now = Clock::now();
     if (now >= deadline)
       break;
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    auto wake = std::min(deadline, gamepad_.next_repeat());
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, 0ns));
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) {
       handle(event);
       pump_events();
     }
+    if (gamepad_.repeat(Clock::now()))
+      key_arrived_ = true;
     stop_if_closed();
+    if (paused_ || screenshot_asked_) {
+      halt_comforts();
+      deadline = wall_of(until);
+    }
     if (dirty_)
       show();
     if (key_arrived_)
@@ -231,6 +256,8 @@ void WindowHost::on_poll() {
   auto now = Clock::now();
   if (now - last_pump_ >= kPumpInterval)
     pump_events();
+  gamepad_.repeat(now);
+  wait_while_paused();
   stop_if_closed();
   // A program that counts loops instead of halting still runs at the
   // machine's speed: let the device or the wall clock catch up.
@@ -292,8 +319,16 @@ void WindowHost::handle(const SDL_Event &event) {
     else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
       dirty_ = true;
+    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pause_unfocused)
+      pause_machine();
+    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && paused_)
+      resume_machine();
     break;
   case SDL_KEYDOWN: {
+    if (event.key.keysym.scancode == SDL_SCANCODE_F12) {
+      screenshot_asked_ = screenshot_asked_ || !event.key.repeat;
+      break;
+    }
     SDL_Keymod held = SDL_GetModState();
     if (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (held & KMOD_ALT)) {
       if (!event.key.repeat) {
@@ -317,7 +352,43 @@ void WindowHost::handle(const SDL_Event &event) {
     break;
   }
   default:
+    if (gamepad_.handle(event, Clock::now()))
+      key_arrived_ = true;
     break;
+  }
+}
+
+void WindowHost::pause_machine() {
+  paused_ = true;
+  sound_.pause();
+  SDL_SetWindowTitle(window_, (std::string(name_) + " (paused)").c_str());
+}
+
+void WindowHost::resume_machine() {
+  paused_ = false;
+  wall_origin_ = Clock::now();
+  time_origin_ = pc::now();
+  sound_.start();
+  SDL_SetWindowTitle(window_, name_);
+}
+
+void WindowHost::halt_comforts() {
+  stop_if_closed();
+  if (screenshot_asked_) {
+    screenshot_asked_ = false;
+    take_screenshot(name_, screen_capture(font_, options_.phosphor));
+  }
+  wait_while_paused();
+}
+
+void WindowHost::wait_while_paused() {
+  while (paused_) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 100))
+      handle(event);
+    stop_if_closed();
+    if (dirty_)
+      show();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 
+#include "host/gamepad.h"
 #include "host/presenter.h"
 #include "host/session.h"
 #include "host/sound_device.h"
@@ -24,6 +25,7 @@ public:
   // notice when there is none). Returns false with a one-line `error`.
   bool open(std::string &error);
   bool has_sound() const { return sound_.is_open(); }
+  bool sound_playing() const { return sound_.playing(); }
   // After power on: the sound device or the wall clock starts to pace the
   // machine's clock.
   void begin();
@@ -56,6 +58,13 @@ private:
   void stop_if_closed();
   // Brings the window up to date with the adapter (all of it when dirty_).
   void show();
+  // The focus pause: the machine's clock and its sound stop, and go on
+  // from where they were.
+  void pause_machine();
+  void resume_machine();
+  void wait_while_paused();
+  // At a halt, the picture finished: the screenshot asked for, the pause.
+  void halt_comforts();
   bool blink_phase() const;
   bool cursor_phase() const;
 
@@ -76,6 +85,9 @@ private:
   bool closed_ = false;
   bool key_arrived_ = false;
   bool dirty_ = true; // the whole window must be drawn again
+  bool paused_ = false;
+  bool screenshot_asked_ = false; // taken at the next halt: a finished picture
+  Gamepad gamepad_;
 };
 
 } // namespace host

@@ -27,7 +27,7 @@ Parsed parse(std::vector<std::string> args) {
 TEST(Options, ReadsEveryOption) {
   Parsed p = parse({"--headless", "--script", "s.txt", "--record", "r.txt", "--no-fm", "--mpu401",
                     "--mpu-log=m.log", "--opl-log", "o.log", "--wav", "a.wav", "--scale", "3",
-                    "--fullscreen", "--phosphor", "amber"});
+                    "--fullscreen", "--phosphor", "amber", "--pause-unfocused"});
   ASSERT_TRUE(p.ok) << p.error;
   const host::Options &o = p.options;
   EXPECT_TRUE(o.headless);
@@ -41,6 +41,7 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o.scale, 3);
   EXPECT_TRUE(o.fullscreen);
   EXPECT_EQ(o.phosphor, host::Phosphor::amber);
+  EXPECT_TRUE(o.pause_unfocused);
   EXPECT_FALSE(o.continuation.active);
 }
 
