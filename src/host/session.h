@@ -38,10 +38,14 @@ public:
   // Opens the logs, the WAV file and the recording (appending when
   // continuing a run). Returns false with a one-line `error`.
   bool open_outputs(std::string &error);
+  // After power on, before start: the host's clock begins to pace the
+  // machine's (a window, a page).
+  virtual void begin() {}
   // After power on: the keys a previous program left, the actions of tick 0.
   void start();
   // After the program has ended: the last of the sound, the files closed.
   void finish();
+  const char *program_name() const { return name_; }
 
   pc::Time idle_until(pc::Time until) final;
   void poll() final;

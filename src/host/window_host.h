@@ -28,7 +28,7 @@ public:
   bool sound_playing() const { return sound_.playing(); }
   // After power on: the sound device or the wall clock starts to pace the
   // machine's clock.
-  void begin();
+  void begin() override;
 
   void frame_ready() override;
   void fm_register_written(uint8_t reg, uint8_t value) override;

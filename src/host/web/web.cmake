@@ -7,7 +7,7 @@ set(web_dir ${CMAKE_SOURCE_DIR}/src/host/web)
 file(GLOB web_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/*.cpp
      ${web_dir}/*.cpp)
 # The window, libpng's writer and the native start-up have web counterparts.
-list(FILTER web_host_sources EXCLUDE REGEX "/(window_host|sdl_keys|png|run|main)\\.cpp$")
+list(FILTER web_host_sources EXCLUDE REGEX "/(window_host|sdl_keys|png|run|main|gamepad|sound_device|screenshot)\\.cpp$")
 add_library(kx_host STATIC ${web_host_sources})
 target_include_directories(kx_host PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(kx_host PUBLIC kx_pc ZLIB::ZLIB)

@@ -23,7 +23,7 @@ public:
   using Session::Session;
 
   // After power on: the page's clock starts to pace the machine's clock.
-  void begin();
+  void begin() override;
   // The program to start next, set when the program executed another.
   static bool take_exec(PageExec &exec);
 

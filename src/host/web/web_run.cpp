@@ -1,75 +1,19 @@
-// The page's start of a program: as on the command line, with the web host.
-#include <cstdio>
-
-#include "host/font.h"
-#include "host/options.h"
-#include "host/run.h"
-#include "host/script.h"
+// The page's start of a program: as on the command line (without a
+// settings file), with the web host.
+#include "host/program_setup.h"
 #include "host/web/web_host.h"
 
 namespace host {
 
-namespace {
-
-int run_program(int (*program)()) {
-  try {
-    return program();
-  } catch (const pc::ProgramExit &exit) {
-    return exit.code;
-  } catch (const pc::PowerOff &off) {
-    return off.code;
-  }
-}
-
-} // namespace
-
 int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
-  Options options;
-  std::string error;
-  if (!parse_options(argc, argv, options, error)) {
-    std::fprintf(stderr, "%s: %s\n%s", info.name, error.c_str(), usage(info.name).c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(usage(info.name).c_str(), stdout);
-    return 0;
-  }
-  std::vector<Action> actions;
-  if (!options.script.empty() && !parse_script(options.script, actions, error)) {
-    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
-    return 2;
-  }
-  std::optional<Font> font = load_font(kDefaultFontPath, error);
-  if (!font) {
-    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
-    return 1;
-  }
-
-  pc::MachineConfig config;
-  config.adapter = info.adapter;
-  config.fm_card = options.fm_card;
-  config.mpu401 = options.mpu401;
-  if (options.continuation.active) {
-    config.start_time = options.continuation.time;
-    config.start_ticks = options.continuation.ticks;
-  }
+  ProgramSetup setup;
+  if (std::optional<int> status = read_setup(argc, argv, info, false, setup))
+    return *status;
+  pc::MachineConfig config = machine_config(info, setup.options);
   // The synthesizer runs only when someone listens.
-  config.fm_output = !options.wav.empty() || !options.headless;
-
-  WebHost session(info.name, options, std::move(actions), *font);
-  if (!session.open_outputs(error)) {
-    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
-    return 1;
-  }
-  pc::power_on(config, &session);
-  session.begin();
-  session.start();
-  int status = run_program(program);
-  session.finish();
-  pc::MachineConfig off;
-  off.fm_card = false;
-  pc::power_on(off, nullptr); // the host goes away
-  return status;
+  config.fm_output = !setup.options.wav.empty() || !setup.options.headless;
+  WebHost session(info.name, setup.options, std::move(setup.actions), *setup.font);
+  return run_session(session, config, program);
 }
 
 } // namespace host
