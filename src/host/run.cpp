@@ -7,6 +7,7 @@
 #include "host/font.h"
 #include "host/headless_host.h"
 #include "host/options.h"
+#include "host/printable.h"
 #include "host/script.h"
 #include "host/window_host.h"
 
@@ -19,8 +20,10 @@ bool same_file(const std::string &a, const std::string &b) {
   return a == b || std::filesystem::equivalent(a, b, error);
 }
 
-int run_program(int (*program)()) {
+// The session starts inside: its first actions may end the run already.
+int run_program(Session &session, int (*program)()) {
   try {
+    session.start();
     return program();
   } catch (const pc::ProgramExit &exit) {
     return exit.code;
@@ -45,7 +48,7 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   if (!options.script.empty() && !options.record.empty() &&
       same_file(options.script, options.record)) {
     std::fprintf(stderr, "%s: --record %s would overwrite the script\n%s", info.name,
-                 options.record.c_str(), usage(info.name).c_str());
+                 printable(options.record).c_str(), usage(info.name).c_str());
     return 2;
   }
   std::vector<Action> actions;
@@ -91,9 +94,9 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   pc::power_on(config, session.get());
   if (window)
     window->begin();
-  session->start();
-  int status = run_program(program);
-  session->finish();
+  int status = run_program(*session, program);
+  if (!session->finish())
+    status = 1;
   pc::MachineConfig off;
   off.fm_card = false;
   pc::power_on(off, nullptr); // the host goes away

@@ -11,8 +11,10 @@ namespace host {
 
 namespace {
 
-int run_program(int (*program)()) {
+// The session starts inside: its first actions may end the run already.
+int run_program(Session &session, int (*program)()) {
   try {
+    session.start();
     return program();
   } catch (const pc::ProgramExit &exit) {
     return exit.code;
@@ -63,9 +65,9 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   }
   pc::power_on(config, &session);
   session.begin();
-  session.start();
-  int status = run_program(program);
-  session.finish();
+  int status = run_program(session, program);
+  if (!session.finish())
+    status = 1;
   pc::MachineConfig off;
   off.fm_card = false;
   pc::power_on(off, nullptr); // the host goes away
