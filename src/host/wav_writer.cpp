@@ -12,7 +12,6 @@ namespace {
 
 constexpr long kHeaderBytes = 44;
 constexpr int kChannels = 2;
-constexpr uint32_t kBytesPerFrame = WavWriter::kBytesPerFrame;
 
 void put16(uint8_t *at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value);
