@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "host/printable.h"
+
 namespace host {
 
 namespace {
@@ -73,20 +75,20 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       if (has_value)
         return true;
       if (i + 1 >= argc) {
-        error = "option " + name + " needs a value";
+        error = "option " + printable(name) + " needs a value";
         return false;
       }
       value = argv[++i];
       return true;
     };
     auto bad_value = [&]() {
-      error = "bad value '" + value + "' for option " + name;
+      error = "bad value '" + printable(value) + "' for option " + printable(name);
       return false;
     };
     auto no_value = [&]() {
       if (!has_value)
         return true;
-      error = "option " + name + " takes no value";
+      error = "option " + printable(name) + " takes no value";
       return false;
     };
     bool hidden = false;
@@ -152,7 +154,7 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       if (!parse_keys(value, options.continuation.keys))
         return bad_value();
     } else {
-      error = "unknown option '" + arg + "'";
+      error = "unknown option '" + printable(arg) + "'";
       return false;
     }
     if (!hidden)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/printable.h"
 #include "host/settings.h"
 
 namespace host {
@@ -14,8 +15,10 @@ bool same_file(const std::string &a, const std::string &b) {
   return a == b || std::filesystem::equivalent(a, b, error);
 }
 
-int run_program(int (*program)()) {
+// The session starts inside: its first actions may end the run already.
+int run_program(Session &session, int (*program)()) {
   try {
+    session.start();
     return program();
   } catch (const pc::ProgramExit &exit) {
     return exit.code;
@@ -50,7 +53,7 @@ std::optional<int> read_setup(int argc, char **argv, const ProgramInfo &info, bo
   if (!options.script.empty() && !options.record.empty() &&
       same_file(options.script, options.record)) {
     std::fprintf(stderr, "%s: --record %s would overwrite the script\n%s", info.name,
-                 options.record.c_str(), usage(info.name).c_str());
+                 printable(options.record).c_str(), usage(info.name).c_str());
     return 2;
   }
   if (!options.script.empty() && !parse_script(options.script, setup.actions, error)) {
@@ -85,9 +88,9 @@ int run_session(Session &session, const pc::MachineConfig &config, int (*program
   }
   pc::power_on(config, &session);
   session.begin();
-  session.start();
-  int status = run_program(program);
-  session.finish();
+  int status = run_program(session, program);
+  if (!session.finish())
+    status = 1;
   pc::MachineConfig off;
   off.fm_card = false;
   pc::power_on(off, nullptr); // the host goes away

@@ -1,29 +1,16 @@
 #include "host/recorder.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 namespace host {
 
 bool Recorder::open(const std::string &path, bool append, std::string &error) {
-  file_ = std::fopen(path.c_str(), append ? "ae" : "we");
-  if (!file_)
-    error = "cannot write " + path + ": " + std::strerror(errno);
-  return file_ != nullptr;
-}
-
-void Recorder::close() {
-  if (file_)
-    std::fclose(file_);
-  file_ = nullptr;
+  return file_.open(path, append, error);
 }
 
 void Recorder::line(const std::string &text) {
-  if (!file_)
-    return;
-  std::fputs(text.c_str(), file_);
-  std::fputc('\n', file_);
-  std::fflush(file_);
+  file_.write(text + "\n");
+  file_.flush();
 }
 
 void Recorder::comment(const std::string &text) {

@@ -1,25 +1,26 @@
 // The recording: a script, written as the run goes, that gives the same run
 // again. Each line is flushed as it is written, so a crash or a closed
-// window keeps everything played so far.
+// window keeps everything played so far, and a write that fails is known
+// at once (problem()).
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "host/output_file.h"
 #include "host/script.h"
 
 namespace host {
 
 class Recorder {
 public:
-  ~Recorder() { close(); }
-
   // Starts the file, or continues it (a program started by exec in place).
   // Returns false with a one-line `error`.
   bool open(const std::string &path, bool append, std::string &error);
-  bool is_open() const { return file_ != nullptr; }
-  void close();
+  bool is_open() const { return file_.is_open(); }
+  void close() { file_.close(); }
+  // "cannot write FILE: REASON" once a line could not be written.
+  const std::string &problem() const { return file_.problem(); }
 
   void comment(const std::string &text);
   // Key words that entered the BIOS buffer, as they are (no translation).
@@ -31,7 +32,7 @@ public:
 private:
   void line(const std::string &text);
 
-  FILE *file_ = nullptr;
+  OutputFile file_;
 };
 
 } // namespace host

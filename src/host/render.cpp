@@ -131,4 +131,13 @@ void render(const pc::Picture &picture, const Font &font, const RenderSettings &
   }
 }
 
+bool text_blinks(const pc::TextScreen &screen) {
+  if (screen.cursor_visible)
+    return true;
+  for (uint16_t cell : screen.cells)
+    if (cell & 0x8000)
+      return true;
+  return false;
+}
+
 } // namespace host

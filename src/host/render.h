@@ -41,4 +41,9 @@ void render(const pc::Picture &picture, const Font &font, const RenderSettings &
 void render_text_rows(const pc::TextScreen &screen, const Font &font,
                       const RenderSettings &settings, const uint8_t *rows, Image &image);
 
+// True when the text screen shows blinking characters or a visible cursor,
+// so that a host that redraws whole pictures must redraw it as the phases
+// change (the page).
+bool text_blinks(const pc::TextScreen &screen);
+
 } // namespace host

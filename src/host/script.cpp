@@ -1,7 +1,11 @@
 #include "host/script.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
+
+#include "host/printable.h"
 
 namespace host {
 
@@ -23,6 +27,17 @@ std::string next_word(std::string &rest) {
   std::string word = rest.substr(start, end - start);
   rest.erase(0, end < rest.size() ? end + 1 : end);
   return word;
+}
+
+// A script is plain text: a control byte (a NUL would cut a file name
+// short) is a mistake; tab is a blank like space.
+std::optional<char> control_byte(const std::string &line) {
+  for (char c : line) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F)
+      return c;
+  }
+  return std::nullopt;
 }
 
 std::string trimmed(const std::string &text) {
@@ -94,6 +109,11 @@ bool parse_script_text(const std::string &text, const std::string &path,
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
+    if (std::optional<char> c = control_byte(line)) {
+      error = printable(path) + ":" + std::to_string(number) + ": control character " +
+              printable(std::string(1, *c)) + " (a script is plain text)";
+      return false;
+    }
     std::string content = trimmed(line);
     if (content.empty() || content[0] == '#')
       continue;
@@ -110,7 +130,7 @@ bool parse_script_text(const std::string &text, const std::string &path,
       problem = "time " + format_script_time({action.tick, action.after}) + " comes after " +
                 format_script_time({action.tick, last_after});
     if (!problem.empty()) {
-      error = path + ":" + std::to_string(number) + ": " + problem;
+      error = printable(path) + ":" + std::to_string(number) + ": " + printable(problem);
       return false;
     }
     last_tick = action.tick;
@@ -122,14 +142,23 @@ bool parse_script_text(const std::string &text, const std::string &path,
 }
 
 bool parse_script(const std::string &path, std::vector<Action> &actions, std::string &error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read the script";
+  // Read to its end, so that a folder or a read error is a script that
+  // cannot be read, never an empty one.
+  FILE *file = std::fopen(path.c_str(), "rbe");
+  int reason = errno;
+  std::string text;
+  if (file) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      text.append(buffer, n);
+    reason = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+  }
+  if (!file || reason != 0) {
+    error = printable(path) + ": cannot read the script: " + std::strerror(reason);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_script_text(text.str(), path, actions, error);
+  return parse_script_text(text, path, actions, error);
 }
 
 } // namespace host

@@ -3,25 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
+#include <cstdio>
 
 #include "host/cp437.h"
 #include "host/png.h"
+#include "host/printable.h"
 #include "host/render.h"
 #include "pc/keyboard.h"
 
 namespace host {
 
 namespace {
-
-FILE *open_log(const std::string &path, bool append, std::string &error) {
-  if (path.empty())
-    return nullptr;
-  FILE *file = std::fopen(path.c_str(), append ? "ae" : "we");
-  if (!file)
-    error = "cannot write " + path + ": " + std::strerror(errno);
-  return file;
-}
 
 // Keystrokes, and a quit at a fine time, act where they are due; captures
 // (and a quit at a tick) wait for a finished picture.
@@ -51,24 +44,21 @@ Session::Session(const char *program_name, const Options &options, std::vector<A
   }
 }
 
-Session::~Session() {
-  if (opl_log_)
-    std::fclose(opl_log_);
-  if (mpu_log_)
-    std::fclose(mpu_log_);
-}
-
 bool Session::open_outputs(std::string &error) {
   bool append = options_.continuation.active;
-  opl_log_ = open_log(options_.opl_log, append, error);
-  if (!error.empty())
+  if (!options_.opl_log.empty() && !opl_log_.open(options_.opl_log, append, error))
     return false;
-  mpu_log_ = open_log(options_.mpu_log, append, error);
-  if (!error.empty())
+  if (!options_.mpu_log.empty() && !mpu_log_.open(options_.mpu_log, append, error))
     return false;
-  if (!options_.wav.empty() && !wav_.open(options_.wav, pc::kFmSampleRate, append)) {
-    error = "cannot write " + options_.wav + ": " + std::strerror(errno);
-    return false;
+  if (!options_.wav.empty()) {
+    if (!wav_.open(options_.wav, pc::kFmSampleRate, append)) {
+      error = cannot_write(options_.wav, errno);
+      return false;
+    }
+    if (!wav_.problem().empty()) {
+      error = wav_.problem();
+      return false;
+    }
   }
   if (!options_.record.empty()) {
     if (!recorder_.open(options_.record, append, error))
@@ -78,23 +68,44 @@ bool Session::open_outputs(std::string &error) {
     recorder_.comment(append ? std::string(name_) + " continues the run"
                              : "recorded by " + std::string(name_) +
                                    "; play it again with --script FILE" + machine);
+    if (!recorder_.problem().empty()) {
+      error = recorder_.problem();
+      return false;
+    }
   }
   return true;
 }
 
 void Session::start() {
+  running_ = true;
   // Already recorded by the program that left them.
   for (uint16_t word : options_.continuation.keys)
     pc::key_arrive(word);
   run_actions(Moment::start, pc::now());
 }
 
-void Session::finish() {
+bool Session::finish() {
+  running_ = false;
   pc::fm_render_to_now();
   sound_finished();
   wav_.close();
-  flush_outputs();
+  opl_log_.close();
+  mpu_log_.close();
   recorder_.close();
+  std::fflush(stdout);
+  check_outputs();
+  return !output_failed_;
+}
+
+void Session::check_outputs() {
+  for (const std::string *problem :
+       {&opl_log_.problem(), &mpu_log_.problem(), &wav_.problem(), &recorder_.problem()})
+    if (!problem->empty() && !output_failed_) {
+      output_failed_ = true;
+      std::fprintf(stderr, "%s: %s\n", name_, problem->c_str());
+    }
+  if (output_failed_ && running_)
+    throw pc::PowerOff{1};
 }
 
 bool Session::is_due(const Action &action, Moment moment, pc::Time now) const {
@@ -118,6 +129,7 @@ void Session::run_actions(Moment moment, pc::Time now) {
       continue;
     }
     recorder_.action(moment_time(moment, now), action);
+    check_outputs();
     if (at_once)
       throw pc::PowerOff{0};
     due_.push_back(next_ - 1);
@@ -145,6 +157,7 @@ void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::
     if (std::optional<uint16_t> word = press(key))
       entered.push_back(*word);
   recorder_.keys(moment_time(moment, now), entered);
+  check_outputs();
 }
 
 // How the recording names a moment: an interrupt as its tick, anything else
@@ -242,7 +255,8 @@ void Session::capture(const Action &action) {
     if (action.kind == Action::Kind::text) {
       if (picture.kind != pc::Picture::Kind::text) {
         std::fprintf(stderr, "%s: %s:%d: the screen is not in text mode; %s not written\n", name_,
-                     options_.script.c_str(), action.line, action.file.c_str());
+                     printable(options_.script).c_str(), action.line,
+                     printable(action.file).c_str());
         return;
       }
       ok = write_file(action.file, text_dump(picture.text));
@@ -253,35 +267,48 @@ void Session::capture(const Action &action) {
     }
   }
   if (!ok) {
-    std::fprintf(stderr, "%s: cannot write %s\n", name_, action.file.c_str());
+    std::fprintf(stderr, "%s: cannot write %s\n", name_, printable(action.file).c_str());
     throw pc::PowerOff{1};
   }
   captured(action);
 }
 
 void Session::fm_register_written(uint8_t reg, uint8_t value) {
-  if (opl_log_)
-    std::fprintf(opl_log_, "%u 0x%02X 0x%02X\n", pc::ticks(), reg, value);
+  if (!opl_log_.is_open())
+    return;
+  char line[32];
+  int n = std::snprintf(line, sizeof line, "%u 0x%02X 0x%02X\n", pc::ticks(), reg, value);
+  opl_log_.write({line, static_cast<size_t>(n)});
+  check_outputs();
 }
 
 void Session::mpu_byte_received(bool command, uint8_t value) {
-  if (mpu_log_)
-    std::fprintf(mpu_log_, "%u %s 0x%02X\n", pc::ticks(), command ? "command" : "data", value);
+  if (!mpu_log_.is_open())
+    return;
+  char line[32];
+  int n = std::snprintf(line, sizeof line, "%u %s 0x%02X\n", pc::ticks(),
+                        command ? "command" : "data", value);
+  mpu_log_.write({line, static_cast<size_t>(n)});
+  check_outputs();
 }
 
 void Session::fm_samples(const int16_t *frames, size_t count) {
+  bool was_full = wav_.full();
   wav_.write(frames, count);
+  if (wav_.is_open() && !was_full && wav_.full())
+    std::fprintf(stderr, "%s: %s is full (a WAV file holds 4 GiB); the rest is not recorded\n",
+                 name_, printable(options_.wav).c_str());
+  check_outputs();
   play_samples(frames, count);
 }
 
 void Session::flush_outputs() {
-  if (opl_log_)
-    std::fflush(opl_log_);
-  if (mpu_log_)
-    std::fflush(mpu_log_);
+  opl_log_.flush();
+  mpu_log_.flush();
   wav_.flush();
   std::fflush(stdout);
   std::fflush(stderr);
+  check_outputs();
 }
 
 void Session::exec_program(const std::string &path) {

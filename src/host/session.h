@@ -13,8 +13,11 @@
 // its own keyboard at exactly these two points too (wait_until and
 // on_poll), and the recording writes every keystroke at the moment of the
 // point it entered at, so a recording gives the same run in every host.
+//
+// A log, the WAV file or the recording that cannot be written (a full disk)
+// ends the run with a one-line message and status 1, as a failed capture
+// does, rather than leave a cut file behind a run that seemed to succeed.
 #pragma once
-#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -22,6 +25,7 @@
 
 #include "host/font.h"
 #include "host/options.h"
+#include "host/output_file.h"
 #include "host/recorder.h"
 #include "host/script.h"
 #include "host/wav_writer.h"
@@ -33,7 +37,6 @@ class Session : public pc::Host {
 public:
   Session(const char *program_name, const Options &options, std::vector<Action> actions,
           const Font &font);
-  ~Session() override;
 
   // Opens the logs, the WAV file and the recording (appending when
   // continuing a run). Returns false with a one-line `error`.
@@ -41,10 +44,12 @@ public:
   // After power on, before start: the host's clock begins to pace the
   // machine's (a window, a page).
   virtual void begin() {}
-  // After power on: the keys a previous program left, the actions of tick 0.
+  // After power on, as the program's run begins (it may end the run): the
+  // keys a previous program left, the actions of tick 0.
   void start();
   // After the program has ended: the last of the sound, the files closed.
-  void finish();
+  // False (with its message written) when an output could not be written.
+  bool finish();
   const char *program_name() const { return name_; }
 
   pc::Time idle_until(pc::Time until) final;
@@ -103,17 +108,21 @@ private:
   void record_power_off(const pc::PowerOff &off, pc::Time now);
   void capture(const Action &action);
   void flush_outputs();
+  // Reports the first output that failed; during the run it ends the run.
+  void check_outputs();
 
   std::vector<Action> actions_;
   size_t next_ = 0;                // first action not yet started
   std::deque<size_t> due_;         // captures (and quit) waiting for a finished picture
   bool waiting_ = false;           // inside wait_until
   std::vector<Keystroke> pressed_; // keys pressed during wait_until
-  FILE *opl_log_ = nullptr;
-  FILE *mpu_log_ = nullptr;
+  OutputFile opl_log_;
+  OutputFile mpu_log_;
   WavWriter wav_;
   Recorder recorder_;
   std::optional<pc::Time> polling_since_; // first empty poll once the script was done
+  bool running_ = false;                  // between start() and finish()
+  bool output_failed_ = false;            // and its message written
 };
 
 } // namespace host

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/options.h"
+#include "host/printable.h"
 
 namespace host {
 
@@ -104,7 +105,7 @@ bool parse_settings(const std::string &text, const std::string &path,
       continue;
     std::string option, problem;
     if (!parse_line(line, option, problem)) {
-      error = path + ":" + std::to_string(number) + ": " + problem;
+      error = printable(path) + ":" + std::to_string(number) + ": " + printable(problem);
       return false;
     }
     if (!option.empty())
@@ -120,7 +121,7 @@ bool read_settings(const std::string &path, std::vector<std::string> &options, s
   if (!file) {
     if (errno == ENOENT || errno == ENOTDIR)
       return true;
-    error = "cannot read " + path + ": " + std::strerror(errno);
+    error = "cannot read " + printable(path) + ": " + std::strerror(errno);
     return false;
   }
   std::string text;
@@ -131,7 +132,7 @@ bool read_settings(const std::string &path, std::vector<std::string> &options, s
   int reason = errno;
   std::fclose(file);
   if (failed) {
-    error = "cannot read " + path + ": " + std::strerror(reason);
+    error = "cannot read " + printable(path) + ": " + std::strerror(reason);
     return false;
   }
   return parse_settings(text, path, options, error);

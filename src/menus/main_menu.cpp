@@ -25,6 +25,8 @@ uint16_t play_game(uint16_t) {
   new_game();
   frame_loop();
   end_play_mode();
+  // Setting the text mode brings the BIOS's cursor back; the menu hid it.
+  hide_cursor();
   close_window(screen);
   return 0;
 }

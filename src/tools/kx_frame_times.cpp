@@ -9,13 +9,13 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "world/game_state.h"
-#include "play/missions.h"
-#include "play/play.h"
-#include "world/play_mode.h"
-#include "world/score.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "play/missions.h"
+#include "play/play.h"
+#include "world/game_state.h"
+#include "world/play_mode.h"
+#include "world/score.h"
 
 namespace {
 

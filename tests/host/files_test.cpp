@@ -46,4 +46,42 @@ TEST(Wav, AppendContinuesTheDataAndHeader) {
   EXPECT_EQ(static_cast<int16_t>(le32(data, 52)), 3); // the appended frame, left
 }
 
+// A WAV file's sizes are 32-bit: at its largest it takes no more frames,
+// and its header still counts what it holds (here a small limit of ten
+// frames stands for the 4 GiB).
+TEST(Wav, AFullFileStopsTakingFramesAndStaysValid) {
+  std::string path = fixture::scratch_dir() + "/full.wav";
+  int16_t frames[2 * 8];
+  for (int i = 0; i < 16; ++i)
+    frames[i] = static_cast<int16_t>(i + 1);
+  for (uint32_t largest : {40u, 42u}) { // a frame that would not fit whole is left out
+    SCOPED_TRACE(largest);
+    {
+      host::WavWriter wav(largest);
+      ASSERT_TRUE(wav.open(path, 49716, false));
+      wav.write(frames, 6);
+      EXPECT_FALSE(wav.full());
+      wav.write(frames, 8); // four of them fit
+      EXPECT_TRUE(wav.full());
+      std::string data = fixture::read_file(path); // valid at once, before closing
+      ASSERT_EQ(data.size(), 44u + 40u);
+      EXPECT_EQ(le32(data, 4), 36u + 40u);
+      EXPECT_EQ(le32(data, 40), 40u);
+      EXPECT_EQ(static_cast<int16_t>(le32(data, 44 + 36)), 7); // the tenth frame, left
+      wav.write(frames, 8);
+      EXPECT_TRUE(wav.problem().empty());
+    }
+    {
+      host::WavWriter wav(largest); // a program started in place continues it
+      ASSERT_TRUE(wav.open(path, 49716, true));
+      EXPECT_TRUE(wav.full());
+      wav.write(frames, 1);
+    }
+    std::string data = fixture::read_file(path);
+    EXPECT_EQ(data.size(), 44u + 40u);
+    EXPECT_EQ(le32(data, 40), 40u);
+  }
+  EXPECT_EQ(host::WavWriter::kLargestData, 0xFFFFFFD8u); // 36 more is the largest RIFF size
+}
+
 } // namespace

@@ -106,6 +106,7 @@ TEST(Fixture, EndsWithExitStatus) {
       {"--headless --script s.txt", "1 key Enter\n2 key Oops\n", 2, "s.txt:2:", false},
       {"--headless --script s.txt", "9 quit\n4 quit\n", 2, "s.txt:2:", false},
       {"--headless --script missing.txt", "", 2, "missing.txt", false},
+      {"--headless --script .", "", 2, ".: cannot read the script: Is a directory", false},
       {"--headless --bogus", "", 2, "--bogus", true},
       {"--headless --scale 0", "", 2, "--scale", true},
       {"--headless --script s.txt --no-fm --opl-log o.log", "30 key Enter\n", 0, "", false},
@@ -119,6 +120,53 @@ TEST(Fixture, EndsWithExitStatus) {
     EXPECT_EQ(r.status, c.status) << c.options << " / " << c.script << r.errors;
     EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
     EXPECT_EQ(r.errors.find("usage:") != std::string::npos, c.usage) << r.errors;
+  }
+}
+
+// A prefix that runs the program with files limited to `blocks` of 512
+// bytes, a write past it failing with EFBIG (the signal ignored); root too.
+std::string file_size_limit(int blocks) {
+  if (blocks == 0)
+    return "";
+  return "sh -c 'trap \"\" XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$@\"' sh";
+}
+
+// A log, the WAV file or the recording that cannot be written ends the run
+// with one line and status 1, never a success with a cut file: on a full
+// disk (/dev/full) and at a file-size limit reached mid-run, which stops the
+// run there (the state capture of tick 20 is never taken).
+TEST(Fixture, AnOutputThatCannotBeWrittenEndsTheRunWithStatusOne) {
+  std::string state_captures; // about 900 bytes of recording before tick 20
+  for (int tick = 1; tick < 20; ++tick)
+    for (int i = 0; i < 3; ++i)
+      state_captures += std::to_string(tick) + " state s.json\n";
+  const std::string late = "20 state late.json\n25 key Enter\n";
+  struct Case {
+    const char *options;
+    const char *file;
+    int limit_blocks; // of 512 bytes; 0: none
+    std::string script;
+  };
+  const Case cases[] = {
+      {"--opl-log /dev/full", "/dev/full", 0, late},
+      {"--mpu401 --mpu-log /dev/full", "/dev/full", 0, late},
+      {"--wav /dev/full", "/dev/full", 0, late},
+      {"--record /dev/full", "/dev/full", 0, late},
+      {"--wav w.wav", "w.wav", 64, late},
+      {"--record r.txt", "r.txt", 1, state_captures + late},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.options);
+    std::string dir = fixture::scratch_dir();
+    std::string options = "--headless --script s.txt " + std::string(c.options);
+    fixture::Result r = run(dir, options, c.script, file_size_limit(c.limit_blocks));
+    EXPECT_EQ(r.status, 1) << r.errors;
+    std::string reason = c.limit_blocks ? "File too large" : "No space left on device";
+    EXPECT_EQ(r.errors, "KXFIXTURE: cannot write " + std::string(c.file) + ": " + reason + "\n");
+    if (c.limit_blocks) {
+      EXPECT_FALSE(access((dir + "/late.json").c_str(), F_OK) == 0) << "the run went on";
+      EXPECT_EQ(fixture::read_file(dir + "/" + c.file).size(), c.limit_blocks * 512u);
+    }
   }
 }
 

@@ -51,17 +51,26 @@ TEST(Options, MistakesNameTheOptionOrValue) {
     std::string named;
   };
   const Case cases[] = {
-      {{"--frobnicate"}, "--frobnicate"}, {{"game.dat"}, "game.dat"},
-      {{"--scale", "0"}, "'0'"},          {{"--scale", "2x"}, "'2x'"},
-      {{"--scale"}, "--scale"},           {{"--phosphor", "blue"}, "'blue'"},
-      {{"--headless=yes"}, "--headless"}, {{"--script="}, "--script"},
-      {{"--record"}, "--record"},         {{"--kx-continue", "1,2"}, "--kx-continue"},
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"game.dat"}, "game.dat"},
+      {{"--scale", "0"}, "'0'"},
+      {{"--scale", "2x"}, "'2x'"},
+      {{"--scale"}, "--scale"},
+      {{"--phosphor", "blue"}, "'blue'"},
+      {{"--headless=yes"}, "--headless"},
+      {{"--script="}, "--script"},
+      {{"--record"}, "--record"},
+      {{"--kx-continue", "1,2"}, "--kx-continue"},
+      // What would act on the terminal is shown escaped.
+      {{"--\x1B[2J"}, "'--\\x1B[2J'"},
+      {{"--phosphor", "gr\xC3\xBCn\n"}, "'gr\\xC3\\xBCn\\x0A'"},
   };
   for (const Case &c : cases) {
     Parsed p = parse(c.args);
     EXPECT_FALSE(p.ok) << c.args[0];
     EXPECT_NE(p.error.find(c.named), std::string::npos) << p.error;
-    EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
+    for (char byte : p.error)
+      EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << p.error;
   }
 }
 

@@ -83,6 +83,48 @@ TEST(Script, MistakesNameFileAndLine) {
   }
 }
 
+// A script is plain text: a control byte anywhere is a mistake of its line
+// (tab is a blank), and an error message shows what it echoes escaped.
+TEST(Script, ControlBytesAreRefusedAndEchoesEscaped) {
+  struct Case {
+    std::string line;
+    const char *shown; // in the message
+  };
+  const Case cases[] = {
+      {std::string("10 screen a\0.png", 16), "control character \\x00"},
+      {"10 key \x1B[2J", "control character \\x1B"},
+      {"10 quit\rnow", "control character \\x0D"},
+      {"10 text a\x7F.txt", "control character \\x7F"},
+      {"# a comment\x07", "control character \\x07"},
+      {"10 key caf\xC3\xA9", "'caf\\xC3\\xA9'"},
+      {"10 jump\\", "'jump\\\\'"},
+  };
+  for (const Case &c : cases) {
+    std::vector<Action> actions;
+    std::string error;
+    std::string text = "5 key Enter\n" + c.line + "\n";
+    EXPECT_FALSE(host::parse_script_text(text, "s\x1B.txt", actions, error)) << c.shown;
+    EXPECT_EQ(error.rfind("s\\x1B.txt:2: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+    for (char byte : error)
+      EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << error;
+  }
+  std::vector<Action> a = parse_ok("5\tkey\tUp\tDown\n6 screen\ta b.png\t\n");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].keys.size(), 2u);
+  EXPECT_EQ(a[1].file, "a b.png");
+}
+
+TEST(Script, AFolderOrAMissingFileCannotBeRead) {
+  for (const char *path : {".", "no/such/script.txt"}) {
+    std::vector<Action> actions;
+    std::string error;
+    EXPECT_FALSE(host::parse_script(path, actions, error)) << path;
+    EXPECT_NE(error.find(std::string(path) + ": cannot read the script: "), std::string::npos)
+        << error;
+  }
+}
+
 TEST(Script, TimesMustNotDecrease) {
   struct Case {
     const char *text;

@@ -1,4 +1,5 @@
-// The main menu's colours on each adapter, and leaving the program.
+// The main menu's colours on each adapter, coming back from a game, and
+// leaving the program.
 #include "menus/game_program.h"
 #include "menus/main_menu.h"
 #include "scores/frontend_test.h"
@@ -40,6 +41,47 @@ TEST_F(MenuTest, SelectionBarAndPromptLineColoursOnColourAndMonochrome) {
     });
     EXPECT_THROW(game_program(), KeysRanOut);
     EXPECT_TRUE(looked);
+  }
+}
+
+// Play ends by setting the text mode, which gives back the BIOS's cursor;
+// the menu after a game must be what it was, with no cursor beside the bar.
+TEST_F(MenuTest, AfterAGameTheMenuIsAsItWasCursorIncluded) {
+  constexpr uint16_t kSpace = 0x3920, kEnter = 0x1C0D, kEsc = 0x011B;
+  for (DisplayAdapter build : {DisplayAdapter::ega_hi, DisplayAdapter::ega_lo,
+                               DisplayAdapter::hercules, DisplayAdapter::cga}) {
+    SCOPED_TRACE(int(build));
+    power_on(build);
+    at_key_wait.clear();
+    pc::TextScreen before{}, after{};
+    uint32_t pre_game = 0, playing = 0; // ticks at which they began
+    look_then_key(
+        [&] {
+          before = pc::scan_out().text;
+          pre_game = pc::ticks();
+        },
+        'p');
+    look_then_key([&] { playing = pc::ticks(); }, kEnter); // the first briefing
+    at_key_wait.push_back([&] {
+      after = pc::scan_out().text;
+      throw KeysRanOut{};
+    });
+    host.on_tick = [&](uint32_t tick) {
+      if (playing == 0 && tick == pre_game + 3)
+        pc::key_arrive(kSpace);
+      if (playing != 0 && tick == playing + 4)
+        pc::key_arrive(kEsc);
+    };
+    EXPECT_THROW(game_program(), KeysRanOut);
+    host.on_tick = nullptr;
+    ASSERT_NE(playing, 0u) << "no game was played";
+    EXPECT_FALSE(before.cursor_visible);
+    EXPECT_EQ(after.cursor_visible, before.cursor_visible);
+    EXPECT_EQ(after.cursor_start, before.cursor_start);
+    EXPECT_EQ(after.cursor_end, before.cursor_end);
+    EXPECT_EQ(after.cursor_column, before.cursor_column);
+    EXPECT_EQ(after.cursor_row, before.cursor_row);
+    EXPECT_TRUE(std::equal(std::begin(after.cells), std::end(after.cells), before.cells));
   }
 }
 

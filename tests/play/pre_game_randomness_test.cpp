@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "play/play.h"
-#include "world/play_mode.h"
-#include "world/screens.h"
-#include "world/game_test.h"
 #include "objects/bombers.h"
 #include "objects/tanks.h"
 #include "pc/pc.h"
+#include "play/play.h"
+#include "world/game_test.h"
+#include "world/play_mode.h"
+#include "world/screens.h"
 
 namespace {
 

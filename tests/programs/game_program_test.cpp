@@ -121,18 +121,23 @@ TEST(GameProgram, EveryBuildOpensOnTheSameMenu) {
   }
 }
 
+// The screen captures show the cursor: none beside the bar after a game.
 TEST(GameProgram, PlayComesBackToTheMenuAsItWas) {
   GameDirectory dir;
-  int status = run_game(dir, "3 key P\n"
+  int status = run_game(dir, "2 screen before.png\n"
+                             "3 key P\n"
                              "6 key Space\n"
                              "10 key Enter\n"
                              "14 key Esc\n"
                              "24 text menu.txt\n"
+                             "24 screen after.png\n"
                              "25 key Down Enter\n"
                              "26 text introduction.txt\n"
                              "40 quit\n");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(dir.read("menu.txt"), menu_page().dump());
+  ASSERT_TRUE(dir.exists("before.png"));
+  EXPECT_TRUE(dir.read("after.png") == dir.read("before.png")) << "the menu looks different";
   // The menu goes on from the play item.
   EXPECT_EQ(dir.read("introduction.txt"), introduction_page().dump());
 }
