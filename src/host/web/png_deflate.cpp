@@ -29,7 +29,8 @@ void put_chunk(std::vector<uint8_t> &out, const char *type, const std::vector<ui
 
 } // namespace
 
-bool write_png(const std::string &path, int width, int height, const uint32_t *pixels) {
+bool write_png(const std::string &path, int width, int height, const uint32_t *pixels,
+               PngFile mode) {
   if (width <= 0 || height <= 0)
     return false;
   std::vector<uint8_t> raw;
@@ -58,7 +59,7 @@ bool write_png(const std::string &path, int width, int height, const uint32_t *p
   put_chunk(out, "IDAT", packed);
   put_chunk(out, "IEND", {});
 
-  FILE *file = std::fopen(path.c_str(), "wb");
+  FILE *file = std::fopen(path.c_str(), mode == PngFile::create_new ? "wbx" : "wb");
   if (!file)
     return false;
   bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
