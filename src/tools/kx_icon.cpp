@@ -10,9 +10,9 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "world/jet_art.h"
 #include "host/png.h"
 #include "pc/machine.h"
+#include "world/jet_art.h"
 
 namespace {
 
