@@ -6,18 +6,11 @@
 
 #include "host/presenter.h"
 #include "pc/pc.h"
+#include "test_font.h"
 
 namespace {
 
-const host::Font &font() {
-  static host::Font loaded = [] {
-    std::string error;
-    auto f = host::load_font(host::kDefaultFontPath, error);
-    EXPECT_TRUE(f) << error;
-    return f ? *f : host::Font{};
-  }();
-  return loaded;
-}
+using test_font::font;
 
 class QuietHost : public pc::Host {
 public:

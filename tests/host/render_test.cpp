@@ -3,18 +3,11 @@
 #include "host/cp437.h"
 #include "host/font.h"
 #include "host/render.h"
+#include "test_font.h"
 
 namespace {
 
-const host::Font &font() {
-  static host::Font loaded = [] {
-    std::string error;
-    auto f = host::load_font(host::kDefaultFontPath, error);
-    EXPECT_TRUE(f) << error;
-    return f ? *f : host::Font{};
-  }();
-  return loaded;
-}
+using test_font::font;
 
 pc::Picture text_picture(uint16_t fill) {
   pc::Picture picture;
