@@ -183,19 +183,8 @@ bool WindowHost::wait_for_device(uint64_t frame) {
     // The wake-up event comes when the device has taken enough; the time
     // out only guards against a device that stopped.
     uint64_t missing = frame - sound_.consumed();
-    auto timeout = std::chrono::milliseconds(missing * 1000 / pc::kFmSampleRate + 100);
-    auto now = Clock::now();
-    auto repeat = gamepad_.next_repeat();
-    if (repeat < now + timeout)
-      timeout = std::chrono::ceil<std::chrono::milliseconds>(std::max(repeat - now, 0ns));
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout.count()))) {
-      handle(event);
-      pump_events();
-    }
-    if (gamepad_.repeat(Clock::now()))
-      key_arrived_ = true;
-    stop_if_closed();
+    wait_for_event(Clock::now() +
+                   std::chrono::milliseconds(missing * 1000 / pc::kFmSampleRate + 100));
     if (paused_) {
       wait_while_paused();
       stalled_since = Clock::now();
@@ -204,7 +193,7 @@ bool WindowHost::wait_for_device(uint64_t frame) {
       show();
     if (key_arrived_)
       return false;
-    now = Clock::now();
+    auto now = Clock::now();
     if (sound_.consumed() != last) {
       last = sound_.consumed();
       stalled_since = now;
@@ -214,6 +203,19 @@ bool WindowHost::wait_for_device(uint64_t frame) {
     }
   }
   return true;
+}
+
+void WindowHost::wait_for_event(Clock::time_point wake) {
+  wake = std::min(wake, gamepad_.next_repeat());
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - Clock::now(), 0ns));
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) {
+    handle(event);
+    pump_events();
+  }
+  if (gamepad_.repeat(Clock::now()))
+    key_arrived_ = true;
+  stop_if_closed();
 }
 
 void WindowHost::give_up_sound(const char *why) {
@@ -226,20 +228,8 @@ void WindowHost::give_up_sound(const char *why) {
 pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
   keep_pace_reasonable();
   auto deadline = wall_of(until);
-  for (;;) {
-    auto now = Clock::now();
-    if (now >= deadline)
-      break;
-    auto wake = std::min(deadline, gamepad_.next_repeat());
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, 0ns));
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) {
-      handle(event);
-      pump_events();
-    }
-    if (gamepad_.repeat(Clock::now()))
-      key_arrived_ = true;
-    stop_if_closed();
+  while (Clock::now() < deadline) {
+    wait_for_event(deadline);
     if (paused_ || screenshot_asked_) {
       halt_comforts();
       deadline = wall_of(until);

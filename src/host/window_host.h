@@ -53,6 +53,10 @@ private:
   // (false), handling the window's events meanwhile.
   bool wait_for_device(uint64_t frame);
   void give_up_sound(const char *why);
+  // Waits for an event until `wake` at the latest (sooner when a
+  // controller's repeat is due) and handles what came; a key sets
+  // key_arrived_.
+  void wait_for_event(Clock::time_point wake);
   void handle(const SDL_Event &event);
   void pump_events();
   void stop_if_closed();
