@@ -51,7 +51,6 @@ bool SoundDevice::open(int rate, std::string &error, bool record_takes) {
   }
   rate_ = rate;
   frames_per_take_ = have.samples;
-  wake_event_ = SDL_RegisterEvents(1);
   return true;
 }
 
@@ -126,17 +125,19 @@ bool SoundDevice::push(const int16_t *frames, size_t count) {
   return true;
 }
 
-void SoundDevice::wake_at(uint64_t frame) {
+bool SoundDevice::wait_consumed(uint64_t frame, std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  // seq_cst: the take either sees this frame or has already counted past it.
   wake_frame_.store(frame);
-  check_wake();
+  bool reached = taken_.wait_until(lock, deadline, [&] { return consumed() >= frame; });
+  wake_frame_.store(UINT64_MAX);
+  return reached;
 }
 
-void SoundDevice::check_wake() {
-  uint64_t frame = wake_frame_.load();
-  if (consumed() >= frame && wake_frame_.compare_exchange_strong(frame, UINT64_MAX)) {
-    SDL_Event event{};
-    event.type = wake_event_;
-    SDL_PushEvent(&event);
+void SoundDevice::wake_if_waited_for(uint64_t consumed) {
+  if (consumed >= wake_frame_.load()) {
+    std::lock_guard lock(mutex_);
+    taken_.notify_one();
   }
 }
 
@@ -157,7 +158,7 @@ size_t SoundDevice::copy_out(int16_t *out, size_t frames) {
     }
   }
   consumed_.store(tail + n);
-  check_wake();
+  wake_if_waited_for(tail + n);
   return n;
 }
 

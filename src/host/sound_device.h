@@ -3,13 +3,14 @@
 // the window paces the machine by what the device has taken (consumed()),
 // so a device whose clock drifts never makes the stream skip or repeat.
 //
-// Threads: push(), wake_at() and close() come from the program's thread;
-// SDL's audio thread calls back to take frames. The queue between them is a
-// ring of one producer and one consumer.
+// Threads: push(), wait_consumed() and close() come from the program's
+// thread; SDL's audio thread calls back to take frames. The queue between
+// them is a ring of one producer and one consumer.
 #pragma once
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -44,10 +45,9 @@ public:
   bool push(const int16_t *frames, size_t count);
   uint64_t pushed() const { return pushed_.load(std::memory_order_acquire); }
   uint64_t consumed() const { return consumed_.load(std::memory_order_acquire); }
-  // An SDL event of type wake_event() is pushed once consumed() reaches
-  // `frame` (at once when it already has).
-  void wake_at(uint64_t frame);
-  uint32_t wake_event() const { return wake_event_; }
+  // Waits until consumed() reaches `frame` (true) or until `deadline`
+  // (false). The take that reaches it wakes the waiting thread directly.
+  bool wait_consumed(uint64_t frame, std::chrono::steady_clock::time_point deadline);
   // Frames the device takes at a time.
   int frames_per_take() const { return frames_per_take_; }
 
@@ -60,10 +60,9 @@ private:
   static void SDLCALL take(void *self, Uint8 *stream, int len);
   void take(int16_t *out, size_t frames);
   size_t copy_out(int16_t *out, size_t frames);
-  void check_wake();
+  void wake_if_waited_for(uint64_t consumed);
 
   SDL_AudioDeviceID device_ = 0;
-  uint32_t wake_event_ = 0;
   int rate_ = 0;
   int frames_per_take_ = 0;
   std::vector<int16_t> ring_; // interleaved frames, a power of two of them
@@ -72,7 +71,8 @@ private:
   std::atomic<uint64_t> wake_frame_{UINT64_MAX};
   std::atomic<bool> draining_{false}, consumer_waiting_{false};
   std::mutex mutex_;
-  std::condition_variable more_;
+  std::condition_variable more_;  // the device waits for the program
+  std::condition_variable taken_; // the program waits for the device
 
   // (first frame of the take, wall time in ns) per take, when recording.
   std::vector<std::pair<uint64_t, int64_t>> takes_;

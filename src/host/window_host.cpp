@@ -179,12 +179,16 @@ bool WindowHost::wait_for_device(uint64_t frame) {
   uint64_t last = sound_.consumed();
   auto stalled_since = Clock::now();
   while (sound_.consumed() < frame) {
-    sound_.wake_at(frame);
-    // The wake-up event comes when the device has taken enough; the time
-    // out only guards against a device that stopped.
+    // The take that reaches the frame wakes this thread, without a trip
+    // through the display server; the window's events wait until then (a
+    // tick at most). The time out only guards against a device that stopped.
     uint64_t missing = frame - sound_.consumed();
-    wait_for_event(Clock::now() +
-                   std::chrono::milliseconds(missing * 1000 / pc::kFmSampleRate + 100));
+    auto wake = Clock::now() + std::chrono::milliseconds(missing * 1000 / pc::kFmSampleRate + 100);
+    sound_.wait_consumed(frame, std::min(wake, gamepad_.next_repeat()));
+    pump_events();
+    if (gamepad_.repeat(Clock::now()))
+      key_arrived_ = true;
+    stop_if_closed();
     if (paused_) {
       wait_while_paused();
       stalled_since = Clock::now();
