@@ -14,6 +14,25 @@ bool row_blinks(const pc::TextScreen &screen, int row) {
   return std::any_of(cells, cells + 80, [](uint16_t cell) { return (cell & 0x8000) != 0; });
 }
 
+// The first column of [first, end) where the rows differ (end when none),
+// and one past the last (first when none): eight pixels a compare where
+// they are the same.
+int first_difference(const uint32_t *a, const uint32_t *b, int first, int end) {
+  while (end - first >= 8 && std::memcmp(a + first, b + first, 32) == 0)
+    first += 8;
+  while (first < end && a[first] == b[first])
+    ++first;
+  return first;
+}
+
+int end_of_difference(const uint32_t *a, const uint32_t *b, int first, int end) {
+  while (end - first >= 8 && std::memcmp(a + end - 8, b + end - 8, 32) == 0)
+    end -= 8;
+  while (end > first && a[end - 1] == b[end - 1])
+    --end;
+  return end;
+}
+
 } // namespace
 
 bool Presenter::update_image(bool blink_on, bool cursor_on) {
@@ -47,12 +66,10 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
       }
       Span span{0, image_.width};
       if (!resized) {
-        while (span.first < span.end && to[span.first] == from[span.first])
-          ++span.first;
+        span.first = first_difference(to, from, span.first, span.end);
         if (span.empty())
           continue;
-        while (to[span.end - 1] == from[span.end - 1])
-          --span.end;
+        span.end = end_of_difference(to, from, span.first, span.end);
       }
       std::memcpy(to + span.first, from + span.first,
                   static_cast<size_t>(span.end - span.first) * 4);

@@ -106,15 +106,19 @@ Span Scaler::target_columns(Span span) const {
           last_reader_[static_cast<size_t>(span.end - 1)] + 1};
 }
 
-const uint32_t *Scaler::across(const Image &source, int row, int slot, int x0, int x1) {
-  uint32_t *out = across_[slot].data();
+const uint32_t *Scaler::across(const Image &source, int row, int slot, int x0, int x1,
+                               uint32_t *into) {
   Span &have = across_span_[slot];
   if (across_row_[slot] == row && have.first <= x0 && x1 <= have.end)
-    return out;
+    return across_at_[slot];
+  uint32_t *out = into ? into : across_[slot].data();
   across_row_[slot] = row;
+  across_at_[slot] = out;
   have = {x0, x1};
   const uint32_t *in = &source.pixels[static_cast<size_t>(row) * source.width];
   if (doubled_) {
+    // Whole source pixels: at most one column either side of the span more,
+    // which takes the value it would take in a whole redraw.
     int first = x0 / 2, end = (x1 + 1) / 2;
     have = {2 * first, 2 * end};
     double_pixels(in + first, out + 2 * first, static_cast<size_t>(end - first));
@@ -158,8 +162,10 @@ void Scaler::scale(const Image &source, const Span *changed, uint32_t *target, i
         previous_span.first == span.first && previous_span.end == span.end) {
       std::memcpy(out + span.first, out - pitch + span.first, bytes); // as the row above
     } else if (tap.w == 0) {
-      std::memcpy(out + span.first,
-                  across(source, tap.a, tap.a & 1, span.first, span.end) + span.first, bytes);
+      // Made straight into this row, unless an earlier row made it already.
+      const uint32_t *row = across(source, tap.a, tap.a & 1, span.first, span.end, out);
+      if (row != out)
+        std::memcpy(out + span.first, row + span.first, bytes);
     } else {
       const uint32_t *upper = across(source, tap.a, tap.a & 1, span.first, span.end);
       const uint32_t *lower = across(source, tap.b, tap.b & 1, span.first, span.end);

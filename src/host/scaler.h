@@ -44,8 +44,10 @@ private:
   };
   static std::vector<Tap> taps(int source, int target);
   // Columns [x0, x1) of one source row scaled across, kept while the next
-  // target rows read them.
-  const uint32_t *across(const Image &source, int row, int slot, int x0, int x1);
+  // target rows read them: made into `into` (a target row that takes the
+  // row as it is) when given, else into a buffer of the slot's own.
+  const uint32_t *across(const Image &source, int row, int slot, int x0, int x1,
+                         uint32_t *into = nullptr);
   // The target columns that read the source columns of `span`.
   Span target_columns(Span span) const;
   int source_w_ = 0, source_h_ = 0;
@@ -58,6 +60,7 @@ private:
   std::vector<uint32_t> across_[2];
   int across_row_[2] = {-1, -1};
   Span across_span_[2];
+  const uint32_t *across_at_[2] = {}; // where the slot's row was made
 };
 
 } // namespace host
