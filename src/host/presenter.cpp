@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/rect_merge.h"
+
 namespace host {
 
 namespace {
@@ -138,6 +140,7 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
       rect.x += area.x;
       rect.y += area.y;
     }
+    merge_rects(drawn_);
   }
   return drawn_;
 }
