@@ -98,7 +98,7 @@ bool WindowHost::open(std::string &error) {
       std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, why.c_str());
     }
   }
-  last_pump_ = last_present_ = Clock::now();
+  last_pump_ = last_present_ = last_halt_ = Clock::now();
   return true;
 }
 
@@ -158,6 +158,12 @@ void WindowHost::keep_pace_reasonable() {
 }
 
 pc::Time WindowHost::wait_until(pc::Time until) {
+  pc::Time woke = halt_until(until);
+  last_halt_ = Clock::now();
+  return woke;
+}
+
+pc::Time WindowHost::halt_until(pc::Time until) {
   key_arrived_ = false;
   // Every halt sees focus changes and F12, even one that is behind time.
   pump_events();
@@ -273,7 +279,9 @@ void WindowHost::on_poll() {
     }
     stop_if_closed();
   }
-  if (Clock::now() - last_present_ >= kBusyPresentInterval)
+  // Counted from the last halt too: a frame drawn after a long halt is
+  // shown when it is done, not half drawn.
+  if (Clock::now() - std::max(last_present_, last_halt_) >= kBusyPresentInterval)
     show();
 }
 

@@ -44,6 +44,8 @@ private:
   Clock::time_point wall_of(pc::Time time) const;
   pc::Time time_of(Clock::time_point wall) const;
   void keep_pace_reasonable();
+  // wait_until's work; wait_until notes when the halt ended.
+  pc::Time halt_until(pc::Time until);
   pc::Time idle_by_wall_clock(pc::Time until);
   // Device pacing: frame n of the FM output is the sound at time_at(n).
   uint64_t frame_at(pc::Time time) const;
@@ -86,6 +88,7 @@ private:
   Clock::time_point wall_origin_;
   pc::Time time_origin_ = 0;
   Clock::time_point last_pump_, last_present_;
+  Clock::time_point last_halt_; // when the program last stopped halting
   bool closed_ = false;
   bool key_arrived_ = false;
   bool dirty_ = true; // the whole window must be drawn again
