@@ -52,7 +52,7 @@ private:
   uint64_t sound_lead() const;
   pc::Time time_at(uint64_t frame) const;
   // Waits until the device has taken `frame` (true) or a key arrived
-  // (false), handling the window's events meanwhile.
+  // (false), handling the window's events each time the device wakes it.
   bool wait_for_device(uint64_t frame);
   void give_up_sound(const char *why);
   // Waits for an event until `wake` at the latest (sooner when a
