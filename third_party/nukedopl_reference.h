@@ -1,5 +1,6 @@
 // The Nuked OPL3 core as Debian ships it, built as kx_fm_reference with its
-// functions renamed, beside the patched core the programs use.
+// functions renamed, beside the patched core the programs use (OPL3_*,
+// declared by nukedopl.h).
 #pragma once
 
 extern "C" {

@@ -192,9 +192,7 @@ bool WindowHost::wait_for_device(uint64_t frame) {
     auto wake = Clock::now() + std::chrono::milliseconds(missing * 1000 / pc::kFmSampleRate + 100);
     sound_.wait_consumed(frame, std::min(wake, gamepad_.next_repeat()));
     pump_events();
-    if (gamepad_.repeat(Clock::now()))
-      key_arrived_ = true;
-    stop_if_closed();
+    after_wait();
     if (paused_) {
       wait_while_paused();
       stalled_since = Clock::now();
@@ -223,6 +221,10 @@ void WindowHost::wait_for_event(Clock::time_point wake) {
     handle(event);
     pump_events();
   }
+  after_wait();
+}
+
+void WindowHost::after_wait() {
   if (gamepad_.repeat(Clock::now()))
     key_arrived_ = true;
   stop_if_closed();

@@ -59,6 +59,9 @@ private:
   // controller's repeat is due) and handles what came; a key sets
   // key_arrived_.
   void wait_for_event(Clock::time_point wake);
+  // How every wait ends: a controller's repeat that is due counts as a key,
+  // and a closed window ends the run.
+  void after_wait();
   void handle(const SDL_Event &event);
   void pump_events();
   void stop_if_closed();

@@ -10,12 +10,6 @@
 
 #include "nukedopl_reference.h"
 
-extern "C" {
-void OPL3_Reset(opl3_chip *chip, Bit32u samplerate);
-void OPL3_WriteRegBuffered(opl3_chip *chip, Bit16u reg, Bit8u v);
-void OPL3_GenerateStream(opl3_chip *chip, Bit16s *sndptr, Bit32u numsamples);
-}
-
 namespace {
 
 constexpr Bit32u kRate = 49716;
