@@ -103,8 +103,8 @@ bool WindowHost::open(std::string &error) {
 }
 
 void WindowHost::begin() {
-  wall_origin_ = Clock::now();
-  time_origin_ = stream_origin_ = pc::now();
+  pace_.anchor(Clock::now(), pc::now());
+  stream_origin_ = pc::now();
   sound_.start();
 }
 
@@ -129,32 +129,6 @@ pc::Time WindowHost::time_at(uint64_t frame) const {
   unsigned __int128 time =
       static_cast<unsigned __int128>(frame) * pc::kTimePerSecond / pc::kFmSampleRate;
   return stream_origin_ + static_cast<pc::Time>(time);
-}
-
-WindowHost::Clock::time_point WindowHost::wall_of(pc::Time time) const {
-  pc::Time elapsed = time > time_origin_ ? time - time_origin_ : 0;
-  uint64_t seconds = elapsed / pc::kTimePerSecond;
-  uint64_t rest = elapsed % pc::kTimePerSecond;
-  auto ns =
-      std::chrono::nanoseconds(seconds * 1000000000ull + rest * 1000000000ull / pc::kTimePerSecond);
-  return wall_origin_ + std::chrono::duration_cast<Clock::duration>(ns);
-}
-
-pc::Time WindowHost::time_of(Clock::time_point wall) const {
-  if (wall <= wall_origin_)
-    return time_origin_;
-  uint64_t ns = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(wall - wall_origin_).count());
-  return time_origin_ + ns / 1000000000ull * pc::kTimePerSecond +
-         ns % 1000000000ull * pc::kTimePerSecond / 1000000000ull;
-}
-
-void WindowHost::keep_pace_reasonable() {
-  auto now = Clock::now();
-  if (now - wall_of(pc::now()) > kMaxLag) {
-    wall_origin_ = now;
-    time_origin_ = pc::now();
-  }
 }
 
 pc::Time WindowHost::wait_until(pc::Time until) {
@@ -233,23 +207,22 @@ void WindowHost::after_wait() {
 void WindowHost::give_up_sound(const char *why) {
   sound_.close();
   std::fprintf(stderr, "%s: %s; running silent\n", name_, why);
-  wall_origin_ = Clock::now();
-  time_origin_ = pc::now();
+  pace_.anchor(Clock::now(), pc::now());
 }
 
 pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
-  keep_pace_reasonable();
-  auto deadline = wall_of(until);
+  pace_.keep_reasonable(pc::now(), kMaxLag);
+  auto deadline = pace_.wall_of(until);
   while (Clock::now() < deadline) {
     wait_for_event(deadline);
     if (paused_ || screenshot_asked_) {
       halt_comforts();
-      deadline = wall_of(until);
+      deadline = pace_.wall_of(until);
     }
     if (dirty_)
       show();
     if (key_arrived_)
-      return std::clamp(time_of(Clock::now()), pc::now(), until);
+      return std::clamp(pace_.time_of(Clock::now()), pc::now(), until);
   }
   return until;
 }
@@ -273,8 +246,8 @@ void WindowHost::on_poll() {
         key_arrived_ = false;
     }
   } else {
-    keep_pace_reasonable();
-    auto due = wall_of(pc::now());
+    pace_.keep_reasonable(pc::now(), kMaxLag);
+    auto due = pace_.wall_of(pc::now());
     if (due > now + 2ms) {
       std::this_thread::sleep_until(due);
       pump_events();
@@ -370,8 +343,7 @@ void WindowHost::pause_machine() {
 
 void WindowHost::resume_machine() {
   paused_ = false;
-  wall_origin_ = Clock::now();
-  time_origin_ = pc::now();
+  pace_.anchor(Clock::now(), pc::now());
   sound_.start();
   SDL_SetWindowTitle(window_, name_);
 }
@@ -397,12 +369,12 @@ void WindowHost::wait_while_paused() {
 }
 
 bool WindowHost::blink_phase() const {
-  auto since = Clock::now() - wall_origin_;
+  auto since = Clock::now() - pace_.origin();
   return since / kBlinkPhase % 2 == 0;
 }
 
 bool WindowHost::cursor_phase() const {
-  auto since = Clock::now() - wall_origin_;
+  auto since = Clock::now() - pace_.origin();
   return since / kCursorPhase % 2 == 0;
 }
 
@@ -467,8 +439,7 @@ void WindowHost::sound_finished() {
       std::fprintf(stderr, "%s: %s\n", name_, report.c_str());
   }
   sound_.close();
-  wall_origin_ = Clock::now();
-  time_origin_ = pc::now();
+  pace_.anchor(Clock::now(), pc::now());
 }
 
 } // namespace host

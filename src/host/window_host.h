@@ -13,6 +13,7 @@
 #include "host/presenter.h"
 #include "host/session.h"
 #include "host/sound_device.h"
+#include "host/wall_pace.h"
 
 namespace host {
 
@@ -41,9 +42,6 @@ protected:
 
 private:
   using Clock = std::chrono::steady_clock;
-  Clock::time_point wall_of(pc::Time time) const;
-  pc::Time time_of(Clock::time_point wall) const;
-  void keep_pace_reasonable();
   // wait_until's work; wait_until notes when the halt ended.
   pc::Time halt_until(pc::Time until);
   pc::Time idle_by_wall_clock(pc::Time until);
@@ -88,8 +86,7 @@ private:
   bool measure_latency_ = false;
   std::vector<std::pair<uint64_t, int64_t>> latency_marks_;
 
-  Clock::time_point wall_origin_;
-  pc::Time time_origin_ = 0;
+  WallPace<Clock> pace_; // without a sound device, the wall sets the pace
   Clock::time_point last_pump_, last_present_;
   Clock::time_point last_halt_; // when the program last stopped halting
   bool closed_ = false;

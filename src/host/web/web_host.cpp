@@ -80,27 +80,20 @@ bool WebHost::take_exec(PageExec &exec) {
 }
 
 void WebHost::begin() {
-  wall_origin_ = last_yield_ = emscripten_get_now();
-  time_origin_ = pc::now();
+  pace_.anchor(PageClock::now(), pc::now());
+  last_yield_ = emscripten_get_now();
+}
+
+WebHost::PageClock::time_point WebHost::PageClock::now() {
+  return time_point(duration(emscripten_get_now()));
 }
 
 double WebHost::wall_of(pc::Time time) const {
-  pc::Time elapsed = time > time_origin_ ? time - time_origin_ : 0;
-  return wall_origin_ + static_cast<double>(elapsed) * 1000.0 / pc::kTimePerSecond;
+  return pace_.wall_of(time).time_since_epoch().count();
 }
 
 pc::Time WebHost::time_of(double wall) const {
-  if (wall <= wall_origin_)
-    return time_origin_;
-  return time_origin_ + static_cast<pc::Time>((wall - wall_origin_) / 1000.0 * pc::kTimePerSecond);
-}
-
-void WebHost::keep_pace_reasonable() {
-  double now = emscripten_get_now();
-  if (now - wall_of(pc::now()) > kMaxLagMs) {
-    wall_origin_ = now;
-    time_origin_ = pc::now();
-  }
+  return pace_.time_of(PageClock::time_point(PageClock::duration(wall)));
 }
 
 pc::Time WebHost::wait_until(pc::Time until) {
@@ -108,7 +101,7 @@ pc::Time WebHost::wait_until(pc::Time until) {
     yield_now_and_then();
     return until;
   }
-  keep_pace_reasonable();
+  pace_.keep_reasonable(pc::now(), PageClock::duration(kMaxLagMs));
   double deadline = wall_of(until);
   for (;;) {
     double now = emscripten_get_now();
@@ -139,7 +132,7 @@ void WebHost::on_poll() {
   }
   // A program that counts loops instead of halting still runs at the
   // machine's speed.
-  keep_pace_reasonable();
+  pace_.keep_reasonable(pc::now(), PageClock::duration(kMaxLagMs));
   double now = emscripten_get_now();
   double due = wall_of(pc::now());
   if (due > now + 2 || now - last_yield_ >= kYieldIntervalMs) {
@@ -212,7 +205,7 @@ void WebHost::pass_sound_on() {
 
 void WebHost::update_picture() {
   pc::Picture picture = pc::scan_out();
-  double since = emscripten_get_now() - wall_origin_;
+  double since = (PageClock::now() - pace_.origin()).count();
   RenderSettings settings{options_.phosphor, true, true};
   blinking_ = picture.kind == pc::Picture::Kind::text && text_blinks(picture.text);
   if (blinking_) {

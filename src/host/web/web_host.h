@@ -4,11 +4,13 @@
 // script on the virtual clock as fast as the page can, as the headless
 // host does.
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "host/render.h"
 #include "host/session.h"
+#include "host/wall_pace.h"
 
 namespace host {
 
@@ -39,16 +41,20 @@ protected:
   void captured(const Action &action) override;
 
 private:
+  // The page's clock, in milliseconds.
+  struct PageClock {
+    using duration = std::chrono::duration<double, std::milli>;
+    using time_point = std::chrono::time_point<PageClock>;
+    static time_point now();
+  };
   double wall_of(pc::Time time) const;
   pc::Time time_of(double wall) const;
-  void keep_pace_reasonable();
   bool take_keys();
   void pass_sound_on();
   void update_picture();
   void yield_now_and_then();
 
-  double wall_origin_ = 0; // milliseconds, the page's clock
-  pc::Time time_origin_ = 0;
+  WallPace<PageClock> pace_;
   double last_yield_ = 0;
   bool blinking_ = false; // the picture shown is text that blinks
   std::vector<int16_t> sound_;
