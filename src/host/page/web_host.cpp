@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "host/page/dom_keys.h"
+#include "host/run/blink.h"
 #include "host/run/key_names.h"
 #include "host/run/options.h"
 
@@ -34,10 +35,6 @@ namespace host {
 
 namespace {
 
-// The page's clock may fall behind the machine (a slow stretch, a hidden
-// tab whose timers the browser slows down): it is then taken as the new
-// starting point instead of being caught up.
-constexpr double kMaxLagMs = 100;
 // While sound plays, a halt wakes this often to pass the FM output on.
 constexpr double kSoundSliceMs = 20;
 // Text blinks: wake this often to show the phases.
@@ -46,10 +43,6 @@ constexpr double kBlinkSliceMs = 50;
 // this often; headless runs too, so that the page stays alive.
 constexpr double kYieldIntervalMs = 16;
 constexpr double kHeadlessYieldIntervalMs = 250;
-// VGA text blink: the cursor every 8 frames, blinking characters every 16,
-// at 70 frames a second.
-constexpr double kCursorPhaseMs = 114;
-constexpr double kBlinkPhaseMs = 229;
 
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
 
@@ -101,7 +94,7 @@ pc::Time WebHost::wait_until(pc::Time until) {
     yield_now_and_then();
     return until;
   }
-  pace_.keep_reasonable(pc::now(), PageClock::duration(kMaxLagMs));
+  pace_.keep_reasonable(pc::now());
   double deadline = wall_of(until);
   for (;;) {
     double now = emscripten_get_now();
@@ -132,7 +125,7 @@ void WebHost::on_poll() {
   }
   // A program that counts loops instead of halting still runs at the
   // machine's speed.
-  pace_.keep_reasonable(pc::now(), PageClock::duration(kMaxLagMs));
+  pace_.keep_reasonable(pc::now());
   double now = emscripten_get_now();
   double due = wall_of(pc::now());
   if (due > now + 2 || now - last_yield_ >= kYieldIntervalMs) {
@@ -155,11 +148,8 @@ void WebHost::yield_now_and_then() {
 
 void WebHost::frame_ready() {
   Session::frame_ready();
-  if (options_.headless) {
-    if (pc::halted_for_key())
-      end_when_stuck();
+  if (options_.headless)
     return;
-  }
   pc::fm_render_to_now();
   pass_sound_on();
   update_picture();
@@ -167,15 +157,8 @@ void WebHost::frame_ready() {
 
 void WebHost::waiting_for_key() {
   Session::waiting_for_key();
-  if (options_.headless)
-    end_when_stuck();
-  else
+  if (!options_.headless)
     update_picture();
-}
-
-void WebHost::polled_empty_keyboard() {
-  if (options_.headless)
-    end_when_polling_too_long();
 }
 
 bool WebHost::take_keys() {
@@ -205,12 +188,13 @@ void WebHost::pass_sound_on() {
 
 void WebHost::update_picture() {
   pc::Picture picture = pc::scan_out();
-  double since = (PageClock::now() - pace_.origin()).count();
   RenderSettings settings{options_.phosphor, true, true};
   blinking_ = picture.kind == pc::Picture::Kind::text && text_blinks(picture.text);
   if (blinking_) {
-    settings.blink_on = static_cast<long long>(since / kBlinkPhaseMs) % 2 == 0;
-    settings.cursor_on = static_cast<long long>(since / kCursorPhaseMs) % 2 == 0;
+    BlinkPhases blink = blink_phases(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(PageClock::now() - pace_.origin()));
+    settings.blink_on = blink.characters_on;
+    settings.cursor_on = blink.cursor_on;
   }
   render(picture, font_, settings, image_);
   if (image_ == shown_image_)
