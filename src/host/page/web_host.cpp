@@ -10,7 +10,7 @@
 
 #include "host/page/dom_keys.h"
 #include "host/run/blink.h"
-#include "host/run/key_names.h"
+#include "host/run/keystroke.h"
 #include "host/run/options.h"
 
 // The page's side (page.js keeps the state these use).

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "host/run/blink.h"
-#include "host/run/key_names.h"
+#include "host/run/keystroke.h"
 #include "host/window/screenshot.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/window_fit.h"
