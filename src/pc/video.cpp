@@ -203,6 +203,10 @@ bool same_cursor(const TextScreen &a, const TextScreen &b) {
 
 } // namespace
 
+bool shows_graphics() {
+  return active_text_page() == nullptr;
+}
+
 Picture scan_out() {
   Picture picture;
   scan_out(picture, RowSelect{});

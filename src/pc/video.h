@@ -26,6 +26,8 @@ void scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top, uint
                uint8_t bottom);
 
 Picture scan_out();
+// Whether a graphics mode is shown (not text): cheaper than a scan_out.
+bool shows_graphics();
 bool scan_out_changes(Picture &picture, std::vector<uint8_t> &changed);
 
 } // namespace pc::video

@@ -95,13 +95,21 @@
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
       (event.getModifierState('NumLock') ? 8 : 0) | (event.getModifierState('CapsLock') ? 16 : 0);
   }
+  // A key for the machine: a KeyboardEvent.code, "Char:c" for a character
+  // typed on the device's own keyboard, "Button:N" for a controller's
+  // button (as SDL numbers them).
+  Module.kxPushKey = function (code, modifiers) {
+    if (keys.length < 64) keys.push([code, modifiers]);
+    if (wake) wake();
+  };
   addEventListener('keydown', function (event) {
     startSound();
     if (!event.ctrlKey && !event.metaKey && event.code !== 'F11' && event.code !== 'F12')
       event.preventDefault();
-    if (keys.length < 64) keys.push([event.code, modifiers(event)]);
-    if (wake) wake();
+    Module.kxPushKey(event.code, modifiers(event));
   });
+  Module.kxStartSound = function () { startSound(); };
+  Module.kxSay = function (text) { say(text); };
   // The next key's code into `buffer`; its modifiers, or -1 when none waits.
   Module.kxTakeKey = function (buffer, size) {
     if (!keys.length) return -1;
@@ -114,18 +122,22 @@
 
   // ---- The picture: the adapter's own size, shown at 4:3, sharp, by whole
   // multiples of 640x480 when that fills most of the window.
+  // The touch controls, while shown, keep part of the window for themselves
+  // (Module.kxPictureArea gives the rest).
   function layout() {
-    const width = innerWidth, height = innerHeight;
-    let w = Math.min(width, Math.floor(height * 4 / 3));
+    const area = Module.kxPictureArea ? Module.kxPictureArea(innerWidth, innerHeight)
+      : { x: 0, y: 0, width: innerWidth, height: innerHeight };
+    let w = Math.min(area.width, Math.floor(area.height * 4 / 3));
     const whole = 640 * Math.floor(w / 640);
     if (whole >= 0.8 * w) w = whole;
     const h = Math.floor(w * 3 / 4);
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
-    canvas.style.left = Math.floor((width - w) / 2) + 'px';
-    canvas.style.top = Math.floor((height - h) / 2) + 'px';
+    canvas.style.left = area.x + Math.floor((area.width - w) / 2) + 'px';
+    canvas.style.top = area.y + Math.floor((area.height - h) / 2) + 'px';
   }
   addEventListener('resize', layout);
+  Module.kxLayout = layout;
   layout();
   Module.kxShow = function (rgba, width, height) {
     if (canvas.width !== width || canvas.height !== height) {

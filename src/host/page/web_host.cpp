@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "host/page/dom_keys.h"
 #include "host/run/blink.h"
+#include "host/run/key_names.h"
 #include "host/run/keystroke.h"
 #include "host/run/options.h"
 
@@ -26,6 +28,9 @@ EM_JS(void, kx_play, (const int16_t *frames, int count, int rate), {
   Module.kxPlay(HEAP16.subarray(frames >> 1, (frames >> 1) + 2 * count), count, rate);
 });
 EM_JS(int, kx_sound_wanted, (), { return Module.kxSoundWanted(); });
+EM_JS(void, kx_text_wanted, (int wanted), {
+  if (Module.kxTextWanted) Module.kxTextWanted(wanted);
+});
 EM_JS(void, kx_capture, (const char *name, const uint8_t *data, int size, int binary), {
   Module.kxCapture(UTF8ToString(name), HEAPU8.subarray(data, data + size), binary);
 });
@@ -165,12 +170,19 @@ bool WebHost::take_keys() {
   bool any = false;
   char code[32];
   for (int modifiers; (modifiers = kx_take_key(code, sizeof code)) >= 0;) {
-    Keystroke keystroke;
-    keystroke.scan = xt_scan_code_of_dom_code(code);
-    keystroke.modifiers = static_cast<uint8_t>(modifiers);
-    if (keystroke.scan)
-      key_pressed(keystroke);
     any = true;
+    std::string_view name = code;
+    if (name.rfind("Button:", 0) == 0) {
+      button_pressed(std::atoi(code + 7), static_cast<uint8_t>(modifiers));
+      continue;
+    }
+    std::optional<Keystroke> keystroke;
+    if (name.rfind("Char:", 0) == 0 && name.size() == 6)
+      keystroke = keystroke_for_character(name[5]);
+    else if (uint16_t scan = xt_scan_code_of_dom_code(name))
+      keystroke = Keystroke{false, 0, scan, static_cast<uint8_t>(modifiers)};
+    if (keystroke)
+      key_pressed(*keystroke);
   }
   return any;
 }
@@ -190,6 +202,13 @@ void WebHost::update_picture() {
   pc::Picture picture = pc::scan_out();
   RenderSettings settings{options_.phosphor, true, true};
   blinking_ = picture.kind == pc::Picture::Kind::text && text_blinks(picture.text);
+  // Text mode with the cursor showing: the game wants typing (the name
+  // entry); the menus hide the cursor.
+  bool text_wanted = picture.kind == pc::Picture::Kind::text && picture.text.cursor_visible;
+  if (text_wanted != text_wanted_) {
+    text_wanted_ = text_wanted;
+    kx_text_wanted(text_wanted);
+  }
   if (blinking_) {
     BlinkPhases blink = blink_phases(
         std::chrono::duration_cast<std::chrono::nanoseconds>(PageClock::now() - pace_.origin()));

@@ -60,7 +60,8 @@ private:
 
   WallPace<PageClock> pace_;
   double last_yield_ = 0;
-  bool blinking_ = false; // the picture shown is text that blinks
+  bool blinking_ = false;    // the picture shown is text that blinks
+  bool text_wanted_ = false; // text mode with a cursor: the name entry
   std::vector<int16_t> sound_;
   Image image_, shown_image_;
   std::vector<uint8_t> rgba_;

@@ -88,6 +88,14 @@ bool set_phosphor(Options &options, const std::string &value) {
   return true;
 }
 
+// KIND.GAMEKEY=NAMES, a binding line of the settings file.
+bool set_binding(Options &options, const std::string &value) {
+  size_t eq = value.find('=');
+  std::string problem;
+  return eq != std::string::npos &&
+         options.bindings.add(value.substr(0, eq), value.substr(eq + 1), problem);
+}
+
 // In the order the usage lists them.
 const OptionSpec kOptions[] = {
     {"headless", nullptr, Use::run, "no window, no sound device; the clock is virtual",
@@ -115,6 +123,11 @@ const OptionSpec kOptions[] = {
     {"phosphor", "COLOUR", Use::setting, "monochrome monitor: white, green or amber", set_phosphor},
     {"pause-unfocused", nullptr, Use::setting, "the machine stops while the window has no focus",
      set_flag<&Options::pause_unfocused, true>},
+    {"bind", "KIND.GAMEKEY=NAMES", Use::setting,
+     "in play, these keys or controller buttons give GAMEKEY\n"
+     "  (key.Space=Left Ctrl,J or button.Space=x; settings file:\n"
+     "  key.Space = Left Ctrl, J)",
+     set_binding},
     {"help", nullptr, Use::run, "this text", set_flag<&Options::help, true>},
     {kContinueOption + 2, "TIME,TICKS,NEXT[,DUE...]", Use::hidden, nullptr,
      [](Options &o, const std::string &v) { return parse_continuation(v, o.continuation); }},

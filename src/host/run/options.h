@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/picture/render.h"
+#include "host/run/bindings.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -33,6 +34,7 @@ struct Options {
   bool pause_unfocused = false; // the machine stops while the window has no focus
   bool help = false;
   Phosphor phosphor = Phosphor::white;
+  Bindings bindings; // keys and buttons of the game in play
   Continuation continuation;
   // The options as given, without the hidden ones: what an exec passes on.
   std::vector<std::string> passed_on;

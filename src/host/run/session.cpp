@@ -11,6 +11,7 @@
 #include "host/picture/render.h"
 #include "host/run/printable.h"
 #include "pc/keyboard.h"
+#include "pc/video.h"
 
 namespace host {
 
@@ -208,6 +209,19 @@ void Session::poll() {
 }
 
 void Session::key_pressed(const Keystroke &key) {
+  // The machine stands still while the host waits: the screen's mode now
+  // is the mode when the key enters.
+  if (std::optional<Keystroke> given = options_.bindings.key(key, pc::video::shows_graphics()))
+    host_key(*given);
+}
+
+void Session::button_pressed(int button, uint8_t locks) {
+  if (std::optional<Keystroke> given =
+          options_.bindings.button(button, pc::video::shows_graphics(), locks))
+    host_key(*given);
+}
+
+void Session::host_key(const Keystroke &key) {
   if (waiting_)
     pressed_.push_back(key); // enters when the wait ends, at the time it reached
   else

@@ -77,8 +77,12 @@ protected:
   // The host's part of a poll: its events.
   virtual void on_poll() {}
   // A key of the host's keyboard; only from wait_until and on_poll, whose
-  // moments a recording can name exactly.
+  // moments a recording can name exactly. In play the player's bindings
+  // decide what it gives.
   void key_pressed(const Keystroke &key);
+  // A controller's button (numbered as SDL's game controller numbers them),
+  // with the keyboard's lock states; the same moments as key_pressed.
+  void button_pressed(int button, uint8_t locks);
 
   // Takes the captures whose tick has come; throws pc::PowerOff at quit.
   void take_due_captures();
@@ -109,6 +113,8 @@ private:
   std::optional<pc::Time> next_wake() const;
   void enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now);
   ScriptTime moment_time(Moment moment, pc::Time now) const;
+  // A keystroke of the host's own input, bindings applied.
+  void host_key(const Keystroke &key);
   void record_power_off(const pc::PowerOff &off, pc::Time now);
   void capture(const Action &action);
   void flush_outputs();

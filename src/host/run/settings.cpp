@@ -21,7 +21,10 @@ std::string trimmed(const std::string &text) {
 }
 
 // One line's option ("" for a flag that is off); false with `problem`.
-bool parse_line(const std::string &line, std::string &option, std::string &problem) {
+// `bindings` gathers the file's bindings, so that a key bound on two lines
+// is found.
+bool parse_line(const std::string &line, Bindings &bindings, std::string &option,
+                std::string &problem) {
   size_t eq = line.find('=');
   if (eq == std::string::npos) {
     problem = "expected name=value, not '" + line + "'";
@@ -29,6 +32,12 @@ bool parse_line(const std::string &line, std::string &option, std::string &probl
   }
   std::string name = trimmed(line.substr(0, eq));
   std::string value = trimmed(line.substr(eq + 1));
+  if (name.rfind("key.", 0) == 0 || name.rfind("button.", 0) == 0) {
+    if (!bindings.add(name, value, problem))
+      return false;
+    option = "--bind=" + name + "=" + value;
+    return true;
+  }
   const OptionSpec *spec = find_option(name);
   if (!spec || spec->use == OptionSpec::Use::hidden) {
     problem = "unknown setting '" + name + "'";
@@ -74,6 +83,7 @@ std::string settings_path() {
 
 bool parse_settings(const std::string &text, const std::string &path,
                     std::vector<std::string> &options, std::string &error) {
+  Bindings bindings;
   size_t start = 0;
   for (int number = 1; start < text.size(); ++number) {
     size_t end = text.find('\n', start);
@@ -85,7 +95,7 @@ bool parse_settings(const std::string &text, const std::string &path,
     if (line.empty())
       continue;
     std::string option, problem;
-    if (!parse_line(line, option, problem)) {
+    if (!parse_line(line, bindings, option, problem)) {
       error = printable(path) + ":" + std::to_string(number) + ": " + printable(problem);
       return false;
     }

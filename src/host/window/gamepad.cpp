@@ -1,29 +1,10 @@
 #include "host/window/gamepad.h"
 
 #include "host/run/keystroke.h"
-#include "host/window/sdl_keys.h"
 
 namespace host {
 
 namespace {
-
-constexpr SDL_Scancode kDirectionKeys[] = {SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT,
-                                           SDL_SCANCODE_RIGHT};
-
-// The key a button stands for; SDL_SCANCODE_UNKNOWN for none.
-SDL_Scancode key_of_button(int button) {
-  switch (button) {
-    // clang-format off
-  case SDL_CONTROLLER_BUTTON_A: return SDL_SCANCODE_SPACE;
-  case SDL_CONTROLLER_BUTTON_B: return SDL_SCANCODE_RETURN;
-  case SDL_CONTROLLER_BUTTON_START: return SDL_SCANCODE_P;
-  case SDL_CONTROLLER_BUTTON_BACK: return SDL_SCANCODE_ESCAPE;
-  case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return SDL_SCANCODE_HOME;
-  case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return SDL_SCANCODE_PAGEUP;
-  default: return SDL_SCANCODE_UNKNOWN;
-    // clang-format on
-  }
-}
 
 // The d-pad's direction for a button; -1 for other buttons.
 int direction_of_button(int button) {
@@ -40,19 +21,18 @@ int direction_of_button(int button) {
 
 } // namespace
 
-// The key as the keyboard would give it with no other key held: only the
-// lock states count.
-bool Gamepad::press_key(SDL_Scancode key) {
-  SDL_Keymod locks = SDL_GetModState();
-  Keystroke keystroke;
-  keystroke.scan = xt_scan_code(key);
-  keystroke.modifiers =
-      static_cast<uint8_t>((locks & KMOD_NUM ? kNumLock : 0) | (locks & KMOD_CAPS ? kCapsLock : 0));
-  if (key_sink_) {
-    key_sink_(keystroke);
+// As the keyboard would give the key with no other key held: only the lock
+// states count.
+bool Gamepad::press_button(int button) {
+  SDL_Keymod held = SDL_GetModState();
+  uint8_t locks =
+      static_cast<uint8_t>((held & KMOD_NUM ? kNumLock : 0) | (held & KMOD_CAPS ? kCapsLock : 0));
+  if (button_sink_) {
+    button_sink_(button, locks);
     return true;
   }
-  return press(keystroke).has_value();
+  std::optional<Keystroke> key = Bindings().button(button, false, locks);
+  return key && press(*key).has_value();
 }
 
 bool Gamepad::handle(const SDL_Event &event, Clock::time_point now) {
@@ -76,8 +56,7 @@ bool Gamepad::handle(const SDL_Event &event, Clock::time_point now) {
       found->second.pad[direction] = down;
       return update_directions(before, now);
     }
-    SDL_Scancode key = key_of_button(event.cbutton.button);
-    return down && key != SDL_SCANCODE_UNKNOWN && press_key(key);
+    return down && press_button(event.cbutton.button);
   }
   case SDL_CONTROLLERAXISMOTION: {
     auto found = controllers_.find(event.caxis.which);
@@ -179,7 +158,7 @@ std::array<bool, Gamepad::kDirections> Gamepad::held() const {
 }
 
 bool Gamepad::press_direction(int direction) {
-  return press_key(kDirectionKeys[direction]);
+  return press_button(SDL_CONTROLLER_BUTTON_DPAD_UP + direction);
 }
 
 } // namespace host

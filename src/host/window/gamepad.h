@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 
-#include "host/run/keystroke.h"
+#include "host/run/bindings.h"
 
 namespace host {
 
@@ -32,9 +32,12 @@ public:
   Gamepad &operator=(const Gamepad &) = delete;
   ~Gamepad() { close_all(); }
 
-  // Where the keystrokes go: the window hands them to its session, which
-  // records them; without a sink they go straight into the BIOS buffer.
-  void set_key_sink(std::function<void(const Keystroke &)> sink) { key_sink_ = std::move(sink); }
+  // Where the presses go (the button as SDL numbers it, the keyboard's lock
+  // states): the window hands them to its session, which applies the
+  // player's bindings and records the keystrokes; without a sink the
+  // button's own key goes straight into the BIOS buffer.
+  using ButtonSink = std::function<void(int button, uint8_t locks)>;
+  void set_button_sink(ButtonSink sink) { button_sink_ = std::move(sink); }
 
   // Takes controller events (others are left alone). Returns true when a
   // keystroke went in.
@@ -62,12 +65,12 @@ private:
   bool update_directions(const std::array<bool, kDirections> &before, Clock::time_point now);
   std::array<bool, kDirections> held() const;
   bool press_direction(int direction);
-  bool press_key(SDL_Scancode key);
+  bool press_button(int button);
 
   std::map<SDL_JoystickID, Controller> controllers_;
   int repeating_ = -1; // the direction that repeats (the last one pressed)
   Clock::time_point repeat_due_{};
-  std::function<void(const Keystroke &)> key_sink_;
+  ButtonSink button_sink_;
 };
 
 } // namespace host

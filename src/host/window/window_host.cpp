@@ -67,7 +67,7 @@ bool WindowHost::open(std::string &error) {
   // Controllers are a comfort: without the subsystem there are none. Their
   // keys enter where the keyboard's do, so a recording names them too.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  gamepad_.set_key_sink([this](const Keystroke &key) { key_pressed(key); });
+  gamepad_.set_button_sink([this](int button, uint8_t locks) { button_pressed(button, locks); });
 
   if (options_.fm_card) {
     // The sound libraries print their own complaints when there is no

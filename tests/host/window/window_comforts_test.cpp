@@ -1,6 +1,6 @@
 // The window's comforts through synthetic SDL events, on SDL's dummy video
 // and sound drivers: F12 screenshots, the pause while the window has no
-// focus, a controller plugged in during play.
+// focus, a controller plugged in during play, the player's bindings.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -15,6 +15,7 @@
 
 #include "host/fixture_runner.h"
 #include "host/picture/font.h"
+#include "host/run/settings.h"
 #include "host/window/window_host.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
@@ -185,6 +186,47 @@ TEST_F(WindowComforts, AControllerPluggedInDuringPlayTypes) {
   uint16_t word = 0;
   ASSERT_TRUE(pc::keyboard::take(word));
   EXPECT_EQ(word, 0x3920);
+}
+
+// The bindings hold in a graphics mode only: the keyboard's J and the
+// controller's X fire in play, and are themselves in text mode.
+TEST_F(WindowComforts, BindingsHoldInPlayOnly) {
+  std::vector<std::string> arguments{"KXTEST"};
+  std::string error;
+  ASSERT_TRUE(
+      host::parse_settings("key.Space = J\nbutton.Space = x\n", "k.conf", arguments, error));
+  std::vector<char *> argv;
+  for (std::string &argument : arguments)
+    argv.push_back(argument.data());
+  ASSERT_TRUE(host::parse_options(static_cast<int>(argv.size()), argv.data(), options_, error));
+  start();
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  pc::halt();
+  SDL_Joystick *joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+  ASSERT_NE(joystick, nullptr);
+  auto typed = [&] {
+    push_key(SDL_SCANCODE_J);
+    pc::halt();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_X, 1);
+    pc::halt();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_X, 0);
+    pc::halt();
+    std::vector<uint16_t> words;
+    for (uint16_t word; pc::keyboard::take(word);)
+      words.push_back(word);
+    return words;
+  };
+  EXPECT_EQ(typed(), std::vector<uint16_t>{0x246A}); // text: J is J, X nothing
+  pc::bios_set_video_mode(0x10);
+  EXPECT_EQ(typed(), (std::vector<uint16_t>{0x3920, 0x3920}));
+  pc::bios_set_video_mode(3);
+  EXPECT_EQ(typed(), std::vector<uint16_t>{0x246A});
 }
 
 } // namespace

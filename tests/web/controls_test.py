@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""The page played without a keyboard, in headless Chromium: a whole start
+of KXEGAHI (menu, pre-game screen, briefing, play, fire) driven only by
+touch events on a phone-sized touch screen, and again only by a game
+controller (a navigator.getGamepads stand-in installed before the page
+loads). The state captures of a script that only captures show the shots
+fired. The touch controls never cover the picture, in landscape and in
+portrait.
+
+usage: controls_test.py WEB_SITE_DIR [SCREENSHOT.png]"""
+import base64
+import json
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+import page_run
+
+SITE_FILES = ["index.html", "kestrax.js", "kestrax.wasm"]
+# Captures only: every input comes from the touch screen or the controller.
+CAPTURE_SCRIPT = "".join(f"{tick} state s{tick:04}.json\n" for tick in range(10, 500, 4)) + "500 quit\n"
+LABELS = ["Up", "Down", "Left", "Right", "Space", "Enter", "P", "Esc"]
+
+PAD_STAND_IN = """
+window.kxPads = [];
+navigator.getGamepads = function () { return window.kxPads; };
+window.kxPlugIn = function () {
+  window.kxPads.push({ id: 'Stand-in pad', index: 0, connected: true, mapping: 'standard',
+                       axes: [0, 0, 0, 0],
+                       buttons: Array.from({ length: 17 }, function () {
+                         return { pressed: false, value: 0 }; }) });
+};
+"""
+
+
+class Page:
+    """One page of the site in its own folder, with the capture script."""
+
+    def __init__(self, site_dir, width, height, touch=False, before_load=None):
+        self.folder = tempfile.TemporaryDirectory(prefix="kx-site-")
+        for name in SITE_FILES:
+            os.symlink(os.path.join(site_dir, name), os.path.join(self.folder.name, name))
+        with open(os.path.join(self.folder.name, "capture.script"), "w") as file:
+            file.write(CAPTURE_SCRIPT)
+        self.server = page_run.Server(self.folder.name)
+        self.browser = page_run.Browser()
+        target = self.browser.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.browser.call("Target.attachToTarget", targetId=target,
+                                         flatten=True)["sessionId"]
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=touch)
+        if touch:
+            self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        if before_load:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source=before_load)
+        self.call("Page.navigate", url=f"http://127.0.0.1:{self.server.port}/index.html"
+                  "?program=KXEGAHI&script=capture.script")
+        self.wait_for("document.querySelector('[aria-label=Space]') !== null && "
+                      "document.getElementById('note').textContent !== 'Loading\u2026'")
+        time.sleep(1.0)  # the title page and its menu
+
+    def call(self, method, **params):
+        return self.browser.call(method, self.session, **params)
+
+    def value(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout=120):
+        deadline = time.monotonic() + timeout
+        while not self.value(expression):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"not within {timeout} s: {expression}")
+            time.sleep(0.1)
+
+    def rect(self, selector):
+        return json.loads(self.value(
+            f"JSON.stringify(document.querySelector({json.dumps(selector)}).getBoundingClientRect())"))
+
+    def centre(self, label):
+        r = self.rect(f"[aria-label={label}]")
+        return r["x"] + r["width"] / 2, r["y"] + r["height"] / 2
+
+    def touches(self, kind, points):
+        self.call("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in points.items()])
+
+    def tap(self, label, wait=0.8):
+        self.touches("touchStart", {1: self.centre(label)})
+        time.sleep(0.08)
+        self.touches("touchEnd", {})
+        time.sleep(wait)
+
+    def states(self):
+        """Waits for the script's end; the state captures, in order."""
+        self.wait_for("document.body.dataset.exit !== undefined", timeout=200)
+        captures = json.loads(self.value(
+            "JSON.stringify(Array.from(document.querySelectorAll('pre[data-capture]'),"
+            " pre => [pre.dataset.capture, pre.textContent]))"))
+        return [json.loads(text) for name, text in sorted(captures) if name.endswith(".json")]
+
+    def close(self):
+        self.browser.close()
+        self.server.close()
+        self.folder.cleanup()
+
+
+def overlaps(a, b):
+    return (a["x"] < b["x"] + b["width"] and b["x"] < a["x"] + a["width"] and
+            a["y"] < b["y"] + b["height"] and b["y"] < a["y"] + a["height"])
+
+
+class PlayedWithoutAKeyboard(unittest.TestCase):
+    site_dir = screenshot = None
+
+    def assert_shots_fired_in_play(self, states):
+        playing = [s for s in states if s["screen"] == "playing"]
+        self.assertTrue(playing, [s["screen"] for s in states])
+        self.assertTrue(any(s["shots"] for s in playing), "no shot in any capture of play")
+
+    def assert_controls_beside_the_picture(self, page):
+        picture = page.rect("#screen")
+        self.assertGreater(picture["width"], 100)
+        for label in LABELS:
+            control = page.rect(f"[aria-label={label}]")
+            self.assertGreater(control["width"], 0, label)
+            self.assertFalse(overlaps(control, picture), f"{label} covers the picture")
+        return picture
+
+    def test_a_whole_start_by_touch(self):
+        page = Page(self.site_dir, 844, 390, touch=True)
+        try:
+            picture = self.assert_controls_beside_the_picture(page)
+            self.assertEqual(picture["height"], 390)  # landscape: the margins hold them
+            page.tap("P")                             # Play game
+            page.tap("Space")                         # past the pre-game screen
+            page.tap("Enter", wait=1.2)               # past the briefing
+            # Hold Up and Right together (the diagonal between them), and fire
+            # with a second finger while holding.
+            pad = page.rect("#dpad")
+            diagonal = (pad["x"] + pad["width"] * 0.85, pad["y"] + pad["height"] * 0.15)
+            page.touches("touchStart", {1: diagonal})
+            time.sleep(0.7)
+            for _ in range(3):
+                page.touches("touchStart", {1: diagonal, 2: page.centre("Space")})
+                time.sleep(0.1)
+                page.touches("touchEnd", {1: diagonal})
+                time.sleep(0.25)
+            page.touches("touchEnd", {})
+            if self.screenshot:
+                shot = page.call("Page.captureScreenshot", format="png")["data"]
+                with open(self.screenshot, "wb") as file:
+                    file.write(base64.b64decode(shot))
+            states = page.states()
+            self.assert_shots_fired_in_play(states)
+            last = [s for s in states if s["screen"] == "playing"][-1]
+            self.assertGreater(last["scroll_speed"], 0, "the diagonal gave Right too")
+
+            # Portrait: the controls go under the picture.
+            page.call("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                      deviceScaleFactor=1, mobile=True)
+            time.sleep(0.5)
+            picture = self.assert_controls_beside_the_picture(page)
+            self.assertEqual(picture["width"], 390)
+        finally:
+            page.close()
+
+    def test_a_whole_start_by_controller(self):
+        page = Page(self.site_dir, 1024, 768, before_load=PAD_STAND_IN)
+        try:
+            self.assertEqual(page.value("document.getElementById('note').textContent.indexOf('Controller')"), -1)
+            page.value("kxPlugIn()")  # after the page has loaded
+            page.wait_for("document.getElementById('note').textContent"
+                          " === 'Controller connected: Stand-in pad'")
+
+            def press(button, wait=0.8):
+                page.value(f"kxPads[0].buttons[{button}].pressed = true")
+                time.sleep(0.1)
+                page.value(f"kxPads[0].buttons[{button}].pressed = false")
+                time.sleep(wait)
+
+            press(9)             # Start: P, Play game
+            press(0)             # A: Space, past the pre-game screen
+            press(1, wait=1.2)   # B: Enter, past the briefing
+            page.value("kxPads[0].axes[1] = -0.9")  # the stick up, held
+            time.sleep(0.7)
+            page.value("kxPads[0].axes[1] = 0")
+            for _ in range(3):
+                press(0, wait=0.3)  # fire
+            self.assert_shots_fired_in_play(page.states())
+            # The touch controls stay hidden: no touch screen here.
+            self.assertEqual(page.rect("[aria-label=Space]")["width"], 0)
+        finally:
+            page.close()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    PlayedWithoutAKeyboard.site_dir = os.path.abspath(sys.argv[1])
+    if len(sys.argv) == 3:
+        PlayedWithoutAKeyboard.screenshot = os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
