@@ -17,6 +17,7 @@ import time
 import unittest
 
 import page_run
+import page_test
 
 SITE_FILES = ["index.html", "kestrax.js", "kestrax.wasm"]
 # Captures only: every input comes from the touch screen or the controller.
@@ -25,7 +26,7 @@ LABELS = ["Up", "Down", "Left", "Right", "Space", "Enter", "P", "Esc"]
 
 PAD_STAND_IN = """
 window.kxPads = [];
-navigator.getGamepads = function () { return window.kxPads; };
+Object.defineProperty(navigator, 'getGamepads', { value: function () { return window.kxPads; } });
 window.kxPlugIn = function () {
   window.kxPads.push({ id: 'Stand-in pad', index: 0, connected: true, mapping: 'standard',
                        axes: [0, 0, 0, 0],
@@ -38,12 +39,15 @@ window.kxPlugIn = function () {
 class Page:
     """One page of the site in its own folder, with the capture script."""
 
-    def __init__(self, site_dir, width, height, touch=False, before_load=None):
+    def __init__(self, site_dir, width, height, touch=False, before_load=None,
+                 query="program=KXEGAHI&script=capture.script"):
         self.folder = tempfile.TemporaryDirectory(prefix="kx-site-")
         for name in SITE_FILES:
             os.symlink(os.path.join(site_dir, name), os.path.join(self.folder.name, name))
         with open(os.path.join(self.folder.name, "capture.script"), "w") as file:
             file.write(CAPTURE_SCRIPT)
+        with open(os.path.join(self.folder.name, "shot.script"), "w") as file:
+            file.write("2 screen shot.png\n3 quit\n")
         self.server = page_run.Server(self.folder.name)
         self.browser = page_run.Browser()
         target = self.browser.call("Target.createTarget", url="about:blank")["targetId"]
@@ -54,9 +58,13 @@ class Page:
         if touch:
             self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         if before_load:
+            self.call("Page.enable")
             self.call("Page.addScriptToEvaluateOnNewDocument", source=before_load)
-        self.call("Page.navigate", url=f"http://127.0.0.1:{self.server.port}/index.html"
-                  "?program=KXEGAHI&script=capture.script")
+        self.open(query)
+
+    def open(self, query):
+        self.call("Page.navigate", url=f"http://127.0.0.1:{self.server.port}/index.html?{query}")
+        time.sleep(0.3)
         self.wait_for("document.querySelector('[aria-label=Space]') !== null && "
                       "document.getElementById('note').textContent !== 'Loading\u2026'")
         time.sleep(1.0)  # the title page and its menu
@@ -93,13 +101,17 @@ class Page:
         self.touches("touchEnd", {})
         time.sleep(wait)
 
-    def states(self):
-        """Waits for the script's end; the state captures, in order."""
+    def captures(self):
+        """Waits for the script's end; its captures by name."""
         self.wait_for("document.body.dataset.exit !== undefined", timeout=200)
-        captures = json.loads(self.value(
+        return dict(json.loads(self.value(
             "JSON.stringify(Array.from(document.querySelectorAll('pre[data-capture]'),"
-            " pre => [pre.dataset.capture, pre.textContent]))"))
-        return [json.loads(text) for name, text in sorted(captures) if name.endswith(".json")]
+            " pre => [pre.dataset.capture, pre.textContent]))")))
+
+    def states(self):
+        """The state captures, in order."""
+        return [json.loads(text) for name, text in sorted(self.captures().items())
+                if name.endswith(".json")]
 
     def close(self):
         self.browser.close()
@@ -155,8 +167,10 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
                     file.write(base64.b64decode(shot))
             states = page.states()
             self.assert_shots_fired_in_play(states)
-            last = [s for s in states if s["screen"] == "playing"][-1]
-            self.assertGreater(last["scroll_speed"], 0, "the diagonal gave Right too")
+            # The diagonal gave both of its arrows: the jet climbed and flew right.
+            playing = [s for s in states if s["screen"] == "playing"]
+            self.assertTrue(any(s["scroll_speed"] > 0 for s in playing), "no Right")
+            self.assertTrue(any(s["player_y"] < playing[0]["player_y"] for s in playing), "no Up")
 
             # Portrait: the controls go under the picture.
             page.call("Emulation.setDeviceMetricsOverride", width=390, height=844,
@@ -195,6 +209,46 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
         finally:
             page.close()
 
+
+    def test_settings_panel_checks_keeps_and_applies(self):
+        def colours(page):
+            png = base64.b64decode(page.captures()["shot.png"])
+            _, _, rows = page_test.png_pixels(png)
+            return {row[x:x + 3] for row in rows for x in range(0, len(row), 3)}
+
+        shot = "program=KXHERC&headless&script=shot.script"
+        page = Page(self.site_dir, 1024, 768, query=shot)
+        try:
+            white = colours(page)
+            # The same parser as the settings file, its messages; the settings
+            # that mean nothing in a page refused with why.
+            cases = [
+                ("scale=3\n", "kestrax.conf:1: 'scale' does not apply in the page: "
+                               "the page fits the picture to the browser's window"),
+                ("phosphor=amber\nkey.Fire = J\n", "kestrax.conf:2: unknown game key 'Fire' "
+                 "(Up, Down, Left, Right, Home, PgUp, Space, Enter, Esc or P)"),
+                ("headless=yes\n", "kestrax.conf:1: 'headless' belongs to one run: give it on "
+                                    "the command line"),
+                ("phosphor=amber\nkey.Space = J\n", "Saved. The settings apply when the page "
+                                                       "is loaded again."),
+            ]
+            page.value("document.getElementById('settings-button').click()")
+            for text, message in cases:
+                page.value("document.querySelector('#settings-panel textarea').value = "
+                           f"{json.dumps(text)};"
+                           "document.querySelector('#settings-panel [data-do=save]').click()")
+                self.assertEqual(
+                    page.value("document.getElementById('settings-message').textContent"), message)
+            self.assertEqual(page.value("localStorage.getItem('kestrax.conf')"),
+                             "phosphor=amber\nkey.Space = J\n")
+            # Loaded again: KXHERC's monitor is amber.
+            page.open(shot)
+            amber = colours(page)
+            self.assertNotEqual(amber, white)
+            self.assertTrue(all(c[0] == c[2] for c in white), white)
+            self.assertTrue(any(c[0] > c[2] for c in amber), amber)
+        finally:
+            page.close()
 
 if __name__ == "__main__":
     if len(sys.argv) not in (2, 3):

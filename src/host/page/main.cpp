@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/page/page_settings.h"
 #include "host/page/web_host.h"
 
 int kxstart_main(int argc, char **argv);
@@ -74,6 +75,13 @@ int run_programs(std::string name, std::vector<std::string> args) {
 }
 
 } // namespace
+
+// For the page's settings panel: "" or the one-line message.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_check_settings(const char *text) {
+  static std::string message;
+  message = host::check_page_settings(text, "kestrax.conf");
+  return message.c_str();
+}
 
 // argv[1]: the program; the rest: its host options.
 int main(int argc, char **argv) {

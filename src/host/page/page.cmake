@@ -21,12 +21,14 @@ set(font /usr/share/consolefonts/default8x16.psf.gz)
 target_link_options(kestrax_web PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[kx_wait] -sASYNCIFY_STACK_SIZE=131072
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  -sEXPORTED_RUNTIME_METHODS=[callMain,FS] -lidbfs.js
-  --pre-js ${web_dir}/page.js --pre-js ${web_dir}/touch.js --pre-js ${web_dir}/gamepad.js
+  -sEXPORTED_RUNTIME_METHODS=[callMain,FS,ENV,ccall] -sEXPORTED_FUNCTIONS=[_main,_kx_check_settings]
+  -lidbfs.js
+  "SHELL:--pre-js ${web_dir}/page.js" "SHELL:--pre-js ${web_dir}/touch.js"
+  "SHELL:--pre-js ${web_dir}/gamepad.js" "SHELL:--pre-js ${web_dir}/settings_panel.js"
   --embed-file ${font}@${font})
 set_target_properties(kestrax_web PROPERTIES OUTPUT_NAME kestrax SUFFIX ".js"
                                              RUNTIME_OUTPUT_DIRECTORY ${KX_WEB_SITE}
                                              LINK_DEPENDS
-                                             "${web_dir}/page.js;${web_dir}/touch.js;${web_dir}/gamepad.js")
+                                             "${web_dir}/page.js;${web_dir}/touch.js;${web_dir}/gamepad.js;${web_dir}/settings_panel.js")
 # Copied again whenever it changes (CMake reconfigures).
 configure_file(${web_dir}/index.html ${KX_WEB_SITE}/index.html COPYONLY)

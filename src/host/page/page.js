@@ -73,6 +73,7 @@
     say(headless ? 'Running ' + program + ' headless' : 'Click or press a key for sound');
     canvas.focus();
     started = true;
+    if (Module.kxBeforeMain) Module.kxBeforeMain();
     Module.callMain(args);
   };
   Module.kxEnded = function (status) {
@@ -103,6 +104,9 @@
     if (wake) wake();
   };
   addEventListener('keydown', function (event) {
+    // Typing into the page's own fields (the settings panel) is not for the game.
+    const tag = event.target && event.target.tagName;
+    if (tag === 'TEXTAREA' || tag === 'INPUT') return;
     startSound();
     if (!event.ctrlKey && !event.metaKey && event.code !== 'F11' && event.code !== 'F12')
       event.preventDefault();
@@ -135,6 +139,9 @@
     canvas.style.height = h + 'px';
     canvas.style.left = area.x + Math.floor((area.width - w) / 2) + 'px';
     canvas.style.top = area.y + Math.floor((area.height - h) / 2) + 'px';
+    if (Module.kxPlaceSettingsButton)
+      Module.kxPlaceSettingsButton(area.x + Math.floor((area.width - w) / 2),
+                                   area.y + Math.floor((area.height - h) / 2), w, h);
   }
   addEventListener('resize', layout);
   Module.kxLayout = layout;

@@ -8,7 +8,7 @@
 (function () {
   'use strict';
   const REPEAT_DELAY = 500, REPEAT_INTERVAL = 100; // as a PC keyboard's typematic
-  const SIDE = 170;      // a landscape margin at least this wide
+  const SIDE = 160;      // a landscape margin at least this wide
   const BELOW = 210;     // in portrait, this much under the picture
   const DEAD = 0.18;     // of the pad's size: the middle gives no direction
 
@@ -54,6 +54,7 @@
   const fire = control(root, 'Space', 'Space', 'Fire');
   const small = [control(root, 'Enter', 'Enter', 'Enter'), control(root, 'P', 'KeyP', 'P'),
                  control(root, 'Esc', 'Escape', 'Esc')];
+  small.forEach(function (element) { element.style.fontSize = '13px'; });
   // The device's keyboard types into this field, never shown.
   const field = document.createElement('input');
   field.id = 'touch-text';
@@ -80,7 +81,7 @@
       return { x: side, y: 0, width: w, height: height };
     }
     const h = Math.max(0, height - BELOW);
-    const picture = Math.min(h, Math.floor(width * 3 / 4));
+    const picture = Math.min(h, Math.ceil(width * 3 / 4));
     place(false, width, height, picture);
     return { x: 0, y: 0, width: width, height: picture };
   };
@@ -102,13 +103,13 @@
       const right = width - room;
       box(fire, right + (room - fireSize) / 2, (height - fireSize) / 2 + 30, fireSize, fireSize);
       small.forEach(function (element, i) {
-        box(element, right + 12 + i * (smallW + 4), 12, smallW, smallH);
+        box(element, right + 12 + i * (smallW + 4), 48, smallW, smallH);
       });
     } else {
       const below = height - room;
-      padSize = Math.min(below - 16, width / 2 - 16, 180);
+      padSize = Math.min(below - 16, width / 2 - 40, 180);
       fireSize = Math.min(below - 70, width / 2 - 32, 110);
-      smallW = 56;
+      smallW = 52;
       smallH = 40;
       box(pad, 8, room + (below - padSize) / 2, padSize, padSize);
       box(fire, width - fireSize - 16, height - fireSize - 12, fireSize, fireSize);

@@ -28,6 +28,7 @@ EM_JS(void, kx_play, (const int16_t *frames, int count, int rate), {
   Module.kxPlay(HEAP16.subarray(frames >> 1, (frames >> 1) + 2 * count), count, rate);
 });
 EM_JS(int, kx_sound_wanted, (), { return Module.kxSoundWanted(); });
+EM_JS(int, kx_page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(void, kx_text_wanted, (int wanted), {
   if (Module.kxTextWanted) Module.kxTextWanted(wanted);
 });
@@ -99,6 +100,7 @@ pc::Time WebHost::wait_until(pc::Time until) {
     yield_now_and_then();
     return until;
   }
+  wait_while_hidden();
   pace_.keep_reasonable(pc::now());
   double deadline = wall_of(until);
   for (;;) {
@@ -128,6 +130,7 @@ void WebHost::on_poll() {
     yield_now_and_then();
     return;
   }
+  wait_while_hidden();
   // A program that counts loops instead of halting still runs at the
   // machine's speed.
   pace_.keep_reasonable(pc::now());
@@ -141,6 +144,16 @@ void WebHost::on_poll() {
   }
   pc::fm_render_to_now();
   pass_sound_on();
+}
+
+void WebHost::wait_while_hidden() {
+  if (!options_.pause_unfocused || !kx_page_hidden())
+    return;
+  while (kx_page_hidden())
+    kx_wait(100);
+  // The machine goes on from where it stopped.
+  pace_.anchor(PageClock::now(), pc::now());
+  last_yield_ = emscripten_get_now();
 }
 
 void WebHost::yield_now_and_then() {

@@ -57,6 +57,8 @@ private:
   void pass_sound_on();
   void update_picture();
   void yield_now_and_then();
+  // With pause-unfocused: the machine stops while the page's tab is hidden.
+  void wait_while_hidden();
 
   WallPace<PageClock> pace_;
   double last_yield_ = 0;

@@ -1,0 +1,53 @@
+#include "host/page/page_settings.h"
+
+#include <vector>
+
+#include "host/run/printable.h"
+#include "host/run/settings.h"
+
+namespace host {
+
+namespace {
+
+struct Refused {
+  const char *name;
+  const char *why;
+};
+
+constexpr Refused kRefused[] = {
+    {"scale", "the page fits the picture to the browser's window"},
+    {"fullscreen", "the browser's own full screen (F11) does it"},
+};
+
+std::string trimmed(const std::string &text) {
+  const char *space = " \t\r";
+  size_t first = text.find_first_not_of(space);
+  if (first == std::string::npos)
+    return "";
+  return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+} // namespace
+
+std::string check_page_settings(const std::string &text, const std::string &path) {
+  std::vector<std::string> options;
+  std::string error;
+  if (!parse_settings(text, path, options, error))
+    return error;
+  size_t start = 0;
+  for (int number = 1; start < text.size(); ++number) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = trimmed(text.substr(start, end - start));
+    start = end + 1;
+    std::string name = trimmed(line.substr(0, line.find('=')));
+    for (const Refused &refused : kRefused)
+      if (name == refused.name)
+        return printable(path) + ":" + std::to_string(number) + ": '" + name +
+               "' does not apply in the page: " + refused.why;
+  }
+  return "";
+}
+
+} // namespace host
