@@ -59,16 +59,18 @@ constexpr uint32_t all_planes(uint8_t byte) {
   return byte * 0x01010101u;
 }
 
-// Each register write updates only what depends on that register: the bit
-// mask is written twice per byte the game draws, Enable Set/Reset once per
-// pixel plotted.
+void derive_set_reset(uint8_t set_reset, uint8_t enable) {
+  g_enable_set_reset = planes_of(enable);
+  g_cpu_planes = ~g_enable_set_reset;
+  g_set_reset = planes_of(set_reset) & g_enable_set_reset;
+}
+
+// Each register write updates only what depends on that register.
 void derive_gc(int index) {
   switch (index) {
   case 0:
   case 1:
-    g_enable_set_reset = planes_of(g_gc[1]);
-    g_cpu_planes = ~g_enable_set_reset;
-    g_set_reset = planes_of(g_gc[0]) & g_enable_set_reset;
+    derive_set_reset(g_gc[0], g_gc[1]);
     break;
   case 2:
     g_color_compare = planes_of(g_gc[2]);
@@ -184,26 +186,19 @@ Mode mode() {
   return g_mode;
 }
 
-bool read(uint32_t linear, uint8_t &value) {
+int read(uint32_t linear) {
   uint32_t offset = linear - g_window_base;
-  if (offset >= g_window_size) {
-    value = 0xFF;
-    return false;
-  }
-  if (g_alphanumeric) {
-    value = g_text[offset & 0x7FFF];
-    return true;
-  }
+  if (offset >= g_window_size)
+    return -1;
+  if (g_alphanumeric)
+    return g_text[offset & 0x7FFF];
   g_latches = g_planes[offset & 0xFFFF];
-  if (!g_read_compare) {
-    value = static_cast<uint8_t>(g_latches >> g_read_map_shift);
-  } else {
-    uint32_t differ = (g_latches ^ g_color_compare) & g_color_dont_care;
-    differ |= differ >> 16;
-    differ |= differ >> 8;
-    value = static_cast<uint8_t>(~differ);
-  }
-  return true;
+  if (!g_read_compare)
+    return static_cast<uint8_t>(g_latches >> g_read_map_shift);
+  uint32_t differ = (g_latches ^ g_color_compare) & g_color_dont_care;
+  differ |= differ >> 16;
+  differ |= differ >> 8;
+  return static_cast<uint8_t>(~differ);
 }
 
 bool write(uint32_t linear, uint8_t value) {
@@ -300,9 +295,14 @@ bool gc_index_out(uint16_t, uint8_t value) {
 }
 
 bool gc_data_out(uint16_t, uint8_t value) {
-  if (g_gc_index == 8) { // the bit mask, the register written most, first
+  // The two written most first: the bit mask, twice for every byte drawn,
+  // and Enable Set/Reset, for every pixel plotted.
+  if (g_gc_index == 8) {
     g_gc[8] = value;
     g_bit_mask = all_planes(value);
+  } else if (g_gc_index == 1) {
+    g_gc[1] = value;
+    derive_set_reset(g_gc[0], value);
   } else if (g_gc_index < sizeof g_gc) {
     g_gc[g_gc_index] = value;
     derive_gc(g_gc_index);

@@ -19,7 +19,8 @@ void reset();
 void set_mode(Mode mode);
 Mode mode();
 
-bool read(uint32_t linear, uint8_t &value);
+// The byte at a linear address, or -1 where the card has no memory.
+int read(uint32_t linear);
 bool write(uint32_t linear, uint8_t value);
 bool port_in(uint16_t port, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value);

@@ -265,8 +265,8 @@ uint8_t peek(uint16_t segment, uint16_t offset) {
   uint32_t address = linear(segment, offset);
   if (address >= kVideoStart && address < kVideoEnd) {
     return access_after(g_video_access_cost, [address] {
-      uint8_t value = 0xFF;
-      return video::g_memory_card.read(address, value) ? value : uint8_t{0xFF};
+      int byte = video::g_memory_card.read(address);
+      return byte < 0 ? uint8_t{0xFF} : static_cast<uint8_t>(byte);
     });
   }
   return g_memory[address];

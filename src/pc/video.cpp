@@ -81,7 +81,9 @@ void reset(Adapter adapter) {
 MemoryCard g_memory_card{ega::read, ega::write};
 
 bool read(uint32_t linear, uint8_t &value) {
-  return g_memory_card.read(linear, value);
+  int byte = g_memory_card.read(linear);
+  value = byte < 0 ? 0xFF : static_cast<uint8_t>(byte);
+  return byte >= 0;
 }
 
 bool write(uint32_t linear, uint8_t value) {

@@ -23,7 +23,7 @@ bool port_out(uint16_t port, uint8_t value);
 // functions, chosen by reset() rather than on every access, and its ports
 // on the bus.
 struct MemoryCard {
-  bool (*read)(uint32_t linear, uint8_t &value);
+  int (*read)(uint32_t linear); // the byte, or -1 where the card has no memory
   bool (*write)(uint32_t linear, uint8_t value);
 };
 extern MemoryCard g_memory_card;
