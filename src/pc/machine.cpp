@@ -44,7 +44,7 @@ Time g_next_poll = 0;
 // the clock.
 Time g_quiet_until = 0;
 Time g_video_access_cost = kVideoAccessCost;
-PortBus g_ports;
+constinit PortBus g_ports;
 bool g_interrupts = true; // the CPU's interrupt flag
 bool g_in_interrupt = false;
 bool g_waiting_for_key = false;

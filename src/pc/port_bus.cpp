@@ -1,21 +1,6 @@
 #include "pc/port_bus.h"
 
 namespace pc {
-namespace {
-
-bool nobody_in(uint16_t, uint8_t &) {
-  return false;
-}
-bool nobody_out(uint16_t, uint8_t) {
-  return false;
-}
-
-} // namespace
-
-void PortBus::clear() {
-  in_.fill(nobody_in);
-  out_.fill(nobody_out);
-}
 
 void PortBus::attach(uint16_t port, PortIn in, PortOut out) {
   if (port < kPorts) {

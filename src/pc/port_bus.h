@@ -18,9 +18,12 @@ public:
   // Every card of this machine sits below this address.
   static constexpr uint32_t kPorts = 0x400;
 
-  PortBus() { clear(); }
+  constexpr PortBus() { clear(); }
   // Takes every card off the bus.
-  void clear();
+  constexpr void clear() {
+    in_.fill(nobody_in);
+    out_.fill(nobody_out);
+  }
   // The card answering `port` from now on, in each direction (null: none).
   void attach(uint16_t port, PortIn in, PortOut out);
   void attach(uint16_t first, uint16_t last, PortIn in, PortOut out);
@@ -35,6 +38,9 @@ public:
   }
 
 private:
+  static bool nobody_in(uint16_t, uint8_t &) { return false; }
+  static bool nobody_out(uint16_t, uint8_t) { return false; }
+
   std::array<PortIn, kPorts> in_;
   std::array<PortOut, kPorts> out_;
 };
