@@ -84,13 +84,31 @@ class Browser:
         """A new tab at `url`: (target, session)."""
         target = self.call("Target.createTarget", url=url)["targetId"]
         session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        # The tab starts at about:blank: wait for the page itself.
+        for _ in range(600):
+            try:
+                if self.evaluate(session, "location.href !== 'about:blank' && document.readyState !== 'loading'"):
+                    break
+            except RuntimeError:
+                pass
+            time.sleep(0.05)
         return target, session
 
     def evaluate(self, session, expression, wait=False):
         """The value of a JavaScript expression in the tab (a promise's
         value with `wait`)."""
-        result = self.call("Runtime.evaluate", session, expression=expression,
-                           returnByValue=True, awaitPromise=wait)
+        for attempt in range(50):
+            try:
+                result = self.call("Runtime.evaluate", session, expression=expression,
+                                   returnByValue=True, awaitPromise=wait)
+                break
+            except RuntimeError as error:
+                # A page that was replaced meanwhile: ask the new one.
+                if "context was destroyed" not in str(error) and "Cannot find context" not in str(error):
+                    raise
+                time.sleep(0.1)
+        else:
+            raise RuntimeError(f"{expression}: the page kept changing")
         if "exceptionDetails" in result:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")

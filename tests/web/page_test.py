@@ -205,8 +205,9 @@ class PageMatchesNativeHeadless(unittest.TestCase):
 
     def test_a_save_survives_a_reload_made_right_after_it(self):
         # The page stores the game's folder as soon as the file is written,
-        # not some time later: the tab goes to another page the moment the
-        # score file is complete.
+        # not some time later: the tab is closed 20 ms after the score file
+        # is complete (the browser needs a few ms to commit a write; a page
+        # that stored only every few seconds loses the save).
         size = "Module.FS.analyzePath('KESTRAX.SCR').exists ? Module.FS.stat('KESTRAX.SCR').size : -1"
         written = """new Promise(function (done) {
           const timer = setInterval(function () {
@@ -219,6 +220,7 @@ class PageMatchesNativeHeadless(unittest.TestCase):
             try:
                 target, session = browser.open(base + "index.html?program=KXEGAHI&script=save.script")
                 self.assertTrue(browser.evaluate(session, written, wait=True))
+                time.sleep(0.02)
                 browser.call("Target.closeTarget", targetId=target)
                 after = page_run.run_page(base + "index.html?headless&program=KXCOLOR&script=look.script",
                                           browser=browser, check=size)
@@ -340,10 +342,7 @@ class PageMatchesNativeHeadless(unittest.TestCase):
         finally:
             browser.close()
         self.assertEqual(state["exit"], native_status, state["log"])
-        web = dict(state["captures"])
-        self.assertEqual(sorted(web), sorted(native))
-        for name, expected in native.items():
-            self.assertEqual(web[name].encode(), expected, name)
+        self.assertSameCaptures(dict(state["captures"]), native, state["log"])
 
     def assertSameCaptures(self, web, native, log=""):
         self.assertEqual(sorted(web), sorted(native), log)

@@ -48,9 +48,9 @@
     }
   });
   Module.onRuntimeInitialized = function () {
+    page.running = true;
     if (page.headless) page.say('Running ' + page.program + ' headless');
     else if (page.started) page.started();
-    page.running = true;
     Module.callMain(args);
   };
   Module.kxEnded = function (status) {

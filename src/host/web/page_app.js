@@ -8,6 +8,7 @@
     return document.fullscreenElement || !below ? 0 : below.offsetHeight;
   };
   document.addEventListener('fullscreenchange', function () { page.layout(); });
+  page.layout();
 
   // ---- Full screen: the button, or a double click or double tap on the picture.
   function toggleFullScreen() {

@@ -2,6 +2,11 @@
 // before the program starts, and written as soon as the program (or the
 // page) has written, renamed or removed a file in it, so that a tab closed
 // right after a save keeps the save. Nothing is written otherwise.
+//
+// A file closed after a write goes to the store at once, in a transaction
+// of its own committed in the same moment (a whole folder's sync takes a
+// few round trips, which a tab closing may cut); the folder's sync follows
+// for the rest (a new subfolder).
 (function (page) {
   'use strict';
   let syncing = false, again = false, waiting = [];
@@ -25,6 +30,25 @@
   };
   page.endings.push(function () { return new Promise(function (resolve) { page.persist(resolve); }); });
 
+  // The file at `path` into the store now, as the folder's sync stores it.
+  function storeNow(path, remove) {
+    const db = IDBFS.dbs && IDBFS.dbs[page.gameDir];
+    if (!db) return;
+    const write = function (entry) {
+      try {
+        const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        if (remove) IDBFS.removeRemoteEntry(store, path, function () {});
+        else IDBFS.storeRemoteEntry(store, path, entry, function () {});
+        if (transaction.commit) transaction.commit();
+      } catch (e) {
+        // The folder's sync that follows stores it.
+      }
+    };
+    if (remove) write(null);
+    else IDBFS.loadLocalEntry(path, function (error, entry) { if (!error) write(entry); });
+  }
+
   function inGameDir(path) { return typeof path === 'string' && path.indexOf(page.gameDir + '/') === 0; }
 
   // Watches the file system's calls: a file written in the game's folder
@@ -37,12 +61,19 @@
     };
     FS.close = function (stream) {
       const result = close.apply(this, arguments);
-      if (stream.kxWritten && inGameDir(stream.path)) page.persist();
+      if (stream.kxWritten && inGameDir(stream.path)) {
+        storeNow(stream.path, false);
+        page.persist();
+      }
       return result;
     };
     FS.unlink = function (path) {
       const result = unlink.apply(this, arguments);
-      if (inGameDir(PATH_FS.resolve(path))) page.persist();
+      const resolved = PATH_FS.resolve(path);
+      if (inGameDir(resolved)) {
+        storeNow(resolved, true);
+        page.persist();
+      }
       return result;
     };
     FS.rename = function (from, to) {

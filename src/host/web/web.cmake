@@ -30,7 +30,7 @@ set(page_js page page_keys page_picture page_sound page_storage page_app page_fi
 set(page_scripts)
 set(page_files)
 foreach(name ${page_js})
-  list(APPEND page_scripts --pre-js ${web_dir}/${name}.js)
+  list(APPEND page_scripts "SHELL:--pre-js ${web_dir}/${name}.js")
   list(APPEND page_files ${web_dir}/${name}.js)
 endforeach()
 target_link_options(kestrax_web PRIVATE
@@ -50,7 +50,9 @@ endforeach()
 # draws them at the sizes the manifest names.
 add_executable(kx_icon_node ${CMAKE_SOURCE_DIR}/src/tools/kx_icon.cpp)
 target_link_libraries(kx_icon_node PRIVATE kx_menus kx_host)
-target_link_options(kx_icon_node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+# Compiled at once, not fetched: node's fetch takes no file paths.
+target_link_options(kx_icon_node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+                    -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH)
 set(icons)
 foreach(size 192 512)
   add_custom_command(OUTPUT ${KX_WEB_SITE}/icon-${size}.png

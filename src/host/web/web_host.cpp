@@ -12,7 +12,6 @@
 #include "host/key_names.h"
 #include "host/options.h"
 #include "host/png.h"
-#include "host/screenshot.h"
 
 // The page's side (page*.js keep the state these use).
 // clang-format off
@@ -100,7 +99,9 @@ WebHost::~WebHost() {
 }
 
 bool WebHost::save_screenshot(const char *path) const {
-  Image image = screen_capture(font_, options_.phosphor);
+  // As a script's screen capture: blinking text and the cursor shown.
+  Image image;
+  render(pc::scan_out(), font_, RenderSettings{options_.phosphor, true, true}, image);
   return write_png(path, image.width, image.height, image.pixels.data());
 }
 
