@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/canvas_frame.h"
-#include "host/font.h"
-#include "host/presenter.h"
+#include "host/picture/canvas_frame.h"
+#include "host/picture/font.h"
+#include "host/picture/presenter.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 

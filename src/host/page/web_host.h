@@ -1,0 +1,87 @@
+// The browser page: the adapter's picture on a canvas, redrawn where it
+// changed; the page's keys into the BIOS buffer; the FM output to an audio
+// worklet, whose pace then sets the machine's as a window's sound device
+// does (the page's clock does before the browser lets sound start, and
+// without an FM card); captures into the page. With --headless it runs the
+// script on the virtual clock as fast as the page can, as the headless host
+// does.
+#pragma once
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "host/picture/canvas_frame.h"
+#include "host/run/session.h"
+#include "host/run/wall_pace.h"
+
+namespace host {
+
+// A program started in place of the ended one, in the same page.
+struct PageExec {
+  std::string program; // "KXEGAHI"
+  std::vector<std::string> args;
+};
+
+class WebHost : public Session {
+public:
+  using Session::Session;
+  ~WebHost() override;
+
+  // After power on: the page's clock starts to pace the machine's clock.
+  void begin() override;
+  // The program to start next, set when the program executed another.
+  static bool take_exec(PageExec &exec);
+  // The screen now as a PNG file at `path`; false when it cannot be written.
+  bool save_screenshot(const char *path) const;
+
+  void frame_ready() override;
+  void waiting_for_key() override;
+  void polled_empty_keyboard() override;
+  void exec_program(const std::string &path) override;
+
+protected:
+  pc::Time wait_until(pc::Time until) override;
+  void on_poll() override;
+  void play_samples(const int16_t *frames, size_t count) override;
+  void captured(const Action &action) override;
+  void sound_finished() override;
+
+private:
+  // The page's clock, in milliseconds.
+  struct PageClock {
+    using duration = std::chrono::duration<double, std::milli>;
+    using time_point = std::chrono::time_point<PageClock>;
+    static time_point now();
+  };
+  double wall_of(pc::Time time) const;
+  pc::Time time_of(double wall) const;
+  bool take_keys();
+  void update_picture();
+  void yield_now_and_then();
+  pc::Time wait_by_page_clock(pc::Time until);
+
+  // The sound's stream: frames counted from its start, which the worklet
+  // takes at the audio clock's pace.
+  void follow_sound_state();
+  void stop_stream();
+  uint64_t frame_at(pc::Time time) const;
+  pc::Time time_at(uint64_t frame) const;
+  // Waits until the worklet has taken `frame`: true, or false when a key
+  // came first (`keys_end_wait`) or the stream stopped.
+  bool wait_for_worklet(uint64_t frame, bool keys_end_wait);
+  void pass_sound_on();
+
+  WallPace<PageClock> pace_;
+  double last_yield_ = 0;
+  double blink_origin_ = 0;
+  bool blinking_ = false; // the picture shown is text that blinks
+  bool streaming_ = false;
+  pc::Time stream_origin_ = 0;
+  uint64_t made_frames_ = 0;   // FM frames made since power on
+  uint64_t pushed_frames_ = 0; // frames passed to the worklet in this stream
+  std::vector<int16_t> sound_;
+  CanvasFrame frame_{font_, options_.phosphor};
+  std::vector<int32_t> rects_;
+};
+
+} // namespace host
