@@ -10,8 +10,6 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   if (std::optional<int> status = read_setup(argc, argv, info, false, setup))
     return *status;
   pc::MachineConfig config = machine_config(info, setup.options);
-  // The synthesizer runs only when someone listens.
-  config.fm_output = !setup.options.wav.empty() || !setup.options.headless;
   WebHost session(info.name, setup.options, std::move(setup.actions), *setup.font);
   return run_session(session, config, program);
 }

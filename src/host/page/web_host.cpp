@@ -10,7 +10,8 @@
 
 #include "host/page/dom_keys.h"
 #include "host/picture/png.h"
-#include "host/run/key_names.h"
+#include "host/run/blink.h"
+#include "host/run/keystroke.h"
 #include "host/run/options.h"
 
 // The page's side (page*.js keep the state these use).
@@ -39,10 +40,6 @@ namespace host {
 
 namespace {
 
-// The page's clock may fall behind the machine (a slow stretch, a hidden
-// tab whose timers the browser slows down): it is then taken as the new
-// starting point instead of being caught up.
-constexpr double kMaxLagMs = 100;
 // With sound the machine runs this far ahead of what the worklet has taken
 // (41 ms): enough for a main thread that is late now and then (a busy
 // page, a garbage collection) without a gap in the sound.
@@ -58,10 +55,6 @@ constexpr double kBlinkSliceMs = 50;
 // this often; headless runs too, so that the page stays alive.
 constexpr double kYieldIntervalMs = 16;
 constexpr double kHeadlessYieldIntervalMs = 250;
-// VGA text blink: the cursor every 8 frames, blinking characters every 16,
-// at 70 frames a second.
-constexpr double kCursorPhaseMs = 114;
-constexpr double kBlinkPhaseMs = 229;
 
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
 
@@ -228,7 +221,7 @@ pc::Time WebHost::wait_until(pc::Time until) {
 }
 
 pc::Time WebHost::wait_by_page_clock(pc::Time until) {
-  pace_.keep_reasonable(pc::now(), PageClock::duration(kMaxLagMs));
+  pace_.keep_reasonable(pc::now());
   double deadline = wall_of(until);
   for (;;) {
     double now = emscripten_get_now();
@@ -274,7 +267,7 @@ void WebHost::on_poll() {
     }
   }
   if (!streaming_)
-    pace_.keep_reasonable(pc::now(), PageClock::duration(kMaxLagMs));
+    pace_.keep_reasonable(pc::now());
   double now = emscripten_get_now();
   double due = streaming_ ? now : wall_of(pc::now());
   if (due > now + 2 || now - last_yield_ >= kYieldIntervalMs) {
@@ -310,11 +303,8 @@ void WebHost::yield_now_and_then() {
 
 void WebHost::frame_ready() {
   Session::frame_ready();
-  if (options_.headless) {
-    if (pc::halted_for_key())
-      end_when_stuck();
+  if (options_.headless)
     return;
-  }
   pc::fm_render_to_now();
   pass_sound_on();
   update_picture();
@@ -322,15 +312,8 @@ void WebHost::frame_ready() {
 
 void WebHost::waiting_for_key() {
   Session::waiting_for_key();
-  if (options_.headless)
-    end_when_stuck();
-  else
+  if (!options_.headless)
     update_picture();
-}
-
-void WebHost::polled_empty_keyboard() {
-  if (options_.headless)
-    end_when_polling_too_long();
 }
 
 bool WebHost::take_keys() {
@@ -348,10 +331,9 @@ bool WebHost::take_keys() {
 }
 
 void WebHost::update_picture() {
-  double since = emscripten_get_now() - blink_origin_;
-  bool blink_on = static_cast<long long>(since / kBlinkPhaseMs) % 2 == 0;
-  bool cursor_on = static_cast<long long>(since / kCursorPhaseMs) % 2 == 0;
-  bool changed = frame_.update(blink_on, cursor_on);
+  BlinkPhases blink = blink_phases(std::chrono::duration_cast<std::chrono::nanoseconds>(
+      PageClock::now() - PageClock::time_point(PageClock::duration(blink_origin_))));
+  bool changed = frame_.update(blink.characters_on, blink.cursor_on);
   blinking_ = frame_.blinks();
   if (!changed)
     return;

@@ -24,9 +24,14 @@ struct PageExec {
 
 class WebHost : public Session {
 public:
-  using Session::Session;
+  WebHost(const char *program_name, const Options &options, std::vector<Action> actions,
+          const Font &font)
+      : Session(program_name, options, std::move(actions), font) {
+    script_alone_ = options.headless;
+  }
   ~WebHost() override;
 
+  bool plays_sound() const override { return !options_.headless; }
   // After power on: the page's clock starts to pace the machine's clock.
   void begin() override;
   // The program to start next, set when the program executed another.
@@ -36,7 +41,6 @@ public:
 
   void frame_ready() override;
   void waiting_for_key() override;
-  void polled_empty_keyboard() override;
   void exec_program(const std::string &path) override;
 
 protected:

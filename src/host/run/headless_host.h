@@ -1,5 +1,5 @@
 // No window, no sound device: the clock jumps from event to event, input
-// comes from the script alone.
+// comes from the script alone, and a run stuck without it ends.
 #pragma once
 #include "host/run/session.h"
 
@@ -7,11 +7,11 @@ namespace host {
 
 class HeadlessHost : public Session {
 public:
-  using Session::Session;
-
-  void frame_ready() override;
-  void waiting_for_key() override;
-  void polled_empty_keyboard() override { end_when_polling_too_long(); }
+  HeadlessHost(const char *program_name, const Options &options, std::vector<Action> actions,
+               const Font &font)
+      : Session(program_name, options, std::move(actions), font) {
+    script_alone_ = true;
+  }
 };
 
 } // namespace host

@@ -3,9 +3,6 @@
 #include <charconv>
 #include <strings.h>
 
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-
 namespace host {
 
 namespace {
@@ -64,24 +61,6 @@ std::optional<Keystroke> keystroke_for_name(const std::string &name) {
       return Keystroke{true, word, 0, 0};
   }
   return std::nullopt;
-}
-
-std::optional<uint16_t> press(const Keystroke &keystroke) {
-  uint16_t word = keystroke.word;
-  if (!keystroke.raw) {
-    pc::KeyModifiers held;
-    held.shift = keystroke.modifiers & kShift;
-    held.ctrl = keystroke.modifiers & kCtrl;
-    held.alt = keystroke.modifiers & kAlt;
-    held.numlock = keystroke.modifiers & kNumLock;
-    held.capslock = keystroke.modifiers & kCapsLock;
-    word = pc::bios_key_word(keystroke.scan, held);
-    if (word == 0)
-      return std::nullopt;
-  }
-  if (!pc::key_arrive(word))
-    return std::nullopt;
-  return word;
 }
 
 } // namespace host

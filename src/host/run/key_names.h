@@ -1,23 +1,11 @@
-// Keys as the scripts name them and as the host's keyboard reports them:
-// XT (set 1) scan codes, the grey keys of the enhanced keyboard as 0xE0xx,
-// with the modifiers held; or a BIOS key word given as it is.
+// Keys as the scripts name them.
 #pragma once
-#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "host/run/keystroke.h"
+
 namespace host {
-
-enum Modifier : uint8_t { kShift = 1, kCtrl = 2, kAlt = 4, kNumLock = 8, kCapsLock = 16 };
-
-struct Keystroke {
-  bool raw = false; // `word` goes into the BIOS buffer as it is
-  uint16_t word = 0;
-  uint16_t scan = 0; // otherwise: the key pressed, through the BIOS translation
-  uint8_t modifiers = 0;
-
-  bool operator==(const Keystroke &) const = default;
-};
 
 // A printable ASCII character as typed on a US keyboard ('P' is Shift+p).
 std::optional<Keystroke> keystroke_for_character(char c);
@@ -25,10 +13,5 @@ std::optional<Keystroke> keystroke_for_character(char c);
 // A script key name: Up, Down, ..., F1..F10, one printable character, or a
 // key word in hex (0x4D00).
 std::optional<Keystroke> keystroke_for_name(const std::string &name);
-
-// Puts the keystroke into the machine's BIOS buffer. Returns the key word
-// that entered, or nothing when the key gives none or the full buffer
-// dropped it.
-std::optional<uint16_t> press(const Keystroke &keystroke);
 
 } // namespace host

@@ -1,7 +1,9 @@
 #include "host/run/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "host/run/printable.h"
 
@@ -58,7 +60,79 @@ bool parse_keys(const std::string &text, std::vector<uint16_t> &keys) {
   return true;
 }
 
+using Use = OptionSpec::Use;
+
+template <bool Options::*flag, bool on> bool set_flag(Options &options, const std::string &) {
+  options.*flag = on;
+  return true;
+}
+
+template <std::string Options::*path> bool set_path(Options &options, const std::string &value) {
+  options.*path = value;
+  return !value.empty();
+}
+
+bool set_scale(Options &options, const std::string &value) {
+  return parse_number(value, options.scale) && options.scale >= 1 && options.scale <= 16;
+}
+
+bool set_phosphor(Options &options, const std::string &value) {
+  if (value == "white")
+    options.phosphor = Phosphor::white;
+  else if (value == "green")
+    options.phosphor = Phosphor::green;
+  else if (value == "amber")
+    options.phosphor = Phosphor::amber;
+  else
+    return false;
+  return true;
+}
+
+// In the order the usage lists them.
+const OptionSpec kOptions[] = {
+    {"headless", nullptr, Use::run, "no window, no sound device; the clock is virtual",
+     set_flag<&Options::headless, true>},
+    {"script", "FILE", Use::run,
+     "timed input and captures, one action per line:\n"
+     "  TICK key NAME [NAME...] | TICK type TEXT | TICK screen FILE\n"
+     "  TICK text FILE | TICK state FILE | TICK quit\n"
+     "  (TICK: timer interrupts, or TICK+MICROSECONDS after one)",
+     set_path<&Options::script>},
+    {"record", "FILE", Use::run, "write the run as a script that plays it again",
+     set_path<&Options::record>},
+    {"no-fm", nullptr, Use::setting, "the machine has no FM card",
+     set_flag<&Options::fm_card, false>},
+    {"mpu401", nullptr, Use::setting, "the machine has an emulated MPU-401",
+     set_flag<&Options::mpu401, true>},
+    {"mpu-log", "FILE", Use::run, "every byte the MPU-401 receives: \"TICK command|data 0xHH\"",
+     set_path<&Options::mpu_log>},
+    {"opl-log", "FILE", Use::run, "every FM register write: \"TICK 0xRR 0xVV\"",
+     set_path<&Options::opl_log>},
+    {"wav", "FILE", Use::run, "the FM output as a 16-bit stereo WAV file", set_path<&Options::wav>},
+    {"scale", "N", Use::setting, "window size: N times 640x480", set_scale},
+    {"fullscreen", nullptr, Use::setting, "start in full screen (Alt+Enter toggles)",
+     set_flag<&Options::fullscreen, true>},
+    {"phosphor", "COLOUR", Use::setting, "monochrome monitor: white, green or amber", set_phosphor},
+    {"pause-unfocused", nullptr, Use::setting, "the machine stops while the window has no focus",
+     set_flag<&Options::pause_unfocused, true>},
+    {"help", nullptr, Use::run, "this text", set_flag<&Options::help, true>},
+    {kContinueOption + 2, "TIME,TICKS,NEXT[,DUE...]", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) { return parse_continuation(v, o.continuation); }},
+    {kKeysOption + 2, "WORD[,WORD...]", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) { return parse_keys(v, o.continuation.keys); }},
+};
+
+// Where the usage's descriptions begin, after "  --NAME VALUE".
+constexpr size_t kHelpColumn = 21;
+
 } // namespace
+
+const OptionSpec *find_option(const std::string &name) {
+  for (const OptionSpec &option : kOptions)
+    if (name == option.name)
+      return &option;
+  return nullptr;
+}
 
 bool parse_options(int argc, char **argv, Options &options, std::string &error) {
   for (int i = 1; i < argc; ++i) {
@@ -71,93 +145,31 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       value = arg.substr(eq + 1);
       has_value = true;
     }
-    auto take_value = [&]() -> bool {
-      if (has_value)
-        return true;
+    const OptionSpec *option = nullptr;
+    if (name == "-h")
+      option = find_option("help");
+    else if (name.rfind("--", 0) == 0)
+      option = find_option(name.substr(2));
+    if (!option) {
+      error = "unknown option '" + printable(arg) + "'";
+      return false;
+    }
+    if (!option->value && has_value) {
+      error = "option " + printable(name) + " takes no value";
+      return false;
+    }
+    if (option->value && !has_value) {
       if (i + 1 >= argc) {
         error = "option " + printable(name) + " needs a value";
         return false;
       }
       value = argv[++i];
-      return true;
-    };
-    auto bad_value = [&]() {
+    }
+    if (!option->set(options, value)) {
       error = "bad value '" + printable(value) + "' for option " + printable(name);
       return false;
-    };
-    auto no_value = [&]() {
-      if (!has_value)
-        return true;
-      error = "option " + printable(name) + " takes no value";
-      return false;
-    };
-    bool hidden = false;
-    if (name == "--headless") {
-      if (!no_value())
-        return false;
-      options.headless = true;
-    } else if (name == "--no-fm") {
-      if (!no_value())
-        return false;
-      options.fm_card = false;
-    } else if (name == "--mpu401") {
-      if (!no_value())
-        return false;
-      options.mpu401 = true;
-    } else if (name == "--fullscreen") {
-      if (!no_value())
-        return false;
-      options.fullscreen = true;
-    } else if (name == "--pause-unfocused") {
-      if (!no_value())
-        return false;
-      options.pause_unfocused = true;
-    } else if (name == "--help" || name == "-h") {
-      options.help = true;
-    } else if (name == "--script" || name == "--record" || name == "--mpu-log" ||
-               name == "--opl-log" || name == "--wav") {
-      if (!take_value())
-        return false;
-      if (value.empty())
-        return bad_value();
-      (name == "--script"    ? options.script
-       : name == "--record"  ? options.record
-       : name == "--mpu-log" ? options.mpu_log
-       : name == "--opl-log" ? options.opl_log
-                             : options.wav) = value;
-    } else if (name == "--scale") {
-      if (!take_value())
-        return false;
-      if (!parse_number(value, options.scale) || options.scale < 1 || options.scale > 16)
-        return bad_value();
-    } else if (name == "--phosphor") {
-      if (!take_value())
-        return false;
-      if (value == "white")
-        options.phosphor = Phosphor::white;
-      else if (value == "green")
-        options.phosphor = Phosphor::green;
-      else if (value == "amber")
-        options.phosphor = Phosphor::amber;
-      else
-        return bad_value();
-    } else if (name == kContinueOption) {
-      hidden = true;
-      if (!take_value())
-        return false;
-      if (!parse_continuation(value, options.continuation))
-        return bad_value();
-    } else if (name == kKeysOption) {
-      hidden = true;
-      if (!take_value())
-        return false;
-      if (!parse_keys(value, options.continuation.keys))
-        return bad_value();
-    } else {
-      error = "unknown option '" + printable(arg) + "'";
-      return false;
     }
-    if (!hidden)
+    if (option->use != Use::hidden)
       for (int j = first; j <= i; ++j)
         options.passed_on.push_back(argv[j]);
   }
@@ -167,23 +179,27 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
 std::string usage(const char *program_name) {
   std::string text = "usage: ";
   text += program_name;
-  text += " [options]\n"
-          "  --headless         no window, no sound device; the clock is virtual\n"
-          "  --script FILE      timed input and captures, one action per line:\n"
-          "                       TICK key NAME [NAME...] | TICK type TEXT | TICK screen FILE\n"
-          "                       TICK text FILE | TICK state FILE | TICK quit\n"
-          "                       (TICK: timer interrupts, or TICK+MICROSECONDS after one)\n"
-          "  --record FILE      write the run as a script that plays it again\n"
-          "  --no-fm            the machine has no FM card\n"
-          "  --mpu401           the machine has an emulated MPU-401\n"
-          "  --mpu-log FILE     every byte the MPU-401 receives: \"TICK command|data 0xHH\"\n"
-          "  --opl-log FILE     every FM register write: \"TICK 0xRR 0xVV\"\n"
-          "  --wav FILE         the FM output as a 16-bit stereo WAV file\n"
-          "  --scale N          window size: N times 640x480\n"
-          "  --fullscreen       start in full screen (Alt+Enter toggles)\n"
-          "  --phosphor COLOUR  monochrome monitor: white, green or amber\n"
-          "  --pause-unfocused  the machine stops while the window has no focus\n"
-          "  --help             this text\n";
+  text += " [options]\n";
+  for (const OptionSpec &option : kOptions) {
+    if (option.use == Use::hidden)
+      continue;
+    std::string line = "  --";
+    line += option.name;
+    if (option.value) {
+      line += ' ';
+      line += option.value;
+    }
+    line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
+    for (const char *help = option.help; *help;) {
+      const char *end = std::strchr(help, '\n');
+      size_t length = end ? static_cast<size_t>(end - help) : std::strlen(help);
+      text += line;
+      text.append(help, length);
+      text += '\n';
+      line.assign(kHelpColumn, ' ');
+      help += end ? length + 1 : length;
+    }
+  }
   return text;
 }
 

@@ -38,6 +38,28 @@ struct Options {
   std::vector<std::string> passed_on;
 };
 
+// One host option, as the command line (--NAME, --NAME=VALUE or --NAME
+// VALUE), the usage text and the settings file (NAME=VALUE, NAME=yes) know
+// it.
+struct OptionSpec {
+  enum class Use {
+    setting, // lasting: also a line of the settings file
+    run,     // belongs to one run: the command line only
+    hidden,  // passed on by exec in place: neither usage nor settings
+  };
+  const char *name;  // "scale"
+  const char *value; // what the value is called in the usage ("N"); nullptr for a flag
+  Use use;
+  // The usage's description; further lines are indented under the first.
+  const char *help;
+  // Stores the value (ignored by a flag); false when it is not one this
+  // option takes.
+  bool (*set)(Options &options, const std::string &value);
+};
+
+// The option named `name` (without the dashes); nullptr when none is.
+const OptionSpec *find_option(const std::string &name);
+
 // Parses argv[1..]. On a mistake returns false with `error` naming the
 // option or value in one line.
 bool parse_options(int argc, char **argv, Options &options, std::string &error);

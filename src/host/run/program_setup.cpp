@@ -80,12 +80,13 @@ pc::MachineConfig machine_config(const ProgramInfo &info, const Options &options
   return config;
 }
 
-int run_session(Session &session, const pc::MachineConfig &config, int (*program)()) {
+int run_session(Session &session, pc::MachineConfig config, int (*program)()) {
   std::string error;
   if (!session.open_outputs(error)) {
     std::fprintf(stderr, "%s: %s\n", session.program_name(), error.c_str());
     return 1;
   }
+  config.fm_output = session.wants_fm_output();
   pc::power_on(config, &session);
   session.begin();
   int status = run_program(session, program);

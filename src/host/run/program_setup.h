@@ -28,8 +28,9 @@ std::optional<int> read_setup(int argc, char **argv, const ProgramInfo &info, bo
 // replaces.
 pc::MachineConfig machine_config(const ProgramInfo &info, const Options &options);
 
-// Opens the session's outputs, powers the machine on with it, runs the
-// program to its end and powers off. Returns the exit status.
-int run_session(Session &session, const pc::MachineConfig &config, int (*program)());
+// Opens the session's outputs, powers the machine on with it (the
+// synthesizer running when the session wants its output), runs the program
+// to its end and powers off. Returns the exit status.
+int run_session(Session &session, pc::MachineConfig config, int (*program)());
 
 } // namespace host

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "host/run/key_names.h"
 #include "host/run/printable.h"
 
 namespace host {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run/key_names.h"
+#include "host/run/keystroke.h"
 #include "host/run/script_time.h"
 
 namespace host {

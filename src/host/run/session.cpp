@@ -34,7 +34,8 @@ bool write_file(const std::string &path, const std::string &content) {
 
 Session::Session(const char *program_name, const Options &options, std::vector<Action> actions,
                  const Font &font)
-    : name_(program_name), options_(options), font_(font), actions_(std::move(actions)) {
+    : name_(program_name), options_(options), font_(font), actions_(std::move(actions)),
+      stuck_(program_name) {
   const Continuation &continuation = options.continuation;
   if (continuation.active) {
     next_ = std::min(continuation.script_next, actions_.size());
@@ -229,11 +230,20 @@ void Session::before_tick(uint32_t tick) {
 void Session::frame_ready() {
   run_actions(Moment::picture, pc::now());
   take_due_captures();
+  if (script_alone_ && pc::halted_for_key())
+    stuck_.waits_for_key(script_done());
 }
 
 void Session::waiting_for_key() {
   run_actions(Moment::picture, pc::now());
   take_due_captures();
+  if (script_alone_)
+    stuck_.waits_for_key(script_done());
+}
+
+void Session::polled_empty_keyboard() {
+  if (script_alone_)
+    stuck_.polled_empty_keyboard(script_done());
 }
 
 void Session::take_due_captures() {
@@ -344,29 +354,6 @@ Continuation Session::hand_over() {
   flush_outputs();
   sound_finished();
   return continuation;
-}
-
-void Session::end_when_stuck() {
-  // Captures and quit still ahead are taken at their ticks while the
-  // program waits; only a script with nothing left ends the run here.
-  if (pc::keys_waiting() > 0 || !script_done())
-    return;
-  std::fprintf(stderr, "%s: the program waits for a key and the script has none left\n", name_);
-  throw pc::PowerOff{3};
-}
-
-void Session::end_when_polling_too_long() {
-  if (!script_done())
-    return;
-  if (!polling_since_)
-    polling_since_ = pc::now();
-  if (pc::now() - *polling_since_ < kPollingWithoutKeys)
-    return;
-  std::fprintf(
-      stderr,
-      "%s: tick %u: the program has polled for keys for 60 s and the script has none left\n", name_,
-      pc::ticks());
-  throw pc::PowerOff{3};
 }
 
 } // namespace host

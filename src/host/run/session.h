@@ -28,6 +28,7 @@
 #include "host/run/output_file.h"
 #include "host/run/recorder.h"
 #include "host/run/script.h"
+#include "host/run/stuck_run.h"
 #include "host/run/wav_writer.h"
 #include "pc/machine.h"
 
@@ -51,12 +52,18 @@ public:
   // False (with its message written) when an output could not be written.
   bool finish();
   const char *program_name() const { return name_; }
+  // The synthesizer runs only when someone listens: a WAV file, a sound
+  // device.
+  bool wants_fm_output() const { return !options_.wav.empty() || plays_sound(); }
+  // The host plays the FM output (play_samples).
+  virtual bool plays_sound() const { return false; }
 
   pc::Time idle_until(pc::Time until) final;
   void poll() final;
   void before_tick(uint32_t tick) override;
   void frame_ready() override;
   void waiting_for_key() override;
+  void polled_empty_keyboard() override;
   void fm_register_written(uint8_t reg, uint8_t value) override;
   void mpu_byte_received(bool command, uint8_t value) override;
   void fm_samples(const int16_t *frames, size_t count) override;
@@ -75,12 +82,6 @@ protected:
 
   // Takes the captures whose tick has come; throws pc::PowerOff at quit.
   void take_due_captures();
-  // How a run whose input is the script alone ends once the script has
-  // nothing left (exit status 3, with a message): the program waits for a
-  // key, or has polled the keyboard through kPollingWithoutKeys.
-  static constexpr pc::Time kPollingWithoutKeys = 60 * pc::kTimePerSecond;
-  void end_when_stuck();
-  void end_when_polling_too_long();
   bool script_done() const { return next_ == actions_.size() && due_.empty(); }
   virtual void play_samples(const int16_t *frames, size_t count) { (void)frames, (void)count; }
   // A capture has been written to its file.
@@ -95,6 +96,9 @@ protected:
   const char *name_;
   const Options &options_;
   const Font &font_;
+  // The input is the script alone (a headless run): a run stuck without it
+  // ends (StuckRun).
+  bool script_alone_ = false;
 
 private:
   // Where the host is consulted, which decides what may act there.
@@ -120,9 +124,9 @@ private:
   OutputFile mpu_log_;
   WavWriter wav_;
   Recorder recorder_;
-  std::optional<pc::Time> polling_since_; // first empty poll once the script was done
-  bool running_ = false;                  // between start() and finish()
-  bool output_failed_ = false;            // and its message written
+  StuckRun stuck_;
+  bool running_ = false;       // between start() and finish()
+  bool output_failed_ = false; // and its message written
 };
 
 } // namespace host

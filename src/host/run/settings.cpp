@@ -12,35 +12,12 @@ namespace host {
 
 namespace {
 
-// Settings that last: the host options a player keeps from run to run.
-constexpr const char *kFlagSettings[] = {"fullscreen", "no-fm", "mpu401", "pause-unfocused"};
-constexpr const char *kValueSettings[] = {"scale", "phosphor"};
-// Options that belong to one run only.
-constexpr const char *kRunOptions[] = {"headless", "script", "mpu-log", "opl-log",
-                                       "wav",      "record", "help"};
-
-template <size_t N> bool listed(const char *const (&names)[N], const std::string &name) {
-  for (const char *listed_name : names)
-    if (name == listed_name)
-      return true;
-  return false;
-}
-
 std::string trimmed(const std::string &text) {
   const char *space = " \t\r";
   size_t first = text.find_first_not_of(space);
   if (first == std::string::npos)
     return "";
   return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-// The option's own checks of its value, as on the command line.
-bool valid_option(const std::string &option) {
-  std::string program = "kestrax", copy = option;
-  char *argv[] = {program.data(), copy.data()};
-  Options options;
-  std::string error;
-  return parse_options(2, argv, options, error);
 }
 
 // One line's option ("" for a flag that is off); false with `problem`.
@@ -52,7 +29,16 @@ bool parse_line(const std::string &line, std::string &option, std::string &probl
   }
   std::string name = trimmed(line.substr(0, eq));
   std::string value = trimmed(line.substr(eq + 1));
-  if (listed(kFlagSettings, name)) {
+  const OptionSpec *spec = find_option(name);
+  if (!spec || spec->use == OptionSpec::Use::hidden) {
+    problem = "unknown setting '" + name + "'";
+    return false;
+  }
+  if (spec->use == OptionSpec::Use::run) {
+    problem = "'" + name + "' belongs to one run: give it on the command line";
+    return false;
+  }
+  if (!spec->value) {
     if (value != "yes" && value != "no") {
       problem = "bad value '" + value + "' for " + name + " (yes or no)";
       return false;
@@ -60,19 +46,14 @@ bool parse_line(const std::string &line, std::string &option, std::string &probl
     option = value == "yes" ? "--" + name : "";
     return true;
   }
-  if (listed(kValueSettings, name)) {
-    option = "--" + name + "=" + value;
-    if (value.empty() || !valid_option(option)) {
-      problem = "bad value '" + value + "' for " + name;
-      return false;
-    }
-    return true;
+  // The option's own checks of its value, as on the command line.
+  Options checked;
+  if (!spec->set(checked, value)) {
+    problem = "bad value '" + value + "' for " + name;
+    return false;
   }
-  if (listed(kRunOptions, name))
-    problem = "'" + name + "' belongs to one run: give it on the command line";
-  else
-    problem = "unknown setting '" + name + "'";
-  return false;
+  option = "--" + name + "=" + value;
+  return true;
 }
 
 } // namespace

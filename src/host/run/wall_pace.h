@@ -1,8 +1,9 @@
 // The machine's time against a wall clock, for a host that paces the
 // machine by the wall: one anchor, a moment of the wall and the machine time
-// it stands for. When the machine falls behind the wall by more than a lag
-// (a slow stretch), the anchor moves up to now instead of the machine racing
-// to catch up.
+// it stands for. When the machine falls behind the wall by more than
+// kMaxLag (a slow stretch, a hidden page whose timers the browser slows
+// down), the anchor moves up to now instead of the machine racing to catch
+// up.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "pc/machine.h"
 
 namespace host {
+
+inline constexpr std::chrono::milliseconds kMaxLag{100};
 
 template <class Clock> class WallPace {
 public:
@@ -41,11 +44,11 @@ public:
            ns % 1000000000ull * pc::kTimePerSecond / 1000000000ull;
   }
 
-  // Anchors at now when the machine, at `time`, is more than `max_lag`
-  // behind the wall.
-  void keep_reasonable(pc::Time time, typename Clock::duration max_lag) {
+  // Anchors at now when the machine, at `time`, is more than kMaxLag behind
+  // the wall.
+  void keep_reasonable(pc::Time time) {
     time_point now = Clock::now();
-    if (now - wall_of(time) > max_lag)
+    if (now - wall_of(time) > kMaxLag)
       anchor(now, time);
   }
 

@@ -1,6 +1,6 @@
 #include "host/window/gamepad.h"
 
-#include "host/run/key_names.h"
+#include "host/run/keystroke.h"
 #include "host/window/sdl_keys.h"
 
 namespace host {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 
-#include "host/run/key_names.h"
+#include "host/run/keystroke.h"
 
 namespace host {
 

@@ -17,7 +17,6 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   pc::MachineConfig config = machine_config(info, options);
 
   std::unique_ptr<Session> session;
-  WindowHost *window = nullptr;
   if (options.headless) {
     session =
         std::make_unique<HeadlessHost>(info.name, options, std::move(setup.actions), *setup.font);
@@ -29,11 +28,8 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
       std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
       return 1;
     }
-    window = host.get();
     session = std::move(host);
   }
-  // The synthesizer runs only when someone listens.
-  config.fm_output = !options.wav.empty() || (window && window->has_sound());
   return run_session(*session, config, program);
 }
 

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/run/key_names.h"
+#include "host/run/blink.h"
+#include "host/run/keystroke.h"
 #include "host/window/screenshot.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/window_fit.h"
@@ -19,16 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The wall clock may fall behind the machine (a slow stretch); it is then
-// taken as the new starting point instead of being caught up.
-constexpr auto kMaxLag = 100ms;
 // A program that draws without halting is shown this often.
 constexpr auto kBusyPresentInterval = 50ms;
 constexpr auto kPumpInterval = 10ms;
-// VGA text blink: the cursor every 8 frames, blinking characters every 16,
-// at 70 frames a second.
-constexpr auto kCursorPhase = 114ms;
-constexpr auto kBlinkPhase = 229ms;
 
 } // namespace
 
@@ -211,7 +205,7 @@ void WindowHost::give_up_sound(const char *why) {
 }
 
 pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
-  pace_.keep_reasonable(pc::now(), kMaxLag);
+  pace_.keep_reasonable(pc::now());
   auto deadline = pace_.wall_of(until);
   while (Clock::now() < deadline) {
     wait_for_event(deadline);
@@ -246,7 +240,7 @@ void WindowHost::on_poll() {
         key_arrived_ = false;
     }
   } else {
-    pace_.keep_reasonable(pc::now(), kMaxLag);
+    pace_.keep_reasonable(pc::now());
     auto due = pace_.wall_of(pc::now());
     if (due > now + 2ms) {
       std::this_thread::sleep_until(due);
@@ -368,16 +362,6 @@ void WindowHost::wait_while_paused() {
   }
 }
 
-bool WindowHost::blink_phase() const {
-  auto since = Clock::now() - pace_.origin();
-  return since / kBlinkPhase % 2 == 0;
-}
-
-bool WindowHost::cursor_phase() const {
-  auto since = Clock::now() - pace_.origin();
-  return since / kCursorPhase % 2 == 0;
-}
-
 void WindowHost::show() {
   last_present_ = Clock::now();
   SDL_Surface *surface = SDL_GetWindowSurface(window_);
@@ -397,8 +381,9 @@ void WindowHost::show() {
     target.pixels = unconverted_.data();
     target.pitch = surface->w;
   }
+  BlinkPhases blink = blink_phases(Clock::now() - pace_.origin());
   const std::vector<Rect> &drawn =
-      presenter_->present(target, blink_phase(), cursor_phase(), dirty_);
+      presenter_->present(target, blink.characters_on, blink.cursor_on, dirty_);
   rects_.clear();
   for (const Rect &r : drawn) {
     rects_.push_back({r.x, r.y, r.w, r.h});

@@ -26,6 +26,7 @@ public:
   // notice when there is none). Returns false with a one-line `error`.
   bool open(std::string &error);
   bool has_sound() const { return sound_.is_open(); }
+  bool plays_sound() const override { return has_sound(); }
   bool sound_playing() const { return sound_.playing(); }
   // After power on: the sound device or the wall clock starts to pace the
   // machine's clock.
@@ -72,8 +73,6 @@ private:
   void wait_while_paused();
   // At a halt, the picture finished: the screenshot asked for, the pause.
   void halt_comforts();
-  bool blink_phase() const;
-  bool cursor_phase() const;
 
   // The window is drawn on its surface by our own scaler: a blinking cursor
   // then sends a few hundred pixels to the display, not the whole window.

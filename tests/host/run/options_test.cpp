@@ -58,6 +58,7 @@ TEST(Options, MistakesNameTheOptionOrValue) {
       {{"--scale"}, "--scale"},
       {{"--phosphor", "blue"}, "'blue'"},
       {{"--headless=yes"}, "--headless"},
+      {{"--help=yes"}, "--help"},
       {{"--script="}, "--script"},
       {{"--record"}, "--record"},
       {{"--kx-continue", "1,2"}, "--kx-continue"},
