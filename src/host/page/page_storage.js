@@ -78,7 +78,11 @@
     };
     FS.rename = function (from, to) {
       const result = rename.apply(this, arguments);
-      if (inGameDir(PATH_FS.resolve(from)) || inGameDir(PATH_FS.resolve(to))) page.persist();
+      // A file saved through a new one renamed into place.
+      const source = PATH_FS.resolve(from), target = PATH_FS.resolve(to);
+      if (inGameDir(source)) storeNow(source, true);
+      if (inGameDir(target)) storeNow(target, false);
+      if (inGameDir(source) || inGameDir(target)) page.persist();
       return result;
     };
   }
