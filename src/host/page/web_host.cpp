@@ -54,6 +54,8 @@ constexpr double kBlinkSliceMs = 50;
 // A program that runs without halting lets the page handle its events
 // this often; headless runs too, so that the page stays alive.
 constexpr double kYieldIntervalMs = 16;
+// A program busy without halting has its picture shown this often.
+constexpr double kBusyPictureMs = 50;
 constexpr double kHeadlessYieldIntervalMs = 250;
 
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
@@ -262,7 +264,7 @@ void WebHost::on_poll() {
       // A key does not end this wait: the program is busy.
       while (!wait_for_worklet(target - kSoundLead, false) && streaming_) {
       }
-      update_picture();
+      show_busy_picture();
       return;
     }
   }
@@ -274,8 +276,15 @@ void WebHost::on_poll() {
     kx_wait(std::max(0.0, due - now));
     last_yield_ = emscripten_get_now();
     take_keys();
-    update_picture();
+    show_busy_picture();
   }
+}
+
+void WebHost::show_busy_picture() {
+  // As in the window: a frame drawn after a halt is shown when it is done,
+  // not half drawn; a long busy stretch is shown every so often.
+  if (emscripten_get_now() - std::max(last_picture_, last_halt_) >= kBusyPictureMs)
+    update_picture();
 }
 
 void WebHost::sound_finished() {
@@ -305,6 +314,7 @@ void WebHost::frame_ready() {
   Session::frame_ready();
   if (options_.headless)
     return;
+  last_halt_ = emscripten_get_now();
   pc::fm_render_to_now();
   pass_sound_on();
   update_picture();
@@ -335,6 +345,7 @@ void WebHost::update_picture() {
       PageClock::now() - PageClock::time_point(PageClock::duration(blink_origin_))));
   bool changed = frame_.update(blink.characters_on, blink.cursor_on);
   blinking_ = frame_.blinks();
+  last_picture_ = emscripten_get_now();
   if (!changed)
     return;
   rects_.clear();

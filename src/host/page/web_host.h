@@ -61,6 +61,7 @@ private:
   pc::Time time_of(double wall) const;
   bool take_keys();
   void update_picture();
+  void show_busy_picture();
   void yield_now_and_then();
   pc::Time wait_by_page_clock(pc::Time until);
 
@@ -77,6 +78,7 @@ private:
 
   WallPace<PageClock> pace_;
   double last_yield_ = 0;
+  double last_picture_ = 0, last_halt_ = 0;
   double blink_origin_ = 0;
   bool blinking_ = false; // the picture shown is text that blinks
   bool streaming_ = false;
