@@ -246,7 +246,8 @@ class PageMatchesNativeHeadless(unittest.TestCase):
 
     def test_the_score_table_goes_out_and_comes_back_checked(self):
         # Downloaded byte for byte; loaded back only when it is a table the
-        # game wrote, else refused with the old table kept.
+        # game wrote, else refused with the old table kept. On the way, the
+        # screenshot button's picture.
         ace = score_table([(9999, "ACE")] + [(500, "")] * 9)
         refused = [
             ("short", ace[:519]),
@@ -268,6 +269,10 @@ class PageMatchesNativeHeadless(unittest.TestCase):
                     clearInterval(timer); done(); } }, 20); })""", wait=True)
                 table = "Array.from(Module.FS.readFile('/kestrax/KESTRAX.SCR'))"
                 saved = bytes(browser.evaluate(session, table))
+                # The screenshot button's picture: the menu as a screen
+                # capture shows it, at the adapter's own size.
+                time.sleep(0.5)
+                shot = bytes(browser.evaluate(session, "Array.from(Module.kxPage.screenshot())"))
                 browser.evaluate(session, "document.getElementById('scores-export').click()")
                 path = os.path.join(downloads, "KESTRAX.SCR")
                 for _ in range(100):
@@ -299,6 +304,8 @@ class PageMatchesNativeHeadless(unittest.TestCase):
                                            browser=browser)
             finally:
                 browser.close()
+        _, native = run_native(self.dos_dir, "KXEGAHI", "2 key S\n10 screen menu.png\n12 quit\n")
+        self.assertEqual(png_pixels(shot), png_pixels(native["menu.png"]))
         text = dict(review["captures"])["review.txt"]
         self.assertIn("ACE......", text)
         self.assertIn("9999", text)
