@@ -6,9 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "host/picture/cp437.h"
-#include "host/picture/png.h"
-#include "host/picture/render.h"
+#include "host/run/capture.h"
+#include "host/run/exec_in_place.h"
 #include "host/run/printable.h"
 #include "pc/keyboard.h"
 
@@ -22,20 +21,12 @@ bool acts_at_once(const Action &action) {
   return action.kind == Action::Kind::keys || (action.kind == Action::Kind::quit && action.after);
 }
 
-bool write_file(const std::string &path, const std::string &content) {
-  FILE *file = std::fopen(path.c_str(), "wbe");
-  if (!file)
-    return false;
-  bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  return std::fclose(file) == 0 && ok;
-}
-
 } // namespace
 
 Session::Session(const char *program_name, const Options &options, std::vector<Action> actions,
                  const Font &font)
     : name_(program_name), options_(options), font_(font), actions_(std::move(actions)),
-      stuck_(program_name) {
+      outputs_(program_name, options), recorder_(outputs_.recorder()), stuck_(program_name) {
   const Continuation &continuation = options.continuation;
   if (continuation.active) {
     next_ = std::min(continuation.script_next, actions_.size());
@@ -46,35 +37,7 @@ Session::Session(const char *program_name, const Options &options, std::vector<A
 }
 
 bool Session::open_outputs(std::string &error) {
-  bool append = options_.continuation.active;
-  if (!options_.opl_log.empty() && !opl_log_.open(options_.opl_log, append, error))
-    return false;
-  if (!options_.mpu_log.empty() && !mpu_log_.open(options_.mpu_log, append, error))
-    return false;
-  if (!options_.wav.empty()) {
-    if (!wav_.open(options_.wav, pc::kFmSampleRate, append)) {
-      error = cannot_write(options_.wav, errno);
-      return false;
-    }
-    if (!wav_.problem().empty()) {
-      error = wav_.problem();
-      return false;
-    }
-  }
-  if (!options_.record.empty()) {
-    if (!recorder_.open(options_.record, append, error))
-      return false;
-    std::string machine =
-        (options_.fm_card ? "" : " --no-fm") + std::string(options_.mpu401 ? " --mpu401" : "");
-    recorder_.comment(append ? std::string(name_) + " continues the run"
-                             : "recorded by " + std::string(name_) +
-                                   "; play it again with --script FILE" + machine);
-    if (!recorder_.problem().empty()) {
-      error = recorder_.problem();
-      return false;
-    }
-  }
-  return true;
+  return outputs_.open(error);
 }
 
 void Session::start() {
@@ -89,22 +52,17 @@ bool Session::finish() {
   running_ = false;
   pc::fm_render_to_now();
   sound_finished();
-  wav_.close();
-  opl_log_.close();
-  mpu_log_.close();
-  recorder_.close();
+  outputs_.close();
   std::fflush(stdout);
   check_outputs();
   return !output_failed_;
 }
 
 void Session::check_outputs() {
-  for (const std::string *problem :
-       {&opl_log_.problem(), &mpu_log_.problem(), &wav_.problem(), &recorder_.problem()})
-    if (!problem->empty() && !output_failed_) {
-      output_failed_ = true;
-      std::fprintf(stderr, "%s: %s\n", name_, problem->c_str());
-    }
+  if (const std::string *problem = outputs_.problem(); problem && !output_failed_) {
+    output_failed_ = true;
+    std::fprintf(stderr, "%s: %s\n", name_, problem->c_str());
+  }
   if (output_failed_ && running_)
     throw pc::PowerOff{1};
 }
@@ -257,65 +215,38 @@ void Session::take_due_captures() {
 }
 
 void Session::capture(const Action &action) {
-  bool ok = true;
-  if (action.kind == Action::Kind::state) {
-    ok = write_file(action.file, pc::report_state() + "\n");
-  } else {
-    pc::Picture picture = pc::scan_out();
-    if (action.kind == Action::Kind::text) {
-      if (picture.kind != pc::Picture::Kind::text) {
-        std::fprintf(stderr, "%s: %s:%d: the screen is not in text mode; %s not written\n", name_,
-                     printable(options_.script).c_str(), action.line,
-                     printable(action.file).c_str());
-        return;
-      }
-      ok = write_file(action.file, text_dump(picture.text));
-    } else {
-      Image image;
-      render(picture, font_, RenderSettings{options_.phosphor, true, true}, image);
-      ok = write_png(action.file, image.width, image.height, image.pixels.data());
-    }
-  }
-  if (!ok) {
+  switch (write_capture(action, font_, options_.phosphor)) {
+  case CaptureResult::written:
+    captured(action);
+    return;
+  case CaptureResult::not_text:
+    std::fprintf(stderr, "%s: %s:%d: the screen is not in text mode; %s not written\n", name_,
+                 printable(options_.script).c_str(), action.line, printable(action.file).c_str());
+    return;
+  case CaptureResult::failed:
     std::fprintf(stderr, "%s: cannot write %s\n", name_, printable(action.file).c_str());
     throw pc::PowerOff{1};
   }
-  captured(action);
 }
 
 void Session::fm_register_written(uint8_t reg, uint8_t value) {
-  if (!opl_log_.is_open())
-    return;
-  char line[32];
-  int n = std::snprintf(line, sizeof line, "%u 0x%02X 0x%02X\n", pc::ticks(), reg, value);
-  opl_log_.write({line, static_cast<size_t>(n)});
+  outputs_.fm_register_written(reg, value);
   check_outputs();
 }
 
 void Session::mpu_byte_received(bool command, uint8_t value) {
-  if (!mpu_log_.is_open())
-    return;
-  char line[32];
-  int n = std::snprintf(line, sizeof line, "%u %s 0x%02X\n", pc::ticks(),
-                        command ? "command" : "data", value);
-  mpu_log_.write({line, static_cast<size_t>(n)});
+  outputs_.mpu_byte_received(command, value);
   check_outputs();
 }
 
 void Session::fm_samples(const int16_t *frames, size_t count) {
-  bool was_full = wav_.full();
-  wav_.write(frames, count);
-  if (wav_.is_open() && !was_full && wav_.full())
-    std::fprintf(stderr, "%s: %s is full (a WAV file holds 4 GiB); the rest is not recorded\n",
-                 name_, printable(options_.wav).c_str());
+  outputs_.fm_samples(frames, count);
   check_outputs();
   play_samples(frames, count);
 }
 
 void Session::flush_outputs() {
-  opl_log_.flush();
-  mpu_log_.flush();
-  wav_.flush();
+  outputs_.flush();
   std::fflush(stdout);
   std::fflush(stderr);
   check_outputs();
@@ -325,15 +256,7 @@ void Session::exec_program(const std::string &path) {
   if (access(path.c_str(), X_OK) != 0)
     return;
   Continuation continuation = hand_over();
-  std::vector<std::string> args{path};
-  args.insert(args.end(), options_.passed_on.begin(), options_.passed_on.end());
-  for (std::string &option : continuation_options(continuation))
-    args.push_back(std::move(option));
-  std::vector<char *> argv;
-  for (std::string &arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  execv(path.c_str(), argv.data());
+  exec_in_place(path, options_.passed_on, continuation);
 
   // Nothing started: the program goes on as before.
   for (uint16_t key : continuation.keys)

@@ -25,11 +25,9 @@
 
 #include "host/picture/font.h"
 #include "host/run/options.h"
-#include "host/run/output_file.h"
-#include "host/run/recorder.h"
+#include "host/run/run_outputs.h"
 #include "host/run/script.h"
 #include "host/run/stuck_run.h"
-#include "host/run/wav_writer.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -120,10 +118,8 @@ private:
   std::deque<size_t> due_;         // captures (and quit) waiting for a finished picture
   bool waiting_ = false;           // inside wait_until
   std::vector<Keystroke> pressed_; // keys pressed during wait_until
-  OutputFile opl_log_;
-  OutputFile mpu_log_;
-  WavWriter wav_;
-  Recorder recorder_;
+  RunOutputs outputs_;
+  Recorder &recorder_; // outputs_'s
   StuckRun stuck_;
   bool running_ = false;       // between start() and finish()
   bool output_failed_ = false; // and its message written
