@@ -13,28 +13,11 @@
 
 namespace host {
 
-namespace {
-
-// Keystrokes, and a quit at a fine time, act where they are due; captures
-// (and a quit at a tick) wait for a finished picture.
-bool acts_at_once(const Action &action) {
-  return action.kind == Action::Kind::keys || (action.kind == Action::Kind::quit && action.after);
-}
-
-} // namespace
-
 Session::Session(const char *program_name, const Options &options, std::vector<Action> actions,
                  const Font &font)
-    : name_(program_name), options_(options), font_(font), actions_(std::move(actions)),
-      outputs_(program_name, options), recorder_(outputs_.recorder()), stuck_(program_name) {
-  const Continuation &continuation = options.continuation;
-  if (continuation.active) {
-    next_ = std::min(continuation.script_next, actions_.size());
-    for (size_t due : continuation.script_due)
-      if (due < actions_.size())
-        due_.push_back(due);
-  }
-}
+    : name_(program_name), options_(options), font_(font),
+      schedule_(std::move(actions), options.continuation), outputs_(program_name, options),
+      recorder_(outputs_.recorder()), stuck_(program_name) {}
 
 bool Session::open_outputs(std::string &error) {
   return outputs_.open(error);
@@ -67,47 +50,17 @@ void Session::check_outputs() {
     throw pc::PowerOff{1};
 }
 
-bool Session::is_due(const Action &action, Moment moment, pc::Time now) const {
-  if (!action.after)
-    return action.tick <= pc::ticks();
-  // A fine time counts from an interrupt already served.
-  uint32_t served = moment == Moment::tick ? pc::ticks() - 1 : pc::ticks();
-  return action.tick <= served && tick_time(action.tick) + *action.after <= now;
-}
-
 void Session::run_actions(Moment moment, pc::Time now) {
-  while (next_ < actions_.size()) {
-    const Action &action = actions_[next_];
-    // Never at a picture, where a recording could not name the moment.
-    bool at_once = acts_at_once(action);
-    if ((at_once && moment == Moment::picture) || !is_due(action, moment, now))
-      return;
-    ++next_;
-    if (action.kind == Action::Kind::keys) {
-      enter_keys(action.keys, moment, now);
+  while (const Action *action = schedule_.take_due(moment, now)) {
+    if (action->kind == Action::Kind::keys) {
+      enter_keys(action->keys, moment, now);
       continue;
     }
-    recorder_.action(moment_time(moment, now), action);
+    recorder_.action(moment_time(moment, now), *action);
     check_outputs();
-    if (at_once)
+    if (ScriptSchedule::acts_at_once(*action))
       throw pc::PowerOff{0};
-    due_.push_back(next_ - 1);
   }
-}
-
-// The moment the next keystroke or quit of the script is due, when its
-// interrupt has been served; captures on the way wake nothing.
-std::optional<pc::Time> Session::next_wake() const {
-  for (size_t i = next_; i < actions_.size(); ++i) {
-    const Action &action = actions_[i];
-    if (action.tick > pc::ticks())
-      return std::nullopt;
-    if (!acts_at_once(action))
-      continue;
-    // A tick's keystrokes held back behind a fine time are due at once.
-    return action.after ? tick_time(action.tick) + *action.after : pc::Time{0};
-  }
-  return std::nullopt;
 }
 
 void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now) {
@@ -119,19 +72,10 @@ void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::
   check_outputs();
 }
 
-// How the recording names a moment: an interrupt as its tick, anything else
-// as the time after the last interrupt served.
-ScriptTime Session::moment_time(Moment moment, pc::Time now) const {
-  uint32_t tick = pc::ticks();
-  if (moment == Moment::tick)
-    return {tick, std::nullopt};
-  return {tick, now > tick_time(tick) ? now - tick_time(tick) : 0};
-}
-
 pc::Time Session::idle_until(pc::Time until) {
   pc::Time begin = pc::now();
   pc::Time limit = until;
-  if (std::optional<pc::Time> wake = next_wake())
+  if (std::optional<pc::Time> wake = schedule_.next_wake())
     limit = std::clamp(*wake, begin + 1, until);
   pc::Time reached;
   waiting_ = true;
@@ -205,12 +149,10 @@ void Session::polled_empty_keyboard() {
 }
 
 void Session::take_due_captures() {
-  while (!due_.empty()) {
-    const Action &action = actions_[due_.front()];
-    due_.pop_front();
-    if (action.kind == Action::Kind::quit)
+  while (const Action *action = schedule_.take_for_picture()) {
+    if (action->kind == Action::Kind::quit)
       throw pc::PowerOff{0};
-    capture(action);
+    capture(*action);
   }
 }
 
@@ -272,8 +214,7 @@ Continuation Session::hand_over() {
     continuation.keys.push_back(word);
   continuation.time = pc::now();
   continuation.ticks = pc::ticks();
-  continuation.script_next = next_;
-  continuation.script_due.assign(due_.begin(), due_.end());
+  schedule_.continue_in(continuation);
   flush_outputs();
   sound_finished();
   return continuation;
