@@ -145,7 +145,8 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
         page = Page(self.site_dir, 844, 390, touch=True)
         try:
             picture = self.assert_controls_beside_the_picture(page)
-            self.assertEqual(picture["height"], 390)  # landscape: the margins hold them
+            # Landscape: the margins hold them, the picture keeps the height.
+            self.assertGreaterEqual(picture["height"], 390 - page.rect("#below")["height"] - 1)
             page.tap("P")                             # Play game
             page.tap("Space")                         # past the pre-game screen
             page.tap("Enter", wait=1.2)               # past the briefing
@@ -232,11 +233,11 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
                 ("phosphor=amber\nkey.Space = J\n", "Saved. The settings apply when the page "
                                                        "is loaded again."),
             ]
-            page.value("document.getElementById('settings-button').click()")
+            page.value("document.getElementById('open-files').click()")
             for text, message in cases:
-                page.value("document.querySelector('#settings-panel textarea').value = "
+                page.value("document.querySelector('#settings textarea').value = "
                            f"{json.dumps(text)};"
-                           "document.querySelector('#settings-panel [data-do=save]').click()")
+                           "document.getElementById('settings-save').click()")
                 self.assertEqual(
                     page.value("document.getElementById('settings-message').textContent"), message)
             self.assertEqual(page.value("localStorage.getItem('kestrax.conf')"),

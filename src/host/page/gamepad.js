@@ -4,7 +4,7 @@
 // buttons, a held direction repeating as a held key does, the stick with
 // the window's dead zones. Plugged in before or after the page loads; the
 // line under the picture says when one is connected.
-(function () {
+(function (page) {
   'use strict';
   const REPEAT_DELAY = 500, REPEAT_INTERVAL = 100;
   // The window's thresholds, of SDL's axis range (32767).
@@ -23,7 +23,7 @@
   function locks() {
     return 0; // the page cannot read NumLock or CapsLock without a key event
   }
-  function pressButton(button) { Module.kxPushKey('Button:' + button, locks()); }
+  function pressButton(button) { page.pushKey('Button:' + button, locks()); }
 
   function poll() {
     const now = performance.now();
@@ -58,7 +58,7 @@
     pads.forEach(function (pad, index) {
       if (!seen.has(index)) { pads.delete(index); announce(); }
     });
-    if (used && Module.kxControllerUsed) Module.kxControllerUsed();
+    if (used && page.controllerUsed) page.controllerUsed();
     updateDirections(now);
     if (repeating >= 0 && now >= repeatDue) {
       repeatDue += REPEAT_INTERVAL;
@@ -95,12 +95,11 @@
   }
 
   function announce() {
-    if (!Module.kxSay) return;
     const names = Array.from(pads.values(), function (pad) { return pad.id; });
-    Module.kxSay(names.length ? 'Controller connected: ' + names.join(', ') : '');
+    page.say(names.length ? 'Controller connected: ' + names.join(', ') : '');
   }
 
   addEventListener('gamepadconnected', poll);
   addEventListener('gamepaddisconnected', poll);
   setInterval(poll, 16);
-})();
+})(Module.kxPage);

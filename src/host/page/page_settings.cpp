@@ -16,7 +16,8 @@ struct Refused {
 
 constexpr Refused kRefused[] = {
     {"scale", "the page fits the picture to the browser's window"},
-    {"fullscreen", "the browser's own full screen (F11) does it"},
+    {"fullscreen", "the page's Full screen button (or F11) does it"},
+    {"pause-unfocused", "the page does not stop the machine in a hidden tab yet"},
 };
 
 std::string trimmed(const std::string &text) {

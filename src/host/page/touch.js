@@ -5,7 +5,7 @@
 // key is pressed or a controller is used, and come back at the next touch.
 // Where the game wants text (the name entry), the device's own keyboard
 // opens.
-(function () {
+(function (page) {
   'use strict';
   const REPEAT_DELAY = 500, REPEAT_INTERVAL = 100; // as a PC keyboard's typematic
   const SIDE = 160;      // a landscape margin at least this wide
@@ -68,11 +68,11 @@
     if (visible === shown) return;
     shown = visible;
     root.classList.toggle('hidden', !shown);
-    if (Module.kxLayout) Module.kxLayout();
+    page.layout();
   }
 
   // ---- Where the picture may go, and the controls around it.
-  Module.kxPictureArea = function (width, height) {
+  page.pictureArea = function (width, height) {
     if (!shown) return { x: 0, y: 0, width: width, height: height };
     if (width >= height) {
       const side = Math.max(SIDE, Math.floor((width - height * 4 / 3) / 2));
@@ -120,7 +120,7 @@
   }
 
   // ---- Keys.
-  function push(code) { Module.kxPushKey(code, 0); }
+  function push(code) { page.pushKey(code, 0); }
 
   // The pad: the touch's place from its middle decides the direction; the
   // eight sectors between the arrows are the diagonals.
@@ -156,7 +156,7 @@
   const buttonTouches = new Map(); // touch id -> its button
   function touched(event) {
     event.preventDefault();
-    Module.kxStartSound();
+    if (page.gesture) page.gesture();
     for (const touch of event.changedTouches) {
       const target = document.elementFromPoint(touch.clientX, touch.clientY);
       if (target && (target === pad || pad.contains(target))) {
@@ -201,7 +201,7 @@
     if (textWanted && !root.contains(event.target)) field.focus();
   }, { capture: true, passive: true });
   addEventListener('keydown', function (event) { if (event.target !== field) show(false); }, true);
-  Module.kxControllerUsed = function () { show(false); };
+  page.controllerUsed = function () { show(false); };
 
   // ---- The device's keyboard, while the game wants text.
   let textWanted = false;
@@ -222,7 +222,7 @@
   field.addEventListener('input', function (event) {
     if (event.inputType === 'deleteContentBackward') push('Backspace');
     for (const c of event.data || '')
-      if (c >= ' ' && c <= '~') Module.kxPushKey('Char:' + c, 0);
+      if (c >= ' ' && c <= '~') page.pushKey('Char:' + c, 0);
     field.value = '';
   });
 
@@ -230,8 +230,8 @@
     root.classList.toggle('hidden', !shown);
     document.body.appendChild(root);
     document.body.appendChild(field);
-    if (Module.kxLayout) Module.kxLayout();
+    page.layout();
   }
   if (document.body) attach();
   else addEventListener('DOMContentLoaded', attach);
-})();
+})(Module.kxPage);
