@@ -19,7 +19,7 @@ import unittest
 import page_run
 import page_test
 
-SITE_FILES = ["index.html", "kestrax.js", "kestrax.wasm"]
+SITE_FILES = page_test.SITE_FILES
 # Captures only: every input comes from the touch screen or the controller.
 CAPTURE_SCRIPT = "".join(f"{tick} state s{tick:04}.json\n" for tick in range(10, 500, 4)) + "500 quit\n"
 LABELS = ["Up", "Down", "Left", "Right", "Space", "Enter", "P", "Esc"]
