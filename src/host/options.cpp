@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char *kContinueOption = "--kx-continue";
 constexpr const char *kKeysOption = "--kx-keys";
+constexpr const char *kVideoOption = "--kx-video";
 
 template <typename T> bool parse_number(const std::string &text, T &value, int base = 10) {
   if (text.empty())
@@ -56,6 +57,15 @@ bool parse_keys(const std::string &text, std::vector<uint16_t> &keys) {
     keys.push_back(word);
   }
   return true;
+}
+
+// WxH, even numbers (the video's colour planes take pixels in pairs).
+bool parse_size(const std::string &text, int &width, int &height) {
+  std::vector<std::string> parts = split(text, 'x');
+  if (parts.size() != 2 || !parse_number(parts[0], width) || !parse_number(parts[1], height))
+    return false;
+  return width >= 16 && width <= 7680 && height >= 16 && height <= 4320 && width % 2 == 0 &&
+         height % 2 == 0;
 }
 
 } // namespace
@@ -115,7 +125,7 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
     } else if (name == "--help" || name == "-h") {
       options.help = true;
     } else if (name == "--script" || name == "--record" || name == "--mpu-log" ||
-               name == "--opl-log" || name == "--wav") {
+               name == "--opl-log" || name == "--wav" || name == "--video") {
       if (!take_value())
         return false;
       if (value.empty())
@@ -124,7 +134,18 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
        : name == "--record"  ? options.record
        : name == "--mpu-log" ? options.mpu_log
        : name == "--opl-log" ? options.opl_log
-                             : options.wav) = value;
+       : name == "--wav"     ? options.wav
+                             : options.video) = value;
+      VideoKind kind;
+      if (name == "--video" && !video_kind_of(value, kind)) {
+        error = "--video " + printable(value) + ": the file's name must end in .mp4, .webm or .mkv";
+        return false;
+      }
+    } else if (name == "--video-size") {
+      if (!take_value())
+        return false;
+      if (!parse_size(value, options.video_width, options.video_height))
+        return bad_value();
     } else if (name == "--scale") {
       if (!take_value())
         return false;
@@ -147,6 +168,11 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
         return false;
       if (!parse_continuation(value, options.continuation))
         return bad_value();
+    } else if (name == kVideoOption) {
+      hidden = true;
+      if (!take_value())
+        return false;
+      options.continuation.video = value;
     } else if (name == kKeysOption) {
       hidden = true;
       if (!take_value())
@@ -179,6 +205,9 @@ std::string usage(const char *program_name) {
           "  --mpu-log FILE     every byte the MPU-401 receives: \"TICK command|data 0xHH\"\n"
           "  --opl-log FILE     every FM register write: \"TICK 0xRR 0xVV\"\n"
           "  --wav FILE         the FM output as a 16-bit stereo WAV file\n"
+          "  --video FILE       the run as a video: .mp4 (H.264, AAC), .webm (VP9, Opus)\n"
+          "                       or .mkv (lossless: H.264 RGB, FLAC)\n"
+          "  --video-size WxH   the video's picture size (default 1440x1080)\n"
           "  --scale N          window size: N times 640x480\n"
           "  --fullscreen       start in full screen (Alt+Enter toggles)\n"
           "  --phosphor COLOUR  monochrome monitor: white, green or amber\n"
@@ -214,6 +243,8 @@ std::vector<std::string> continuation_options(const Continuation &continuation) 
     }
     out.push_back(keys);
   }
+  if (!continuation.video.empty())
+    out.push_back(std::string(kVideoOption) + "=" + continuation.video);
   return out;
 }
 

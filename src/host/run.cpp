@@ -2,14 +2,19 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "host/headless_host.h"
 #include "host/program_setup.h"
+#include "host/video_sink.h"
 #include "host/window_host.h"
 
 namespace host {
 
 int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
+  // The program started again to write a video (--video).
+  if (argc >= 2 && std::string(argv[1]) == kVideoWriterOption && video_support().writer_main)
+    return video_support().writer_main(argc, argv);
   ProgramSetup setup;
   if (std::optional<int> status = read_setup(argc, argv, info, true, setup))
     return *status;
@@ -33,7 +38,8 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
     session = std::move(host);
   }
   // The synthesizer runs only when someone listens.
-  config.fm_output = !options.wav.empty() || (window && window->has_sound());
+  config.fm_output =
+      !options.wav.empty() || !options.video.empty() || (window && window->has_sound());
   return run_session(*session, config, program);
 }
 

@@ -60,6 +60,8 @@ bool Session::open_outputs(std::string &error) {
       return false;
     }
   }
+  if (!options_.video.empty() && !open_video(error))
+    return false;
   if (!options_.record.empty()) {
     if (!recorder_.open(options_.record, append, error))
       return false;
@@ -76,6 +78,28 @@ bool Session::open_outputs(std::string &error) {
   return true;
 }
 
+bool Session::open_video(std::string &error) {
+  VideoRequest request;
+  request.program_name = name_;
+  request.path = options_.video;
+  video_kind_of(options_.video, request.kind);
+  request.width = options_.video_width;
+  request.height = options_.video_height;
+  request.fm_card = options_.fm_card;
+  request.headless = options_.headless;
+  if (!actions_.empty()) {
+    const Action &last = actions_.back();
+    request.script_end = tick_time(last.tick) + last.after.value_or(0);
+  }
+  request.continuation = options_.continuation.video;
+  if (!video_support().open) {
+    error = "this program was built without video";
+    return false;
+  }
+  video_ = video_support().open(request, error);
+  return video_ != nullptr;
+}
+
 void Session::start() {
   running_ = true;
   // Already recorded by the program that left them.
@@ -88,6 +112,8 @@ bool Session::finish() {
   running_ = false;
   pc::fm_render_to_now();
   sound_finished();
+  if (video_)
+    video_->finish(pc::now());
   wav_.close();
   opl_log_.close();
   mpu_log_.close();
@@ -98,8 +124,9 @@ bool Session::finish() {
 }
 
 void Session::check_outputs() {
-  for (const std::string *problem :
-       {&opl_log_.problem(), &mpu_log_.problem(), &wav_.problem(), &recorder_.problem()})
+  static const std::string none;
+  for (const std::string *problem : {&opl_log_.problem(), &mpu_log_.problem(), &wav_.problem(),
+                                     &recorder_.problem(), video_ ? &video_->problem() : &none})
     if (!problem->empty() && !output_failed_) {
       output_failed_ = true;
       std::fprintf(stderr, "%s: %s\n", name_, problem->c_str());
@@ -227,11 +254,13 @@ void Session::before_tick(uint32_t tick) {
 }
 
 void Session::frame_ready() {
+  send_picture();
   run_actions(Moment::picture, pc::now());
   take_due_captures();
 }
 
 void Session::waiting_for_key() {
+  send_picture();
   run_actions(Moment::picture, pc::now());
   take_due_captures();
 }
@@ -273,6 +302,22 @@ void Session::capture(const Action &action) {
   captured(action);
 }
 
+void Session::send_picture() {
+  if (!video_)
+    return;
+  // The sound up to the picture goes first, so the two stay together.
+  pc::fm_render_to_now();
+  // The window's blink phases, on the machine's clock.
+  constexpr pc::Time kBlinkPhase = 229 * pc::kTimePerSecond / 1000;
+  constexpr pc::Time kCursorPhase = 114 * pc::kTimePerSecond / 1000;
+  pc::Time now = pc::now();
+  RenderSettings settings{options_.phosphor, now / kBlinkPhase % 2 == 0,
+                          now / kCursorPhase % 2 == 0};
+  render(pc::scan_out(), font_, settings, video_image_);
+  video_->picture(now, video_image_);
+  check_outputs();
+}
+
 void Session::fm_register_written(uint8_t reg, uint8_t value) {
   if (!opl_log_.is_open())
     return;
@@ -298,6 +343,8 @@ void Session::fm_samples(const int16_t *frames, size_t count) {
   if (wav_.is_open() && !was_full && wav_.full())
     std::fprintf(stderr, "%s: %s is full (a WAV file holds 4 GiB); the rest is not recorded\n",
                  name_, printable(options_.wav).c_str());
+  if (video_)
+    video_->sound(frames, count);
   check_outputs();
   play_samples(frames, count);
 }
@@ -341,6 +388,8 @@ Continuation Session::hand_over() {
   continuation.ticks = pc::ticks();
   continuation.script_next = next_;
   continuation.script_due.assign(due_.begin(), due_.end());
+  if (video_)
+    continuation.video = video_->hand_over();
   flush_outputs();
   sound_finished();
   return continuation;

@@ -14,11 +14,15 @@
 // on_poll), and the recording writes every keystroke at the moment of the
 // point it entered at, so a recording gives the same run in every host.
 //
-// A log, the WAV file or the recording that cannot be written (a full disk)
+// With --video, every finished picture (at a halt or a wait for a key, as
+// captures) and the FM output go to the video as well.
+//
+// A log, the WAV file, the video or the recording that cannot be written (a full disk)
 // ends the run with a one-line message and status 1, as a failed capture
 // does, rather than leave a cut file behind a run that seemed to succeed.
 #pragma once
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +32,7 @@
 #include "host/output_file.h"
 #include "host/recorder.h"
 #include "host/script.h"
+#include "host/video_sink.h"
 #include "host/wav_writer.h"
 #include "pc/machine.h"
 
@@ -107,6 +112,9 @@ private:
   ScriptTime moment_time(Moment moment, pc::Time now) const;
   void record_power_off(const pc::PowerOff &off, pc::Time now);
   void capture(const Action &action);
+  bool open_video(std::string &error);
+  // The finished picture as the window shows it, blinking included.
+  void send_picture();
   void flush_outputs();
   // Reports the first output that failed; during the run it ends the run.
   void check_outputs();
@@ -120,6 +128,8 @@ private:
   OutputFile mpu_log_;
   WavWriter wav_;
   Recorder recorder_;
+  std::unique_ptr<VideoSink> video_;
+  Image video_image_;
   std::optional<pc::Time> polling_since_; // first empty poll once the script was done
   bool running_ = false;                  // between start() and finish()
   bool output_failed_ = false;            // and its message written

@@ -14,10 +14,10 @@ namespace {
 
 // Settings that last: the host options a player keeps from run to run.
 constexpr const char *kFlagSettings[] = {"fullscreen", "no-fm", "mpu401", "pause-unfocused"};
-constexpr const char *kValueSettings[] = {"scale", "phosphor"};
+constexpr const char *kValueSettings[] = {"scale", "phosphor", "video-size"};
 // Options that belong to one run only.
 constexpr const char *kRunOptions[] = {"headless", "script", "mpu-log", "opl-log",
-                                       "wav",      "record", "help"};
+                                       "wav",      "record", "video",   "help"};
 
 template <size_t N> bool listed(const char *const (&names)[N], const std::string &name) {
   for (const char *listed_name : names)
