@@ -7,7 +7,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cerrno>
@@ -16,6 +15,7 @@ extern "C" {
 
 #include "host/output_file.h"
 #include "host/printable.h"
+#include "host/video/yuv.h"
 
 namespace host::video {
 
@@ -56,7 +56,6 @@ struct Encoder::State {
   AVStream *video_stream = nullptr, *audio_stream = nullptr;
   AVFrame *picture = nullptr, *sound = nullptr;
   AVPacket *packet = nullptr;
-  SwsContext *to_yuv = nullptr;
   SwrContext *resampler = nullptr;
   AVAudioFifo *fifo = nullptr;
   bool header_written = false, finished = false, failed_write = false;
@@ -71,7 +70,6 @@ struct Encoder::State {
     av_frame_free(&picture);
     av_frame_free(&sound);
     av_packet_free(&packet);
-    sws_freeContext(to_yuv);
     swr_free(&resampler);
     if (fifo)
       av_audio_fifo_free(fifo);
@@ -150,14 +148,6 @@ struct Encoder::State {
     picture->height = height;
     if ((error = av_frame_get_buffer(picture, 0)) < 0)
       return fail("no memory for a picture", error);
-    if (f.pixels != AV_PIX_FMT_0RGB32) {
-      to_yuv = sws_getContext(width, height, AV_PIX_FMT_0RGB32, width, height, f.pixels,
-                              SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-      if (!to_yuv)
-        return fail("cannot convert the picture", AVERROR(EINVAL));
-      const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
-      sws_setColorspaceDetails(to_yuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    }
     return true;
   }
 
@@ -286,23 +276,24 @@ bool Encoder::open(const std::string &path, VideoKind kind, int width, int heigh
   return true;
 }
 
-bool Encoder::add_frame(const uint32_t *pixels, int pitch) {
+bool Encoder::convert(const uint32_t *pixels, int pitch) {
   State &s = *state_;
   if (!s.problem.empty())
     return false;
   int error = av_frame_make_writable(s.picture);
   if (error < 0)
     return s.fail("no memory for a picture", error);
-  if (s.to_yuv) {
-    const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(pixels)};
-    int in_pitch[1] = {pitch * 4};
-    sws_scale(s.to_yuv, in, in_pitch, 0, s.video->height, s.picture->data, s.picture->linesize);
+  if (s.video->pix_fmt == AV_PIX_FMT_YUV420P) {
+    AVFrame *p = s.picture;
+    rgb_to_yuv420(
+        pixels, pitch, s.video->width, s.video->height,
+        {p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]});
   } else {
     for (int y = 0; y < s.video->height; ++y)
       std::memcpy(s.picture->data[0] + static_cast<ptrdiff_t>(y) * s.picture->linesize[0],
                   pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(s.video->width) * 4);
   }
-  return repeat_frame();
+  return true;
 }
 
 bool Encoder::repeat_frame() {

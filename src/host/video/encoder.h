@@ -23,9 +23,13 @@ public:
 
   // Creates the file. False with problem() set.
   bool open(const std::string &path, VideoKind kind, int width, int height, int sample_rate);
-  // The next picture: width x height pixels, `pitch` pixels from row to row.
-  // The frame after it repeats it with repeat_frame().
-  bool add_frame(const uint32_t *pixels, int pitch);
+  // The next picture: width x height pixels, `pitch` pixels from row to row
+  // (converted to the codec's pixels, then encoded as the next frame). The
+  // frames after it repeat it with repeat_frame().
+  bool add_frame(const uint32_t *pixels, int pitch) {
+    return convert(pixels, pitch) && repeat_frame();
+  }
+  bool convert(const uint32_t *pixels, int pitch);
   bool repeat_frame();
   // Interleaved stereo frames at the sample rate given to open().
   bool add_sound(const int16_t *frames, size_t count);
