@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/render.h"
-#include "host/scaler.h"
+#include "host/picture/render.h"
+#include "host/picture/scaler.h"
 #include "host/video/encoder.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/render.h"
-#include "host/scaler.h"
+#include "host/picture/render.h"
+#include "host/picture/scaler.h"
 #include "host/video/encoder.h"
 #include "host/video/frame_clock.h"
 #include "host/video/protocol.h"

@@ -1,0 +1,41 @@
+#include "host/entry.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/run/headless_host.h"
+#include "host/run/program_setup.h"
+#include "host/run/video_sink.h"
+#include "host/window/window_host.h"
+
+namespace host {
+
+int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
+  // The program started again to write a video (--video).
+  if (argc >= 2 && std::string(argv[1]) == kVideoWriterOption && video_support().writer_main)
+    return video_support().writer_main(argc, argv);
+  ProgramSetup setup;
+  if (std::optional<int> status = read_setup(argc, argv, info, true, setup))
+    return *status;
+  const Options &options = setup.options;
+  pc::MachineConfig config = machine_config(info, options);
+
+  std::unique_ptr<Session> session;
+  if (options.headless) {
+    session =
+        std::make_unique<HeadlessHost>(info.name, options, std::move(setup.actions), *setup.font);
+  } else {
+    auto host =
+        std::make_unique<WindowHost>(info.name, options, std::move(setup.actions), *setup.font);
+    std::string error;
+    if (!host->open(error)) {
+      std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+      return 1;
+    }
+    session = std::move(host);
+  }
+  return run_session(*session, config, program);
+}
+
+} // namespace host
