@@ -321,7 +321,7 @@ void Session::send_picture() {
   // The window's blink phases, on the machine's clock.
   pc::Time now = pc::now();
   BlinkPhases blink = blink_phases(std::chrono::nanoseconds(
-      static_cast<int64_t>(static_cast<unsigned __int128>(now) * 1000000000 / pc::kTimePerSecond)));
+      static_cast<int64_t>(static_cast<double>(now) * 1e9 / pc::kTimePerSecond)));
   RenderSettings settings{options_.phosphor, blink.characters_on, blink.cursor_on};
   render(pc::scan_out(), font_, settings, video_image_);
   video_->picture(now, video_image_);
