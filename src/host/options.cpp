@@ -44,6 +44,12 @@ bool parse_continuation(const std::string &text, Continuation &continuation) {
       return false;
     continuation.script_due.push_back(due);
   }
+  // The program that passed it on was in tick TICKS: interrupt TICKS had
+  // been served and the next one had not. Any other time would start the
+  // clock where it can never reach its next interrupt.
+  uint64_t tick_start = static_cast<uint64_t>(continuation.ticks) * pc::kTickPeriod;
+  if (continuation.time < tick_start || continuation.time - tick_start >= pc::kTickPeriod)
+    return false;
   continuation.active = true;
   return true;
 }
@@ -58,7 +64,24 @@ bool parse_keys(const std::string &text, std::vector<uint16_t> &keys) {
   return true;
 }
 
+const FlagOption *flag_option(const std::string &option, bool &on) {
+  for (const FlagOption &flag : kFlagOptions) {
+    if (option == std::string("--") + flag.name || option == std::string("--") + flag.off_name) {
+      on = option == std::string("--") + flag.name;
+      return &flag;
+    }
+  }
+  return nullptr;
+}
+
 } // namespace
+
+const FlagOption kFlagOptions[4] = {
+    {"fullscreen", "no-fullscreen", &Options::fullscreen, true},
+    {"no-fm", "fm", &Options::fm_card, false},
+    {"mpu401", "no-mpu401", &Options::mpu401, true},
+    {"pause-unfocused", "no-pause-unfocused", &Options::pause_unfocused, true},
+};
 
 bool parse_options(int argc, char **argv, Options &options, std::string &error) {
   for (int i = 1; i < argc; ++i) {
@@ -82,7 +105,7 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       return true;
     };
     auto bad_value = [&]() {
-      error = "bad value '" + printable(value) + "' for option " + printable(name);
+      error = "bad value '" + printable(cut_short(value)) + "' for option " + printable(name);
       return false;
     };
     auto no_value = [&]() {
@@ -91,27 +114,15 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       error = "option " + printable(name) + " takes no value";
       return false;
     };
-    bool hidden = false;
-    if (name == "--headless") {
+    bool hidden = false, on = false;
+    if (const FlagOption *flag = flag_option(name, on)) {
+      if (!no_value())
+        return false;
+      options.*flag->member = on ? flag->value_when_on : !flag->value_when_on;
+    } else if (name == "--headless") {
       if (!no_value())
         return false;
       options.headless = true;
-    } else if (name == "--no-fm") {
-      if (!no_value())
-        return false;
-      options.fm_card = false;
-    } else if (name == "--mpu401") {
-      if (!no_value())
-        return false;
-      options.mpu401 = true;
-    } else if (name == "--fullscreen") {
-      if (!no_value())
-        return false;
-      options.fullscreen = true;
-    } else if (name == "--pause-unfocused") {
-      if (!no_value())
-        return false;
-      options.pause_unfocused = true;
     } else if (name == "--help" || name == "-h") {
       options.help = true;
     } else if (name == "--script" || name == "--record" || name == "--mpu-log" ||
@@ -154,7 +165,7 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       if (!parse_keys(value, options.continuation.keys))
         return bad_value();
     } else {
-      error = "unknown option '" + printable(arg) + "'";
+      error = "unknown option '" + printable(cut_short(arg)) + "'";
       return false;
     }
     if (!hidden)
@@ -183,6 +194,8 @@ std::string usage(const char *program_name) {
           "  --fullscreen       start in full screen (Alt+Enter toggles)\n"
           "  --phosphor COLOUR  monochrome monitor: white, green or amber\n"
           "  --pause-unfocused  the machine stops while the window has no focus\n"
+          "  --no-fullscreen, --fm, --no-mpu401, --no-pause-unfocused\n"
+          "                     turn a setting of the settings file off for this run\n"
           "  --help             this text\n";
   return text;
 }

@@ -38,6 +38,16 @@ struct Options {
   std::vector<std::string> passed_on;
 };
 
+// A setting that is on or off: `--NAME` turns it on, `--OFF_NAME` off, the
+// last one given wins. The settings file names it `NAME=yes|no`.
+struct FlagOption {
+  const char *name;     // without its dashes: "no-fm"
+  const char *off_name; // "fm"
+  bool Options::*member;
+  bool value_when_on; // what `--NAME` stores: --no-fm stores fm_card = false
+};
+extern const FlagOption kFlagOptions[4];
+
 // Parses argv[1..]. On a mistake returns false with `error` naming the
 // option or value in one line.
 bool parse_options(int argc, char **argv, Options &options, std::string &error);

@@ -1,5 +1,6 @@
 #include "host/run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +11,10 @@
 namespace host {
 
 int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
+  // A write past the file-size limit then fails as a full disk does, and
+  // the run ends with its one-line message instead of being killed with
+  // a cut file behind it.
+  std::signal(SIGXFSZ, SIG_IGN);
   ProgramSetup setup;
   if (std::optional<int> status = read_setup(argc, argv, info, true, setup))
     return *status;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/cp437.h"
 #include "host/png.h"
@@ -22,12 +23,17 @@ bool acts_at_once(const Action &action) {
   return action.kind == Action::Kind::keys || (action.kind == Action::Kind::quit && action.after);
 }
 
-bool write_file(const std::string &path, const std::string &content) {
+// 0, or the reason the file could not be written.
+int write_file(const std::string &path, const std::string &content) {
   FILE *file = std::fopen(path.c_str(), "wbe");
   if (!file)
-    return false;
-  bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  return std::fclose(file) == 0 && ok;
+    return errno;
+  int reason = 0;
+  if (std::fwrite(content.data(), 1, content.size(), file) != content.size())
+    reason = errno;
+  if (std::fclose(file) != 0 && reason == 0)
+    reason = errno;
+  return reason;
 }
 
 } // namespace
@@ -128,7 +134,12 @@ void Session::run_actions(Moment moment, pc::Time now) {
       enter_keys(action.keys, moment, now);
       continue;
     }
-    recorder_.action(moment_time(moment, now), action);
+    // A quit at a tick waits for the picture, as the captures before it do:
+    // written at its tick, it waits so when played again; at a fine time it
+    // would power off before they were taken.
+    bool waits = action.kind == Action::Kind::quit && !at_once;
+    recorder_.action(waits ? ScriptTime{pc::ticks(), std::nullopt} : moment_time(moment, now),
+                     action);
     check_outputs();
     if (at_once)
       throw pc::PowerOff{0};
@@ -137,16 +148,20 @@ void Session::run_actions(Moment moment, pc::Time now) {
 }
 
 // The moment the next keystroke or quit of the script is due, when its
-// interrupt has been served; captures on the way wake nothing.
+// interrupt has been served. Captures on the way wake nothing themselves,
+// but one that is not due yet holds back what comes after it: the halt
+// ends at its moment, never sooner.
 std::optional<pc::Time> Session::next_wake() const {
+  pc::Time earliest = 0;
   for (size_t i = next_; i < actions_.size(); ++i) {
     const Action &action = actions_[i];
     if (action.tick > pc::ticks())
       return std::nullopt;
-    if (!acts_at_once(action))
-      continue;
     // A tick's keystrokes held back behind a fine time are due at once.
-    return action.after ? tick_time(action.tick) + *action.after : pc::Time{0};
+    if (action.after)
+      earliest = std::max(earliest, tick_time(action.tick) + *action.after);
+    if (acts_at_once(action))
+      return earliest;
   }
   return std::nullopt;
 }
@@ -247,27 +262,31 @@ void Session::take_due_captures() {
 }
 
 void Session::capture(const Action &action) {
-  bool ok = true;
+  int reason = 0;
   if (action.kind == Action::Kind::state) {
-    ok = write_file(action.file, pc::report_state() + "\n");
+    reason = write_file(action.file, pc::report_state() + "\n");
   } else {
     pc::Picture picture = pc::scan_out();
     if (action.kind == Action::Kind::text) {
+      // The text a graphics mode leaves in memory is not on the screen: a
+      // capture of it would show what was never seen.
       if (picture.kind != pc::Picture::Kind::text) {
-        std::fprintf(stderr, "%s: %s:%d: the screen is not in text mode; %s not written\n", name_,
+        std::fprintf(stderr, "%s: %s:%d: the screen is in a graphics mode; %s not written\n", name_,
                      printable(options_.script).c_str(), action.line,
                      printable(action.file).c_str());
-        return;
+        throw pc::PowerOff{1};
       }
-      ok = write_file(action.file, text_dump(picture.text));
+      reason = write_file(action.file, text_dump(picture.text));
     } else {
       Image image;
       render(picture, font_, RenderSettings{options_.phosphor, true, true}, image);
-      ok = write_png(action.file, image.width, image.height, image.pixels.data());
+      errno = 0;
+      if (!write_png(action.file, image.width, image.height, image.pixels.data()))
+        reason = errno != 0 ? errno : EIO;
     }
   }
-  if (!ok) {
-    std::fprintf(stderr, "%s: cannot write %s\n", name_, printable(action.file).c_str());
+  if (reason != 0) {
+    std::fprintf(stderr, "%s: %s\n", name_, cannot_write(action.file, reason).c_str());
     throw pc::PowerOff{1};
   }
   captured(action);
@@ -324,10 +343,15 @@ void Session::exec_program(const std::string &path) {
     argv.push_back(arg.data());
   argv.push_back(nullptr);
   execv(path.c_str(), argv.data());
+  int reason = errno;
 
-  // Nothing started: the program goes on as before.
+  // Nothing started (a file that is no program): the program goes on as
+  // before, with its keys and its sound.
+  std::fprintf(stderr, "%s: cannot start %s: %s\n", name_, printable(path).c_str(),
+               std::strerror(reason));
   for (uint16_t key : continuation.keys)
     pc::key_arrive(key);
+  sound_resumed();
 }
 
 Continuation Session::hand_over() {
