@@ -1,0 +1,41 @@
+#include "host/entry.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "host/run/headless_host.h"
+#include "host/run/program_setup.h"
+#include "host/window/window_host.h"
+
+namespace host {
+
+int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
+  // A write past the file-size limit then fails as a full disk does, and
+  // the run ends with its one-line message instead of being killed with
+  // a cut file behind it.
+  std::signal(SIGXFSZ, SIG_IGN);
+  ProgramSetup setup;
+  if (std::optional<int> status = read_setup(argc, argv, info, true, setup))
+    return *status;
+  const Options &options = setup.options;
+  pc::MachineConfig config = machine_config(info, options);
+
+  std::unique_ptr<Session> session;
+  if (options.headless) {
+    session =
+        std::make_unique<HeadlessHost>(info.name, options, std::move(setup.actions), *setup.font);
+  } else {
+    auto host =
+        std::make_unique<WindowHost>(info.name, options, std::move(setup.actions), *setup.font);
+    std::string error;
+    if (!host->open(error)) {
+      std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+      return 1;
+    }
+    session = std::move(host);
+  }
+  return run_session(*session, config, program);
+}
+
+} // namespace host
