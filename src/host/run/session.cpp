@@ -30,9 +30,9 @@ int write_file(const std::string &path, const std::string &content) {
     return errno;
   int reason = 0;
   if (std::fwrite(content.data(), 1, content.size(), file) != content.size())
-    reason = errno;
+    reason = errno != 0 ? errno : EIO;
   if (std::fclose(file) != 0 && reason == 0)
-    reason = errno;
+    reason = errno != 0 ? errno : EIO;
   return reason;
 }
 
