@@ -38,6 +38,11 @@ public:
   std::optional<pc::Time> next_wake() const;
   // Nothing left to do or to wait for.
   bool done() const { return next_ == actions_.size() && waiting_.empty(); }
+  // The moment of the script's last action (0 for none): how long it runs.
+  pc::Time end() const {
+    return actions_.empty() ? 0
+                            : tick_time(actions_.back().tick) + actions_.back().after.value_or(0);
+  }
   // Where the program started in place of this one takes the script up.
   void continue_in(Continuation &continuation) const;
 

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "host/picture/render.h"
+#include "host/run/blink.h"
 #include "host/run/capture.h"
 #include "host/run/exec_in_place.h"
+#include "host/run/output_file.h"
 #include "host/run/printable.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
@@ -21,7 +25,28 @@ Session::Session(const char *program_name, const Options &options, std::vector<A
       recorder_(outputs_.recorder()), stuck_(program_name) {}
 
 bool Session::open_outputs(std::string &error) {
-  return outputs_.open(error);
+  if (!outputs_.open(error))
+    return false;
+  return options_.video.empty() || open_video(error);
+}
+
+bool Session::open_video(std::string &error) {
+  VideoRequest request;
+  request.program_name = name_;
+  request.path = options_.video;
+  video_kind_of(options_.video, request.kind);
+  request.width = options_.video_width;
+  request.height = options_.video_height;
+  request.fm_card = options_.fm_card;
+  request.headless = options_.headless;
+  request.script_end = schedule_.end();
+  request.continuation = options_.continuation.video;
+  if (!video_support().open) {
+    error = "this program was built without video";
+    return false;
+  }
+  video_ = video_support().open(request, error);
+  return video_ != nullptr;
 }
 
 void Session::start() {
@@ -36,6 +61,8 @@ bool Session::finish() {
   running_ = false;
   pc::fm_render_to_now();
   sound_finished();
+  if (video_)
+    video_->finish(pc::now());
   outputs_.close();
   std::fflush(stdout);
   check_outputs();
@@ -43,7 +70,10 @@ bool Session::finish() {
 }
 
 void Session::check_outputs() {
-  if (const std::string *problem = outputs_.problem(); problem && !output_failed_) {
+  const std::string *problem = outputs_.problem();
+  if (!problem && video_ && !video_->problem().empty())
+    problem = &video_->problem();
+  if (problem && !output_failed_) {
     output_failed_ = true;
     std::fprintf(stderr, "%s: %s\n", name_, problem->c_str());
   }
@@ -57,9 +87,15 @@ void Session::run_actions(Moment moment, pc::Time now) {
       enter_keys(action->keys, moment, now);
       continue;
     }
-    recorder_.action(moment_time(moment, now), *action);
+    // A quit at a tick waits for the picture, as the captures before it do:
+    // written at its tick, it waits so when played again; at a fine time it
+    // would power off before they were taken.
+    bool at_once = ScriptSchedule::acts_at_once(*action);
+    bool waits = action->kind == Action::Kind::quit && !at_once;
+    recorder_.action(waits ? ScriptTime{pc::ticks(), std::nullopt} : moment_time(moment, now),
+                     *action);
     check_outputs();
-    if (ScriptSchedule::acts_at_once(*action))
+    if (at_once)
       throw pc::PowerOff{0};
   }
 }
@@ -144,6 +180,7 @@ void Session::before_tick(uint32_t tick) {
 }
 
 void Session::frame_ready() {
+  send_picture();
   run_actions(Moment::picture, pc::now());
   take_due_captures();
   if (script_alone_ && pc::halted_for_key())
@@ -151,6 +188,7 @@ void Session::frame_ready() {
 }
 
 void Session::waiting_for_key() {
+  send_picture();
   run_actions(Moment::picture, pc::now());
   take_due_captures();
   if (script_alone_)
@@ -171,18 +209,36 @@ void Session::take_due_captures() {
 }
 
 void Session::capture(const Action &action) {
-  switch (write_capture(action, font_, options_.phosphor)) {
+  int reason = 0;
+  switch (write_capture(action, font_, options_.phosphor, reason)) {
   case CaptureResult::written:
     captured(action);
     return;
   case CaptureResult::not_text:
-    std::fprintf(stderr, "%s: %s:%d: the screen is not in text mode; %s not written\n", name_,
+    // What a graphics mode leaves in the text memory is not on the screen:
+    // a capture of it would show what was never seen.
+    std::fprintf(stderr, "%s: %s:%d: the screen is in a graphics mode; %s not written\n", name_,
                  printable(options_.script).c_str(), action.line, printable(action.file).c_str());
-    return;
+    throw pc::PowerOff{1};
   case CaptureResult::failed:
-    std::fprintf(stderr, "%s: cannot write %s\n", name_, printable(action.file).c_str());
+    std::fprintf(stderr, "%s: %s\n", name_, cannot_write(action.file, reason).c_str());
     throw pc::PowerOff{1};
   }
+}
+
+void Session::send_picture() {
+  if (!video_)
+    return;
+  // The sound up to the picture goes first, so the two stay together.
+  pc::fm_render_to_now();
+  // The window's blink phases, on the machine's clock.
+  pc::Time now = pc::now();
+  BlinkPhases blink = blink_phases(std::chrono::nanoseconds(
+      static_cast<int64_t>(static_cast<double>(now) * 1e9 / pc::kTimePerSecond)));
+  RenderSettings settings{options_.phosphor, blink.characters_on, blink.cursor_on};
+  render(pc::scan_out(), font_, settings, video_image_);
+  video_->picture(now, video_image_);
+  check_outputs();
 }
 
 void Session::fm_register_written(uint8_t reg, uint8_t value) {
@@ -197,6 +253,8 @@ void Session::mpu_byte_received(bool command, uint8_t value) {
 
 void Session::fm_samples(const int16_t *frames, size_t count) {
   outputs_.fm_samples(frames, count);
+  if (video_)
+    video_->sound(frames, count);
   check_outputs();
   play_samples(frames, count);
 }
@@ -212,11 +270,15 @@ void Session::exec_program(const std::string &path) {
   if (access(path.c_str(), X_OK) != 0)
     return;
   Continuation continuation = hand_over();
-  exec_in_place(path, options_.passed_on, continuation);
+  int reason = exec_in_place(path, options_.passed_on, continuation);
 
-  // Nothing started: the program goes on as before.
+  // Nothing started (a file that is no program): the program goes on as
+  // before, with its keys and its sound.
+  std::fprintf(stderr, "%s: cannot start %s: %s\n", name_, printable(path).c_str(),
+               std::strerror(reason));
   for (uint16_t key : continuation.keys)
     pc::key_arrive(key);
+  sound_resumed();
 }
 
 Continuation Session::hand_over() {
@@ -229,6 +291,8 @@ Continuation Session::hand_over() {
   continuation.time = pc::now();
   continuation.ticks = pc::ticks();
   schedule_.continue_in(continuation);
+  if (video_)
+    continuation.video = video_->hand_over();
   flush_outputs();
   sound_finished();
   return continuation;

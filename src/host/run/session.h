@@ -17,10 +17,14 @@
 // on_poll), and the recording writes every keystroke at the moment of the
 // point it entered at, so a recording gives the same run in every host.
 //
-// A log, the WAV file or the recording that cannot be written (a full disk)
+// With --video, every finished picture (at a halt or a wait for a key, as
+// captures) and the FM output go to the video as well.
+//
+// A log, the WAV file, the video or the recording that cannot be written (a full disk)
 // ends the run with a one-line message and status 1, as a failed capture
 // does, rather than leave a cut file behind a run that seemed to succeed.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +35,7 @@
 #include "host/run/script.h"
 #include "host/run/script_schedule.h"
 #include "host/run/stuck_run.h"
+#include "host/run/video_sink.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -55,7 +60,9 @@ public:
   const char *program_name() const { return name_; }
   // The synthesizer runs only when someone listens: a WAV file, a sound
   // device.
-  bool wants_fm_output() const { return !options_.wav.empty() || plays_sound(); }
+  bool wants_fm_output() const {
+    return !options_.wav.empty() || !options_.video.empty() || plays_sound();
+  }
   // The host plays the FM output (play_samples).
   virtual bool plays_sound() const { return false; }
 
@@ -97,6 +104,8 @@ protected:
   Continuation hand_over();
   // The process makes no more sound (it ends or execs): play out the rest.
   virtual void sound_finished() {}
+  // The exec failed after sound_finished(): the sound goes on as before.
+  virtual void sound_resumed() {}
 
   const char *name_;
   const Options &options_;
@@ -112,6 +121,9 @@ private:
   void host_key(const Keystroke &key);
   void record_power_off(const pc::PowerOff &off, pc::Time now);
   void capture(const Action &action);
+  bool open_video(std::string &error);
+  // The finished picture as the window shows it, blinking included.
+  void send_picture();
   void flush_outputs();
   // Reports the first output that failed; during the run it ends the run.
   void check_outputs();
@@ -122,6 +134,8 @@ private:
   RunOutputs outputs_;
   Recorder &recorder_; // outputs_'s
   StuckRun stuck_;
+  std::unique_ptr<VideoSink> video_;
+  Image video_image_;
   bool running_ = false;       // between start() and finish()
   bool output_failed_ = false; // and its message written
 };
