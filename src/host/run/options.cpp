@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char *kContinueOption = "--kx-continue";
 constexpr const char *kKeysOption = "--kx-keys";
+constexpr const char *kVideoOption = "--kx-video";
 
 template <typename T> bool parse_number(const std::string &text, T &value, int base = 10) {
   if (text.empty())
@@ -76,6 +77,21 @@ bool set_scale(Options &options, const std::string &value) {
   return parse_number(value, options.scale) && options.scale >= 1 && options.scale <= 16;
 }
 
+bool set_video(Options &options, const std::string &value) {
+  VideoKind kind;
+  options.video = value;
+  return video_kind_of(value, kind);
+}
+
+// WxH, even numbers (the video's colour planes take pixels in pairs).
+bool set_video_size(Options &options, const std::string &value) {
+  std::vector<std::string> parts = split(value, 'x');
+  int &width = options.video_width, &height = options.video_height;
+  return parts.size() == 2 && parse_number(parts[0], width) && parse_number(parts[1], height) &&
+         width >= 16 && width <= 7680 && height >= 16 && height <= 4320 && width % 2 == 0 &&
+         height % 2 == 0;
+}
+
 bool set_phosphor(Options &options, const std::string &value) {
   if (value == "white")
     options.phosphor = Phosphor::white;
@@ -109,6 +125,12 @@ const OptionSpec kOptions[] = {
     {"opl-log", "FILE", Use::run, "every FM register write: \"TICK 0xRR 0xVV\"",
      set_path<&Options::opl_log>},
     {"wav", "FILE", Use::run, "the FM output as a 16-bit stereo WAV file", set_path<&Options::wav>},
+    {"video", "FILE", Use::run,
+     "the run as a video: .mp4 (H.264, AAC), .webm (VP9, Opus)\n"
+     "or .mkv (lossless: H.264 RGB, FLAC)",
+     set_video},
+    {"video-size", "WxH", Use::setting, "the video's picture size (default 1440x1080)",
+     set_video_size},
     {"scale", "N", Use::setting, "window size: N times 640x480", set_scale},
     {"fullscreen", nullptr, Use::setting, "start in full screen (Alt+Enter toggles)",
      set_flag<&Options::fullscreen, true>},
@@ -118,6 +140,8 @@ const OptionSpec kOptions[] = {
     {"help", nullptr, Use::run, "this text", set_flag<&Options::help, true>},
     {kContinueOption + 2, "TIME,TICKS,NEXT[,DUE...]", Use::hidden, nullptr,
      [](Options &o, const std::string &v) { return parse_continuation(v, o.continuation); }},
+    {kVideoOption + 2, "FD,PID,STARTED", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) { return !(o.continuation.video = v).empty(); }},
     {kKeysOption + 2, "WORD[,WORD...]", Use::hidden, nullptr,
      [](Options &o, const std::string &v) { return parse_keys(v, o.continuation.keys); }},
 };
@@ -230,6 +254,8 @@ std::vector<std::string> continuation_options(const Continuation &continuation) 
     }
     out.push_back(keys);
   }
+  if (!continuation.video.empty())
+    out.push_back(std::string(kVideoOption) + "=" + continuation.video);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/picture/render.h"
+#include "host/run/video_sink.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -19,6 +20,7 @@ struct Continuation {
   size_t script_next = 0;         // first script action not yet started
   std::vector<size_t> script_due; // captures started but not yet taken
   std::vector<uint16_t> keys;     // the BIOS buffer, oldest first
+  std::string video;              // the video writer in use (VideoRequest::continuation)
 };
 
 struct Options {
@@ -28,6 +30,8 @@ struct Options {
   bool fm_card = true;
   bool mpu401 = false;
   std::string mpu_log, opl_log, wav;
+  std::string video; // .mp4, .webm or .mkv
+  int video_width = kVideoWidth, video_height = kVideoHeight;
   int scale = 0; // 0: fit the screen
   bool fullscreen = false;
   bool pause_unfocused = false; // the machine stops while the window has no focus

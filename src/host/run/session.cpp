@@ -6,75 +6,44 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "host/picture/cp437.h"
-#include "host/picture/png.h"
 #include "host/picture/render.h"
+#include "host/run/blink.h"
+#include "host/run/capture.h"
+#include "host/run/exec_in_place.h"
 #include "host/run/printable.h"
 #include "pc/keyboard.h"
 
 namespace host {
 
-namespace {
-
-// Keystrokes, and a quit at a fine time, act where they are due; captures
-// (and a quit at a tick) wait for a finished picture.
-bool acts_at_once(const Action &action) {
-  return action.kind == Action::Kind::keys || (action.kind == Action::Kind::quit && action.after);
-}
-
-bool write_file(const std::string &path, const std::string &content) {
-  FILE *file = std::fopen(path.c_str(), "wbe");
-  if (!file)
-    return false;
-  bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  return std::fclose(file) == 0 && ok;
-}
-
-} // namespace
-
 Session::Session(const char *program_name, const Options &options, std::vector<Action> actions,
                  const Font &font)
-    : name_(program_name), options_(options), font_(font), actions_(std::move(actions)),
-      stuck_(program_name) {
-  const Continuation &continuation = options.continuation;
-  if (continuation.active) {
-    next_ = std::min(continuation.script_next, actions_.size());
-    for (size_t due : continuation.script_due)
-      if (due < actions_.size())
-        due_.push_back(due);
-  }
-}
+    : name_(program_name), options_(options), font_(font),
+      schedule_(std::move(actions), options.continuation), outputs_(program_name, options),
+      recorder_(outputs_.recorder()), stuck_(program_name) {}
 
 bool Session::open_outputs(std::string &error) {
-  bool append = options_.continuation.active;
-  if (!options_.opl_log.empty() && !opl_log_.open(options_.opl_log, append, error))
+  if (!outputs_.open(error))
     return false;
-  if (!options_.mpu_log.empty() && !mpu_log_.open(options_.mpu_log, append, error))
+  return options_.video.empty() || open_video(error);
+}
+
+bool Session::open_video(std::string &error) {
+  VideoRequest request;
+  request.program_name = name_;
+  request.path = options_.video;
+  video_kind_of(options_.video, request.kind);
+  request.width = options_.video_width;
+  request.height = options_.video_height;
+  request.fm_card = options_.fm_card;
+  request.headless = options_.headless;
+  request.script_end = schedule_.end();
+  request.continuation = options_.continuation.video;
+  if (!video_support().open) {
+    error = "this program was built without video";
     return false;
-  if (!options_.wav.empty()) {
-    if (!wav_.open(options_.wav, pc::kFmSampleRate, append)) {
-      error = cannot_write(options_.wav, errno);
-      return false;
-    }
-    if (!wav_.problem().empty()) {
-      error = wav_.problem();
-      return false;
-    }
   }
-  if (!options_.record.empty()) {
-    if (!recorder_.open(options_.record, append, error))
-      return false;
-    std::string machine =
-        (options_.fm_card ? "" : " --no-fm") + std::string(options_.mpu401 ? " --mpu401" : "");
-    recorder_.comment(append ? std::string(name_) + " continues the run"
-                             : "recorded by " + std::string(name_) +
-                                   "; play it again with --script FILE" + machine);
-    if (!recorder_.problem().empty()) {
-      error = recorder_.problem();
-      return false;
-    }
-  }
-  return true;
+  video_ = video_support().open(request, error);
+  return video_ != nullptr;
 }
 
 void Session::start() {
@@ -89,67 +58,37 @@ bool Session::finish() {
   running_ = false;
   pc::fm_render_to_now();
   sound_finished();
-  wav_.close();
-  opl_log_.close();
-  mpu_log_.close();
-  recorder_.close();
+  if (video_)
+    video_->finish(pc::now());
+  outputs_.close();
   std::fflush(stdout);
   check_outputs();
   return !output_failed_;
 }
 
 void Session::check_outputs() {
-  for (const std::string *problem :
-       {&opl_log_.problem(), &mpu_log_.problem(), &wav_.problem(), &recorder_.problem()})
-    if (!problem->empty() && !output_failed_) {
-      output_failed_ = true;
-      std::fprintf(stderr, "%s: %s\n", name_, problem->c_str());
-    }
+  const std::string *problem = outputs_.problem();
+  if (!problem && video_ && !video_->problem().empty())
+    problem = &video_->problem();
+  if (problem && !output_failed_) {
+    output_failed_ = true;
+    std::fprintf(stderr, "%s: %s\n", name_, problem->c_str());
+  }
   if (output_failed_ && running_)
     throw pc::PowerOff{1};
 }
 
-bool Session::is_due(const Action &action, Moment moment, pc::Time now) const {
-  if (!action.after)
-    return action.tick <= pc::ticks();
-  // A fine time counts from an interrupt already served.
-  uint32_t served = moment == Moment::tick ? pc::ticks() - 1 : pc::ticks();
-  return action.tick <= served && tick_time(action.tick) + *action.after <= now;
-}
-
 void Session::run_actions(Moment moment, pc::Time now) {
-  while (next_ < actions_.size()) {
-    const Action &action = actions_[next_];
-    // Never at a picture, where a recording could not name the moment.
-    bool at_once = acts_at_once(action);
-    if ((at_once && moment == Moment::picture) || !is_due(action, moment, now))
-      return;
-    ++next_;
-    if (action.kind == Action::Kind::keys) {
-      enter_keys(action.keys, moment, now);
+  while (const Action *action = schedule_.take_due(moment, now)) {
+    if (action->kind == Action::Kind::keys) {
+      enter_keys(action->keys, moment, now);
       continue;
     }
-    recorder_.action(moment_time(moment, now), action);
+    recorder_.action(moment_time(moment, now), *action);
     check_outputs();
-    if (at_once)
+    if (ScriptSchedule::acts_at_once(*action))
       throw pc::PowerOff{0};
-    due_.push_back(next_ - 1);
   }
-}
-
-// The moment the next keystroke or quit of the script is due, when its
-// interrupt has been served; captures on the way wake nothing.
-std::optional<pc::Time> Session::next_wake() const {
-  for (size_t i = next_; i < actions_.size(); ++i) {
-    const Action &action = actions_[i];
-    if (action.tick > pc::ticks())
-      return std::nullopt;
-    if (!acts_at_once(action))
-      continue;
-    // A tick's keystrokes held back behind a fine time are due at once.
-    return action.after ? tick_time(action.tick) + *action.after : pc::Time{0};
-  }
-  return std::nullopt;
 }
 
 void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now) {
@@ -161,19 +100,10 @@ void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::
   check_outputs();
 }
 
-// How the recording names a moment: an interrupt as its tick, anything else
-// as the time after the last interrupt served.
-ScriptTime Session::moment_time(Moment moment, pc::Time now) const {
-  uint32_t tick = pc::ticks();
-  if (moment == Moment::tick)
-    return {tick, std::nullopt};
-  return {tick, now > tick_time(tick) ? now - tick_time(tick) : 0};
-}
-
 pc::Time Session::idle_until(pc::Time until) {
   pc::Time begin = pc::now();
   pc::Time limit = until;
-  if (std::optional<pc::Time> wake = next_wake())
+  if (std::optional<pc::Time> wake = schedule_.next_wake())
     limit = std::clamp(*wake, begin + 1, until);
   pc::Time reached;
   waiting_ = true;
@@ -228,6 +158,7 @@ void Session::before_tick(uint32_t tick) {
 }
 
 void Session::frame_ready() {
+  send_picture();
   run_actions(Moment::picture, pc::now());
   take_due_captures();
   if (script_alone_ && pc::halted_for_key())
@@ -235,6 +166,7 @@ void Session::frame_ready() {
 }
 
 void Session::waiting_for_key() {
+  send_picture();
   run_actions(Moment::picture, pc::now());
   take_due_captures();
   if (script_alone_)
@@ -247,75 +179,63 @@ void Session::polled_empty_keyboard() {
 }
 
 void Session::take_due_captures() {
-  while (!due_.empty()) {
-    const Action &action = actions_[due_.front()];
-    due_.pop_front();
-    if (action.kind == Action::Kind::quit)
+  while (const Action *action = schedule_.take_for_picture()) {
+    if (action->kind == Action::Kind::quit)
       throw pc::PowerOff{0};
-    capture(action);
+    capture(*action);
   }
 }
 
 void Session::capture(const Action &action) {
-  bool ok = true;
-  if (action.kind == Action::Kind::state) {
-    ok = write_file(action.file, pc::report_state() + "\n");
-  } else {
-    pc::Picture picture = pc::scan_out();
-    if (action.kind == Action::Kind::text) {
-      if (picture.kind != pc::Picture::Kind::text) {
-        std::fprintf(stderr, "%s: %s:%d: the screen is not in text mode; %s not written\n", name_,
-                     printable(options_.script).c_str(), action.line,
-                     printable(action.file).c_str());
-        return;
-      }
-      ok = write_file(action.file, text_dump(picture.text));
-    } else {
-      Image image;
-      render(picture, font_, RenderSettings{options_.phosphor, true, true}, image);
-      ok = write_png(action.file, image.width, image.height, image.pixels.data());
-    }
-  }
-  if (!ok) {
+  switch (write_capture(action, font_, options_.phosphor)) {
+  case CaptureResult::written:
+    captured(action);
+    return;
+  case CaptureResult::not_text:
+    std::fprintf(stderr, "%s: %s:%d: the screen is not in text mode; %s not written\n", name_,
+                 printable(options_.script).c_str(), action.line, printable(action.file).c_str());
+    return;
+  case CaptureResult::failed:
     std::fprintf(stderr, "%s: cannot write %s\n", name_, printable(action.file).c_str());
     throw pc::PowerOff{1};
   }
-  captured(action);
+}
+
+void Session::send_picture() {
+  if (!video_)
+    return;
+  // The sound up to the picture goes first, so the two stay together.
+  pc::fm_render_to_now();
+  // The window's blink phases, on the machine's clock.
+  pc::Time now = pc::now();
+  BlinkPhases blink = blink_phases(std::chrono::nanoseconds(
+      static_cast<int64_t>(static_cast<double>(now) * 1e9 / pc::kTimePerSecond)));
+  RenderSettings settings{options_.phosphor, blink.characters_on, blink.cursor_on};
+  render(pc::scan_out(), font_, settings, video_image_);
+  video_->picture(now, video_image_);
+  check_outputs();
 }
 
 void Session::fm_register_written(uint8_t reg, uint8_t value) {
-  if (!opl_log_.is_open())
-    return;
-  char line[32];
-  int n = std::snprintf(line, sizeof line, "%u 0x%02X 0x%02X\n", pc::ticks(), reg, value);
-  opl_log_.write({line, static_cast<size_t>(n)});
+  outputs_.fm_register_written(reg, value);
   check_outputs();
 }
 
 void Session::mpu_byte_received(bool command, uint8_t value) {
-  if (!mpu_log_.is_open())
-    return;
-  char line[32];
-  int n = std::snprintf(line, sizeof line, "%u %s 0x%02X\n", pc::ticks(),
-                        command ? "command" : "data", value);
-  mpu_log_.write({line, static_cast<size_t>(n)});
+  outputs_.mpu_byte_received(command, value);
   check_outputs();
 }
 
 void Session::fm_samples(const int16_t *frames, size_t count) {
-  bool was_full = wav_.full();
-  wav_.write(frames, count);
-  if (wav_.is_open() && !was_full && wav_.full())
-    std::fprintf(stderr, "%s: %s is full (a WAV file holds 4 GiB); the rest is not recorded\n",
-                 name_, printable(options_.wav).c_str());
+  outputs_.fm_samples(frames, count);
+  if (video_)
+    video_->sound(frames, count);
   check_outputs();
   play_samples(frames, count);
 }
 
 void Session::flush_outputs() {
-  opl_log_.flush();
-  mpu_log_.flush();
-  wav_.flush();
+  outputs_.flush();
   std::fflush(stdout);
   std::fflush(stderr);
   check_outputs();
@@ -325,15 +245,7 @@ void Session::exec_program(const std::string &path) {
   if (access(path.c_str(), X_OK) != 0)
     return;
   Continuation continuation = hand_over();
-  std::vector<std::string> args{path};
-  args.insert(args.end(), options_.passed_on.begin(), options_.passed_on.end());
-  for (std::string &option : continuation_options(continuation))
-    args.push_back(std::move(option));
-  std::vector<char *> argv;
-  for (std::string &arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  execv(path.c_str(), argv.data());
+  exec_in_place(path, options_.passed_on, continuation);
 
   // Nothing started: the program goes on as before.
   for (uint16_t key : continuation.keys)
@@ -349,8 +261,9 @@ Continuation Session::hand_over() {
     continuation.keys.push_back(word);
   continuation.time = pc::now();
   continuation.ticks = pc::ticks();
-  continuation.script_next = next_;
-  continuation.script_due.assign(due_.begin(), due_.end());
+  schedule_.continue_in(continuation);
+  if (video_)
+    continuation.video = video_->hand_over();
   flush_outputs();
   sound_finished();
   return continuation;

@@ -126,18 +126,16 @@ pc::Time WindowHost::time_at(uint64_t frame) const {
 }
 
 pc::Time WindowHost::wait_until(pc::Time until) {
-  pc::Time woke = halt_until(until);
-  last_halt_ = Clock::now();
-  return woke;
-}
-
-pc::Time WindowHost::halt_until(pc::Time until) {
   key_arrived_ = false;
   // Every halt sees focus changes and F12, even one that is behind time.
   pump_events();
   halt_comforts();
-  if (!sound_.is_open())
-    return idle_by_wall_clock(until);
+  pc::Time woke = sound_.is_open() ? idle_by_device(until) : idle_by_wall_clock(until);
+  last_halt_ = Clock::now();
+  return woke;
+}
+
+pc::Time WindowHost::idle_by_device(pc::Time until) {
   // Nothing can change the sound before `until`: make it all now, and
   // wake when the device is a lead away from needing more.
   pc::fm_render_to(until);

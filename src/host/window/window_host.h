@@ -43,8 +43,8 @@ protected:
 
 private:
   using Clock = std::chrono::steady_clock;
-  // wait_until's work; wait_until notes when the halt ended.
-  pc::Time halt_until(pc::Time until);
+  // A halt's wait, paced by the sound device or by the wall clock.
+  pc::Time idle_by_device(pc::Time until);
   pc::Time idle_by_wall_clock(pc::Time until);
   // Device pacing: frame n of the FM output is the sound at time_at(n).
   uint64_t frame_at(pc::Time time) const;

@@ -1,0 +1,20 @@
+#include "host/run/exec_in_place.h"
+
+#include <unistd.h>
+
+namespace host {
+
+void exec_in_place(const std::string &path, const std::vector<std::string> &passed_on,
+                   const Continuation &continuation) {
+  std::vector<std::string> args{path};
+  args.insert(args.end(), passed_on.begin(), passed_on.end());
+  for (std::string &option : continuation_options(continuation))
+    args.push_back(std::move(option));
+  std::vector<char *> argv;
+  for (std::string &arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+}
+
+} // namespace host
