@@ -16,7 +16,7 @@ void gc_write(uint8_t index, uint8_t value) {
 
 // Read loads the latches; writing back ORed with the mask makes the data 1
 // wherever the mask lets the write through.
-void combine(uint16_t address, uint8_t mask) {
+[[gnu::always_inline]] inline void combine(uint16_t address, uint8_t mask) {
   pc::poke(g_video_segment, address, pc::peek(g_video_segment, address) | mask);
 }
 

@@ -31,6 +31,7 @@ Mode g_mode;
 uint32_t g_window_base;
 uint32_t g_window_size;
 bool g_alphanumeric;
+uint32_t g_planes_size;      // the window's size in graphics modes, 0 in alphanumeric ones
 uint32_t g_set_reset;        // per plane all ones where Set/Reset says 1 and it is enabled
 uint32_t g_enable_set_reset; // per plane all ones where Set/Reset is enabled
 uint32_t g_cpu_planes;       // the others: the planes that take the processor's data
@@ -42,6 +43,7 @@ int g_rotate;
 int g_function;
 int g_read_map_shift;
 int g_write_mode;
+int g_write_path; // write mode * 4 + function: one switch picks the whole path
 bool g_read_compare;
 
 // Bit p of the low nibble becomes byte p of all ones.
@@ -78,12 +80,14 @@ void derive_gc(int index) {
   case 3:
     g_rotate = g_gc[3] & 7;
     g_function = g_gc[3] >> 3 & 3;
+    g_write_path = g_write_mode * 4 + g_function;
     break;
   case 4:
     g_read_map_shift = (g_gc[4] & 3) * 8;
     break;
   case 5:
     g_write_mode = g_gc[5] & 3;
+    g_write_path = g_write_mode * 4 + g_function;
     g_read_compare = g_gc[5] & 8;
     break;
   case 6: {
@@ -92,6 +96,7 @@ void derive_gc(int index) {
     g_alphanumeric = !(g_gc[6] & 1);
     g_window_base = kBase[g_gc[6] >> 2 & 3];
     g_window_size = kSize[g_gc[6] >> 2 & 3];
+    g_planes_size = g_alphanumeric ? 0 : g_window_size;
     g_changes.mark_all(); // text or graphics
     break;
   }
@@ -112,17 +117,10 @@ void derive_all() {
   g_map_mask = planes_of(g_seq[2]);
 }
 
-uint32_t combine(uint32_t data) {
-  switch (g_function) {
-  case 1:
-    return data & g_latches;
-  case 2:
-    return data | g_latches;
-  case 3:
-    return data ^ g_latches;
-  default:
-    return data;
-  }
+// Mode 0's data: the processor's byte rotated, in the planes Set/Reset
+// leaves to it.
+uint32_t processor_data(uint8_t value) {
+  return (all_planes(std::rotr(value, g_rotate)) & g_cpu_planes) | g_set_reset;
 }
 
 void store(uint32_t offset, uint32_t value) {
@@ -186,12 +184,26 @@ Mode mode() {
   return g_mode;
 }
 
+namespace {
+
+// An access outside the planes: the text page, or no memory at all.
+int read_text(uint32_t offset) {
+  return offset < g_window_size ? g_text[offset & 0x7FFF] : -1;
+}
+bool write_text(uint32_t offset, uint8_t value) {
+  if (offset >= g_window_size)
+    return false;
+  g_text[offset & 0x7FFF] = value;
+  g_changes.mark(offset & 0x7FFF);
+  return true;
+}
+
+} // namespace
+
 int read(uint32_t linear) {
   uint32_t offset = linear - g_window_base;
-  if (offset >= g_window_size)
-    return -1;
-  if (g_alphanumeric)
-    return g_text[offset & 0x7FFF];
+  if (offset >= g_planes_size) [[unlikely]]
+    return read_text(offset);
   g_latches = g_planes[offset & 0xFFFF];
   if (!g_read_compare)
     return static_cast<uint8_t>(g_latches >> g_read_map_shift);
@@ -203,26 +215,45 @@ int read(uint32_t linear) {
 
 bool write(uint32_t linear, uint8_t value) {
   uint32_t offset = linear - g_window_base;
-  if (offset >= g_window_size)
-    return false;
-  if (g_alphanumeric) {
-    g_text[offset & 0x7FFF] = value;
-    g_changes.mark(offset & 0x7FFF);
+  if (offset >= g_planes_size) [[unlikely]]
+    return write_text(offset, value);
+  uint32_t latches = g_latches;
+  uint32_t data;
+  switch (g_write_path) {
+  case 0: // mode 0: replace, AND, OR, XOR with the latches
+    data = processor_data(value);
+    break;
+  case 1:
+    data = processor_data(value) & latches;
+    break;
+  case 2:
+    data = processor_data(value) | latches;
+    break;
+  case 3:
+    data = processor_data(value) ^ latches;
+    break;
+  case 4: // mode 1: the latches as they are
+  case 5:
+  case 6:
+  case 7:
+    store(offset, latches);
+    return true;
+  case 8: // mode 2: each plane all of the byte's bit for it
+    data = planes_of(value);
+    break;
+  case 9:
+    data = planes_of(value) & latches;
+    break;
+  case 10:
+    data = planes_of(value) | latches;
+    break;
+  case 11:
+    data = planes_of(value) ^ latches;
+    break;
+  default: // 3 is not an EGA write mode
     return true;
   }
-  uint32_t data;
-  if (g_write_mode == 0) [[likely]] {
-    uint8_t rotated = std::rotr(value, g_rotate);
-    data = (all_planes(rotated) & g_cpu_planes) | g_set_reset;
-  } else if (g_write_mode == 2) {
-    data = planes_of(value);
-  } else {
-    if (g_write_mode == 1)
-      store(offset, g_latches);
-    return true; // 3 is not an EGA write mode
-  }
-  data = combine(data);
-  store(offset, (data & g_bit_mask) | (g_latches & ~g_bit_mask));
+  store(offset, (data & g_bit_mask) | (latches & ~g_bit_mask));
   return true;
 }
 

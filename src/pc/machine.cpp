@@ -10,7 +10,6 @@
 #include "pc/machine.h"
 #include "pc/mpu401.h"
 #include "pc/pc.h"
-#include "pc/port_bus.h"
 #include "pc/timer.h"
 #include "pc/video.h"
 
@@ -24,10 +23,6 @@ constexpr Time kBiosCallCost = 10 * kPortAccessCost;
 // program runs without halting.
 constexpr Time kPollInterval = kTimePerSecond / 200;
 
-constexpr uint32_t kMemorySize = 1u << 20;
-constexpr uint32_t kVideoStart = 0xA0000;
-constexpr uint32_t kVideoEnd = 0xC0000;
-
 // Used before power on: the clock simply jumps.
 class NoHost : public Host {
 public:
@@ -37,20 +32,16 @@ NoHost g_no_host;
 
 MachineConfig g_config;
 Host *g_host = &g_no_host;
-Time g_now = 0;
+// The clock and the next event before which an access only moves it: the
+// buses' (pc/bus.h), which the program's accesses reach inline.
+Time &g_now = bus::g_clock.now;
+Time &g_next_event = bus::g_clock.next_event;
 Time g_next_poll = 0;
-// The next event: before this moment spend() has nothing to stop for (no
-// tick boundary, no poll, no interrupt pending), so most accesses just move
-// the clock.
-Time g_quiet_until = 0;
-Time g_video_access_cost = kVideoAccessCost;
-constinit PortBus g_ports;
 bool g_interrupts = true; // the CPU's interrupt flag
 bool g_in_interrupt = false;
 bool g_waiting_for_key = false;
 uint32_t g_ticks = 0;
 std::array<Isr, 256> g_vectors{};
-std::array<uint8_t, kMemorySize> g_memory{};
 StateReporter g_reporter = nullptr;
 
 // A safe point: delivers the timer interrupt when one is pending and the
@@ -71,11 +62,12 @@ bool deliver_due() {
   return true;
 }
 
-// spend() when an event falls due within `cost`: stops at every tick
+} // namespace
+
+// An access or a delay that reaches the next event: stops at every tick
 // boundary so that each interrupt lands when it is due, and now and then
 // at the host.
-[[gnu::noinline]] void spend_to_event(Time cost) {
-  Time target = g_now + cost;
+void bus::at_event(Time target) {
   while (g_now < target) {
     g_now = std::min({target, timer::next_tick_time(g_now), g_next_poll});
     deliver_due();
@@ -84,33 +76,15 @@ bool deliver_due() {
       g_host->poll();
     }
   }
-  g_quiet_until =
+  g_next_event =
       timer::tick_pending(g_now) ? 0 : std::min(timer::next_tick_time(g_now), g_next_poll);
 }
 
-// Lets `cost` of virtual time pass: an add and a compare until the next event.
-inline void spend(Time cost) {
-  Time target = g_now + cost;
-  if (target < g_quiet_until) [[likely]]
-    g_now = target;
-  else
-    spend_to_event(cost);
-}
+namespace {
 
-// An access that takes `cost` and then does `access`. The same as spend()
-// then access(), with the rare stop at an event out of line, so that the
-// common case saves nothing on the stack and goes straight on to the card.
-template <typename Access> [[gnu::noinline]] auto access_at_event(Time cost, Access access) {
-  spend_to_event(cost);
-  return access();
-}
-template <typename Access> inline auto access_after(Time cost, Access access) {
-  Time target = g_now + cost;
-  if (target < g_quiet_until) [[likely]] {
-    g_now = target;
-    return access();
-  }
-  return access_at_event(cost, access);
+// Lets `cost` of virtual time pass: an add and a compare until the next event.
+void spend(Time cost) {
+  bus::cycle(cost, [] {});
 }
 
 // The machine's own ports: the interrupt controller (nothing in service,
@@ -139,17 +113,13 @@ bool fm_out(uint16_t port, uint8_t value) {
 }
 
 void attach_ports() {
-  g_ports.clear();
-  g_ports.attach(0x20, 0x21, pic_in, pic_out);
-  g_ports.attach(0x40, timer_in, nullptr);
-  g_ports.attach(0x43, nullptr, timer_control_out);
-  g_ports.attach(0x388, 0x389, fm_in, fm_out);
-  g_ports.attach(0x330, 0x331, mpu401::port_in, mpu401::port_out);
-  video::attach_ports(g_ports);
-}
-
-uint32_t linear(uint16_t segment, uint16_t offset) {
-  return (static_cast<uint32_t>(segment) * 16 + offset) & (kMemorySize - 1);
+  bus::g_ports.clear();
+  bus::g_ports.attach(0x20, 0x21, pic_in, pic_out);
+  bus::g_ports.attach(0x40, timer_in, nullptr);
+  bus::g_ports.attach(0x43, nullptr, timer_control_out);
+  bus::g_ports.attach(0x388, 0x389, fm_in, fm_out);
+  bus::g_ports.attach(0x330, 0x331, mpu401::port_in, mpu401::port_out);
+  video::attach_ports(bus::g_ports);
 }
 
 void init_bios_data_area() {
@@ -169,15 +139,15 @@ void power_on(const MachineConfig &config, Host *host) {
   g_host = host ? host : &g_no_host;
   g_now = config.start_time;
   g_next_poll = g_now + kPollInterval;
-  g_video_access_cost = config.video_wait_states ? kVideoAccessCost : 0;
-  g_quiet_until = 0;
+  bus::g_video.cost = config.video_wait_states ? kVideoAccessCost : 0;
+  g_next_event = 0;
   g_interrupts = true;
   g_in_interrupt = false;
   g_waiting_for_key = false;
   g_ticks = config.start_ticks;
   g_vectors.fill(nullptr);
   g_vectors[8] = timer::bios_tick_handler;
-  g_memory.fill(0);
+  bus::g_ram.fill(0);
   g_reporter = nullptr;
   timer::reset(config.start_time);
   keyboard::reset();
@@ -220,7 +190,7 @@ void halt() {
     g_host->idle_until(until);
     g_now = until;
     g_next_poll = g_now + kPollInterval;
-    g_quiet_until = 0;
+    g_next_event = 0;
     return;
   }
   if (!deliver_due()) {
@@ -235,7 +205,7 @@ void halt() {
     }
   }
   g_next_poll = g_now + kPollInterval;
-  g_quiet_until = 0;
+  g_next_event = 0;
 }
 
 Isr get_vector(uint8_t number) {
@@ -247,49 +217,6 @@ void set_vector(uint8_t number, Isr handler) {
 
 void delay_iterations(uint32_t iterations) {
   spend(static_cast<Time>(iterations) * kDelayIterationCost);
-}
-
-// ---- Ports -------------------------------------------------------------------
-
-uint8_t in(uint16_t port) {
-  return access_after(kPortAccessCost, [port] { return g_ports.in(port); });
-}
-
-void out(uint16_t port, uint8_t value) {
-  access_after(kPortAccessCost, [port, value] { g_ports.out(port, value); });
-}
-
-// ---- Memory ------------------------------------------------------------------
-
-uint8_t peek(uint16_t segment, uint16_t offset) {
-  uint32_t address = linear(segment, offset);
-  if (address >= kVideoStart && address < kVideoEnd) {
-    return access_after(g_video_access_cost, [address] {
-      int byte = video::g_memory_card.read(address);
-      return byte < 0 ? uint8_t{0xFF} : static_cast<uint8_t>(byte);
-    });
-  }
-  return g_memory[address];
-}
-
-void poke(uint16_t segment, uint16_t offset, uint8_t value) {
-  uint32_t address = linear(segment, offset);
-  if (address >= kVideoStart && address < kVideoEnd) {
-    access_after(g_video_access_cost,
-                 [address, value] { video::g_memory_card.write(address, value); });
-  } else {
-    g_memory[address] = value;
-  }
-}
-
-uint16_t peekw(uint16_t segment, uint16_t offset) {
-  return static_cast<uint16_t>(peek(segment, offset) |
-                               peek(segment, static_cast<uint16_t>(offset + 1)) << 8);
-}
-
-void pokew(uint16_t segment, uint16_t offset, uint16_t value) {
-  poke(segment, offset, static_cast<uint8_t>(value));
-  poke(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
 // ---- BIOS video ----------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/bus.h"
+
 namespace pc {
 
 // Virtual time: thousandths of a PIT input cycle (1193182 cycles a second),
@@ -16,12 +18,8 @@ constexpr uint64_t kPitHz = 1193182;
 constexpr Time kTimePerCycle = 1000;
 constexpr Time kTimePerSecond = kPitHz * kTimePerCycle;
 constexpr Time kTickPeriod = 65536 * kTimePerCycle; // interrupt 8, ~18.2 Hz
-constexpr Time kPortAccessCost = 1193;              // ISA bus access, ~1 us
 constexpr Time kDelayIterationCost = 1193;          // one busy-loop iteration, ~1 us
-// A byte of the display adapter's memory: the 8-bit card holds the CPU in
-// wait states until its own memory cycle comes, about 1 us on the EGA, CGA
-// and Hercules cards alike, so drawing takes time on every adapter.
-constexpr Time kVideoAccessCost = 1193;
+// kPortAccessCost and kVideoAccessCost, what a bus cycle costs: pc/bus.h.
 
 enum class Adapter : uint8_t {
   ega,         // EGA with colour monitor (KXEGAHI, KXEGALO)

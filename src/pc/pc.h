@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/bus.h"
+
 namespace pc {
 
 // ---- CPU -------------------------------------------------------------------
@@ -25,14 +27,42 @@ void set_vector(uint8_t number, Isr handler); // DOS int 21h, AH=25h
 void delay_iterations(uint32_t iterations);
 
 // ---- I/O ports (8-bit) -------------------------------------------------------
-uint8_t in(uint16_t port);
-void out(uint16_t port, uint8_t value);
+// Each access costs kPortAccessCost; where no card answers, a read gives 0xFF.
+inline uint8_t in(uint16_t port) {
+  return bus::cycle(kPortAccessCost, [port] { return bus::g_ports.in(port); });
+}
+inline void out(uint16_t port, uint8_t value) {
+  bus::cycle(kPortAccessCost, [port, value] { bus::g_ports.out(port, value); });
+}
 
 // ---- Memory: segment:offset, offsets wrap inside their 64 KiB segment -------
-uint8_t peek(uint16_t segment, uint16_t offset);
-void poke(uint16_t segment, uint16_t offset, uint8_t value);
-uint16_t peekw(uint16_t segment, uint16_t offset); // little-endian
-void pokew(uint16_t segment, uint16_t offset, uint16_t value);
+// The RAM answers at once; the video adapter's memory costs kVideoAccessCost
+// a byte, and gives 0xFF where the card has none.
+inline uint8_t peek(uint16_t segment, uint16_t offset) {
+  uint32_t address = bus::linear(segment, offset);
+  if (!bus::in_video(address))
+    return bus::g_ram[address];
+  return bus::cycle(bus::g_video.cost, [address] {
+    int byte = bus::g_video.read(address);
+    return byte < 0 ? uint8_t{0xFF} : static_cast<uint8_t>(byte);
+  });
+}
+inline void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+  uint32_t address = bus::linear(segment, offset);
+  if (!bus::in_video(address))
+    bus::g_ram[address] = value;
+  else
+    bus::cycle(bus::g_video.cost, [address, value] { bus::g_video.write(address, value); });
+}
+// Little-endian, the low byte first.
+inline uint16_t peekw(uint16_t segment, uint16_t offset) {
+  uint8_t low = peek(segment, offset);
+  return static_cast<uint16_t>(low | peek(segment, static_cast<uint16_t>(offset + 1)) << 8);
+}
+inline void pokew(uint16_t segment, uint16_t offset, uint16_t value) {
+  poke(segment, offset, static_cast<uint8_t>(value));
+  poke(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
 
 // BIOS data area (segment 0x40) offsets the programs read.
 constexpr uint16_t kBiosDataSegment = 0x40;

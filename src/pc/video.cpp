@@ -63,13 +63,16 @@ void reset(Adapter adapter) {
   g_adapter = adapter;
   switch (adapter) {
   case Adapter::ega:
-    g_memory_card = {ega::read, ega::write};
+    bus::g_video.read = ega::read;
+    bus::g_video.write = ega::write;
     break;
   case Adapter::hercules:
-    g_memory_card = {hercules::read, hercules::write};
+    bus::g_video.read = hercules::read;
+    bus::g_video.write = hercules::write;
     break;
   default:
-    g_memory_card = {cga::read, cga::write};
+    bus::g_video.read = cga::read;
+    bus::g_video.write = cga::write;
     break;
   }
   ega::reset();
@@ -78,16 +81,14 @@ void reset(Adapter adapter) {
   g_changes.mark_all();
 }
 
-MemoryCard g_memory_card{ega::read, ega::write};
-
 bool read(uint32_t linear, uint8_t &value) {
-  int byte = g_memory_card.read(linear);
+  int byte = bus::g_video.read(linear);
   value = byte < 0 ? 0xFF : static_cast<uint8_t>(byte);
   return byte >= 0;
 }
 
 bool write(uint32_t linear, uint8_t value) {
-  return g_memory_card.write(linear, value);
+  return bus::g_video.write(linear, value);
 }
 
 void attach_ports(PortBus &bus) {

@@ -19,14 +19,9 @@ bool write(uint32_t linear, uint8_t value);
 bool port_in(uint16_t port, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value);
 
-// The same, as the machine's buses reach them: the adapter's own memory
-// functions, chosen by reset() rather than on every access, and its ports
-// on the bus.
-struct MemoryCard {
-  int (*read)(uint32_t linear); // the byte, or -1 where the card has no memory
-  bool (*write)(uint32_t linear, uint8_t value);
-};
-extern MemoryCard g_memory_card;
+// The same, as the machine's buses reach them: reset() puts the adapter's
+// own memory functions on the bus (bus::g_video), rather than choosing them
+// on every access, and attach_ports() its ports.
 void attach_ports(PortBus &bus);
 
 // BIOS int 10h services.

@@ -214,6 +214,59 @@ TEST_F(EgaTest, RotateFunctionsAndOtherModes) {
   gc(5, 0);
 }
 
+TEST_F(EgaTest, EveryWriteModeWithEveryFunctionInEitherOrderOfRegisters) {
+  // Planes 0 and 1 of address 0 hold 0xF0 and 0xCC (the latches below);
+  // the processor writes 0x3C to address 1 with the bit mask at 0x0F.
+  const uint8_t latches[2] = {0xF0, 0xCC};
+  auto combine = [](int function, uint8_t data, uint8_t latch) -> uint8_t {
+    switch (function) {
+    case 1:
+      return data & latch;
+    case 2:
+      return data | latch;
+    case 3:
+      return data ^ latch;
+    default:
+      return data;
+    }
+  };
+  for (int mode = 0; mode < 4; ++mode) {
+    for (int function = 0; function < 4; ++function) {
+      for (bool mode_first : {false, true}) {
+        pc::video::set_mode(0x10);
+        for (int plane = 0; plane < 2; ++plane) {
+          map_mask(static_cast<uint8_t>(1 << plane));
+          poke(0xA000, 0, latches[plane]);
+        }
+        map_mask(0x0F);
+        if (mode_first)
+          gc(5, static_cast<uint8_t>(mode));
+        gc(3, static_cast<uint8_t>(function << 3));
+        if (!mode_first)
+          gc(5, static_cast<uint8_t>(mode));
+        gc(8, 0x0F);
+        peek(0xA000, 0);
+        poke(0xA000, 1, 0x3C);
+        gc(5, 0);
+        for (int plane = 0; plane < 2; ++plane) {
+          uint8_t data = mode == 2 ? (0x3C >> plane & 1 ? 0xFF : 0x00) : 0x3C;
+          uint8_t expected = static_cast<uint8_t>((combine(function, data, latches[plane]) & 0x0F) |
+                                                  (latches[plane] & 0xF0));
+          if (mode == 1)
+            expected = latches[plane];
+          if (mode == 3) // not an EGA write mode: nothing is written
+            expected = 0;
+          gc(4, static_cast<uint8_t>(plane));
+          EXPECT_EQ(peek(0xA000, 1), expected)
+              << "mode " << mode << " function " << function << " plane " << plane << " mode first "
+              << mode_first;
+        }
+        gc(4, 0);
+      }
+    }
+  }
+}
+
 TEST_F(EgaTest, ModeSetRestoresDefaultsAndClearsMemory) {
   gc(0, 0x0F);
   gc(1, 0x0F);

@@ -1,5 +1,6 @@
 #include "host/run/capture.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -10,33 +11,41 @@ namespace host {
 
 namespace {
 
-bool write_file(const std::string &path, const std::string &content) {
+// 0, or the reason the file could not be written.
+int write_file(const std::string &path, const std::string &content) {
   FILE *file = std::fopen(path.c_str(), "wbe");
   if (!file)
-    return false;
-  bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  return std::fclose(file) == 0 && ok;
+    return errno;
+  int reason = 0;
+  if (std::fwrite(content.data(), 1, content.size(), file) != content.size())
+    reason = errno != 0 ? errno : EIO;
+  if (std::fclose(file) != 0 && reason == 0)
+    reason = errno != 0 ? errno : EIO;
+  return reason;
 }
 
 } // namespace
 
-CaptureResult write_capture(const Action &action, const Font &font, Phosphor phosphor) {
-  bool ok = true;
+CaptureResult write_capture(const Action &action, const Font &font, Phosphor phosphor,
+                            int &reason) {
+  reason = 0;
   if (action.kind == Action::Kind::state) {
-    ok = write_file(action.file, pc::report_state() + "\n");
+    reason = write_file(action.file, pc::report_state() + "\n");
   } else {
     pc::Picture picture = pc::scan_out();
     if (action.kind == Action::Kind::text) {
       if (picture.kind != pc::Picture::Kind::text)
         return CaptureResult::not_text;
-      ok = write_file(action.file, text_dump(picture.text));
+      reason = write_file(action.file, text_dump(picture.text));
     } else {
       Image image;
       render(picture, font, RenderSettings{phosphor, true, true}, image);
-      ok = write_png(action.file, image.width, image.height, image.pixels.data());
+      errno = 0;
+      if (!write_png(action.file, image.width, image.height, image.pixels.data()))
+        reason = errno != 0 ? errno : EIO;
     }
   }
-  return ok ? CaptureResult::written : CaptureResult::failed;
+  return reason == 0 ? CaptureResult::written : CaptureResult::failed;
 }
 
 } // namespace host

@@ -10,9 +10,9 @@ namespace host {
 enum class CaptureResult {
   written,
   not_text, // a text capture while the screen is in a graphics mode
-  failed,   // the file could not be written
+  failed,   // the file could not be written, for `reason` (an errno)
 };
 
-CaptureResult write_capture(const Action &action, const Font &font, Phosphor phosphor);
+CaptureResult write_capture(const Action &action, const Font &font, Phosphor phosphor, int &reason);
 
 } // namespace host

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace host {
 
-void exec_in_place(const std::string &path, const std::vector<std::string> &passed_on,
-                   const Continuation &continuation) {
+int exec_in_place(const std::string &path, const std::vector<std::string> &passed_on,
+                  const Continuation &continuation) {
   std::vector<std::string> args{path};
   args.insert(args.end(), passed_on.begin(), passed_on.end());
   for (std::string &option : continuation_options(continuation))
@@ -15,6 +17,7 @@ void exec_in_place(const std::string &path, const std::vector<std::string> &pass
     argv.push_back(arg.data());
   argv.push_back(nullptr);
   execv(path.c_str(), argv.data());
+  return errno;
 }
 
 } // namespace host

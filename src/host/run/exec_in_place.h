@@ -9,8 +9,8 @@
 
 namespace host {
 
-// Returns only when nothing started.
-void exec_in_place(const std::string &path, const std::vector<std::string> &passed_on,
-                   const Continuation &continuation);
+// Returns only when nothing started, with the reason (an errno).
+int exec_in_place(const std::string &path, const std::vector<std::string> &passed_on,
+                  const Continuation &continuation);
 
 } // namespace host

@@ -47,6 +47,12 @@ bool parse_continuation(const std::string &text, Continuation &continuation) {
       return false;
     continuation.script_due.push_back(due);
   }
+  // The program that passed it on was in tick TICKS: interrupt TICKS had
+  // been served and the next one had not. Any other time would start the
+  // clock where it can never reach its next interrupt.
+  uint64_t tick_start = static_cast<uint64_t>(continuation.ticks) * pc::kTickPeriod;
+  if (continuation.time < tick_start || continuation.time - tick_start >= pc::kTickPeriod)
+    return false;
   continuation.active = true;
   return true;
 }
@@ -117,9 +123,9 @@ const OptionSpec kOptions[] = {
     {"record", "FILE", Use::run, "write the run as a script that plays it again",
      set_path<&Options::record>},
     {"no-fm", nullptr, Use::setting, "the machine has no FM card",
-     set_flag<&Options::fm_card, false>},
+     set_flag<&Options::fm_card, false>, "fm"},
     {"mpu401", nullptr, Use::setting, "the machine has an emulated MPU-401",
-     set_flag<&Options::mpu401, true>},
+     set_flag<&Options::mpu401, true>, "no-mpu401"},
     {"mpu-log", "FILE", Use::run, "every byte the MPU-401 receives: \"TICK command|data 0xHH\"",
      set_path<&Options::mpu_log>},
     {"opl-log", "FILE", Use::run, "every FM register write: \"TICK 0xRR 0xVV\"",
@@ -133,10 +139,16 @@ const OptionSpec kOptions[] = {
      set_video_size},
     {"scale", "N", Use::setting, "window size: N times 640x480", set_scale},
     {"fullscreen", nullptr, Use::setting, "start in full screen (Alt+Enter toggles)",
-     set_flag<&Options::fullscreen, true>},
+     set_flag<&Options::fullscreen, true>, "no-fullscreen"},
     {"phosphor", "COLOUR", Use::setting, "monochrome monitor: white, green or amber", set_phosphor},
     {"pause-unfocused", nullptr, Use::setting, "the machine stops while the window has no focus",
-     set_flag<&Options::pause_unfocused, true>},
+     set_flag<&Options::pause_unfocused, true>, "no-pause-unfocused"},
+    // The usage shows these four in one line, under the first.
+    {"no-fullscreen", nullptr, Use::off, "turn a setting off again (the last one given wins)",
+     set_flag<&Options::fullscreen, false>},
+    {"fm", nullptr, Use::off, nullptr, set_flag<&Options::fm_card, true>},
+    {"no-mpu401", nullptr, Use::off, nullptr, set_flag<&Options::mpu401, false>},
+    {"no-pause-unfocused", nullptr, Use::off, nullptr, set_flag<&Options::pause_unfocused, false>},
     {"help", nullptr, Use::run, "this text", set_flag<&Options::help, true>},
     {kContinueOption + 2, "TIME,TICKS,NEXT[,DUE...]", Use::hidden, nullptr,
      [](Options &o, const std::string &v) { return parse_continuation(v, o.continuation); }},
@@ -175,7 +187,7 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
     else if (name.rfind("--", 0) == 0)
       option = find_option(name.substr(2));
     if (!option) {
-      error = "unknown option '" + printable(arg) + "'";
+      error = "unknown option '" + printable(cut_short(arg)) + "'";
       return false;
     }
     if (!option->value && has_value) {
@@ -190,7 +202,7 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       value = argv[++i];
     }
     if (!option->set(options, value)) {
-      error = "bad value '" + printable(value) + "' for option " + printable(name);
+      error = "bad value '" + printable(cut_short(value)) + "' for option " + printable(name);
       return false;
     }
     if (option->use != Use::hidden)
@@ -205,10 +217,17 @@ std::string usage(const char *program_name) {
   text += program_name;
   text += " [options]\n";
   for (const OptionSpec &option : kOptions) {
-    if (option.use == Use::hidden)
+    if (option.use == Use::hidden || (option.use == Use::off && !option.help))
       continue;
     std::string line = "  --";
     line += option.name;
+    if (option.use == Use::off) {
+      for (const OptionSpec &other : kOptions)
+        if (other.use == Use::off && &other != &option)
+          line += std::string(", --") + other.name;
+      text += line + '\n';
+      line.clear();
+    }
     if (option.value) {
       line += ' ';
       line += option.value;

@@ -50,6 +50,7 @@ struct OptionSpec {
     setting, // lasting: also a line of the settings file
     run,     // belongs to one run: the command line only
     hidden,  // passed on by exec in place: neither usage nor settings
+    off,     // turns a lasting flag off again: one usage line for all of them
   };
   const char *name;  // "scale"
   const char *value; // what the value is called in the usage ("N"); nullptr for a flag
@@ -59,6 +60,9 @@ struct OptionSpec {
   // Stores the value (ignored by a flag); false when it is not one this
   // option takes.
   bool (*set)(Options &options, const std::string &value);
+  // A lasting flag's form that turns it off ("fm" for "no-fm"): the last one
+  // given wins, and the settings file's NAME=no is this form.
+  const char *off = nullptr;
 };
 
 // The option named `name` (without the dashes); nullptr when none is.

@@ -56,14 +56,18 @@ const Action *ScriptSchedule::take_for_picture() {
 }
 
 std::optional<pc::Time> ScriptSchedule::next_wake() const {
+  // Captures on the way wake nothing themselves, but one that is not due
+  // yet holds back what comes after it: the halt ends at its moment.
+  pc::Time earliest = 0;
   for (size_t i = next_; i < actions_.size(); ++i) {
     const Action &action = actions_[i];
     if (action.tick > pc::ticks())
       return std::nullopt;
-    if (!acts_at_once(action))
-      continue;
     // A tick's keystrokes held back behind a fine time are due at once.
-    return action.after ? tick_time(action.tick) + *action.after : pc::Time{0};
+    if (action.after)
+      earliest = std::max(earliest, tick_time(action.tick) + *action.after);
+    if (acts_at_once(action))
+      return earliest;
   }
   return std::nullopt;
 }

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/picture/render.h"
 #include "host/run/blink.h"
 #include "host/run/capture.h"
 #include "host/run/exec_in_place.h"
+#include "host/run/output_file.h"
 #include "host/run/printable.h"
 #include "pc/keyboard.h"
 
@@ -84,9 +86,15 @@ void Session::run_actions(Moment moment, pc::Time now) {
       enter_keys(action->keys, moment, now);
       continue;
     }
-    recorder_.action(moment_time(moment, now), *action);
+    // A quit at a tick waits for the picture, as the captures before it do:
+    // written at its tick, it waits so when played again; at a fine time it
+    // would power off before they were taken.
+    bool at_once = ScriptSchedule::acts_at_once(*action);
+    bool waits = action->kind == Action::Kind::quit && !at_once;
+    recorder_.action(waits ? ScriptTime{pc::ticks(), std::nullopt} : moment_time(moment, now),
+                     *action);
     check_outputs();
-    if (ScriptSchedule::acts_at_once(*action))
+    if (at_once)
       throw pc::PowerOff{0};
   }
 }
@@ -187,16 +195,19 @@ void Session::take_due_captures() {
 }
 
 void Session::capture(const Action &action) {
-  switch (write_capture(action, font_, options_.phosphor)) {
+  int reason = 0;
+  switch (write_capture(action, font_, options_.phosphor, reason)) {
   case CaptureResult::written:
     captured(action);
     return;
   case CaptureResult::not_text:
-    std::fprintf(stderr, "%s: %s:%d: the screen is not in text mode; %s not written\n", name_,
+    // What a graphics mode leaves in the text memory is not on the screen:
+    // a capture of it would show what was never seen.
+    std::fprintf(stderr, "%s: %s:%d: the screen is in a graphics mode; %s not written\n", name_,
                  printable(options_.script).c_str(), action.line, printable(action.file).c_str());
-    return;
+    throw pc::PowerOff{1};
   case CaptureResult::failed:
-    std::fprintf(stderr, "%s: cannot write %s\n", name_, printable(action.file).c_str());
+    std::fprintf(stderr, "%s: %s\n", name_, cannot_write(action.file, reason).c_str());
     throw pc::PowerOff{1};
   }
 }
@@ -245,11 +256,15 @@ void Session::exec_program(const std::string &path) {
   if (access(path.c_str(), X_OK) != 0)
     return;
   Continuation continuation = hand_over();
-  exec_in_place(path, options_.passed_on, continuation);
+  int reason = exec_in_place(path, options_.passed_on, continuation);
 
-  // Nothing started: the program goes on as before.
+  // Nothing started (a file that is no program): the program goes on as
+  // before, with its keys and its sound.
+  std::fprintf(stderr, "%s: cannot start %s: %s\n", name_, printable(path).c_str(),
+               std::strerror(reason));
   for (uint16_t key : continuation.keys)
     pc::key_arrive(key);
+  sound_resumed();
 }
 
 Continuation Session::hand_over() {

@@ -100,6 +100,8 @@ protected:
   Continuation hand_over();
   // The process makes no more sound (it ends or execs): play out the rest.
   virtual void sound_finished() {}
+  // The exec failed after sound_finished(): the sound goes on as before.
+  virtual void sound_resumed() {}
 
   const char *name_;
   const Options &options_;

@@ -40,6 +40,7 @@ protected:
   void on_poll() override;
   void play_samples(const int16_t *frames, size_t count) override;
   void sound_finished() override;
+  void sound_resumed() override;
 
 private:
   using Clock = std::chrono::steady_clock;
@@ -54,6 +55,8 @@ private:
   // (false), handling the window's events each time the device wakes it.
   bool wait_for_device(uint64_t frame);
   void give_up_sound(const char *why);
+  // The sound device, or a one-line notice that there is none.
+  void open_sound();
   // Waits for an event until `wake` at the latest (sooner when a
   // controller's repeat is due) and handles what came; a key sets
   // key_arrived_.
@@ -83,6 +86,7 @@ private:
   SoundDevice sound_;
   pc::Time stream_origin_ = 0; // the time of the FM output's first frame
   bool measure_latency_ = false;
+  bool sound_handed_over_ = false; // closed for an exec that may yet fail
   std::vector<std::pair<uint64_t, int64_t>> latency_marks_;
 
   WallPace<Clock> pace_; // without a sound device, the wall sets the pace
