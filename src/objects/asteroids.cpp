@@ -12,8 +12,6 @@
 #include "world/player.h"
 #include "world/score.h"
 
-Asteroid g_asteroids[kAsteroidSlots];
-
 namespace {
 
 constexpr int16_t kBoxW = 12, kBoxH = 9;
@@ -46,7 +44,7 @@ void draw_asteroid(int slot) {
 }
 
 void init_asteroids() {
-  report_space();
+  report_space(g_stars, g_asteroids, g_saucers);
   for (Asteroid &rock : g_asteroids) {
     rock.active = kAllOnes;
     rock.x = random_world_x();

@@ -102,7 +102,7 @@ void draw_bomb(int slot) {
 }
 
 void init_bombers() {
-  report_bombers();
+  report_bombers(g_bombers, g_bombs);
   for (Bomber &bomber : g_bombers) {
     bomber.x = random_world_x();
     int16_t y;

@@ -22,7 +22,7 @@ constexpr int16_t kBoxW = 28, kBoxH = 8;
 
 // dy is left as it was: the jets start off the screen, where it is renewed.
 void fill_table(uint16_t count) {
-  report_enemy_jets();
+  report_enemy_jets(g_enemy_jets);
   g_enemy_jet_count = count;
   for (int slot = 0; slot < count; ++slot) {
     EnemyJet &jet = g_enemy_jets[slot];

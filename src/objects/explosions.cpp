@@ -60,7 +60,7 @@ void update_ground_blasts() {
 }
 
 void clear_ground_blasts() {
-  report_explosions();
+  report_explosions(g_ground_blasts, g_debris);
   for (GroundBlast &blast : g_ground_blasts)
     blast.active = 0;
 }
@@ -111,7 +111,7 @@ void update_debris() {
 }
 
 void clear_debris() {
-  report_explosions();
+  report_explosions(g_ground_blasts, g_debris);
   for (Fragment &piece : g_debris)
     piece.active = 0;
 }

@@ -74,7 +74,7 @@ void draw_flak_shell(int slot) {
 }
 
 void init_flak_guns() {
-  report_flak_guns();
+  report_flak_guns(g_flak_guns, g_flak_shells);
   for (FlakGun &gun : g_flak_guns) {
     gun.active = kAllOnes;
     gun.x = random_world_x();

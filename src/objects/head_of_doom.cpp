@@ -54,7 +54,7 @@ void draw_head_of_doom() {
 }
 
 void init_head_of_doom() {
-  report_head_of_doom();
+  report_head_of_doom(g_head_of_doom);
   HeadOfDoom &head = g_head_of_doom;
   head.active = kAllOnes;
   head.x = random_world_x();

@@ -42,7 +42,7 @@ void draw_target_indicator() {
 }
 
 void init_home_base() {
-  report_home_base();
+  report_home_base(g_hangar_x, g_target_indicator_image);
   if (!g.enable.home_base)
     return;
   g_hangar_x = h(59, 79);

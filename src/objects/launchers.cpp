@@ -100,7 +100,7 @@ void draw_rocket(int slot) {
 }
 
 void init_launchers() {
-  report_launchers();
+  report_launchers(g_launchers, g_rockets);
   for (Launcher &launcher : g_launchers) {
     launcher.active = kAllOnes;
     launcher.x = random_world_x();

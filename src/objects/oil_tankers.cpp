@@ -83,7 +83,7 @@ void draw_derrick(int slot) {
 }
 
 void init_oil_tankers() {
-  report_oil_tankers();
+  report_oil_tankers(g_oil_tankers);
   for (OilTanker &t : g_oil_tankers) {
     t.tank_active = kAllOnes;
     t.derrick_active = kAllOnes;

@@ -69,7 +69,7 @@ void draw_hostage() {
 }
 
 void init_quarters() {
-  report_quarters();
+  report_quarters(g_quarters, g_hostage);
   if (!g.enable.quarters)
     return;
   g_quarters.x = random_world_x();

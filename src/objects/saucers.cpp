@@ -12,8 +12,6 @@
 #include "world/player.h"
 #include "world/score.h"
 
-Saucer g_saucers[kSaucerSlots];
-
 namespace {
 
 constexpr int16_t kBoxW = 20, kBoxH = 8;
@@ -52,7 +50,7 @@ void draw_saucer(int slot) {
 }
 
 void init_saucers() {
-  report_space();
+  report_space(g_stars, g_asteroids, g_saucers);
   for (Saucer &saucer : g_saucers) {
     saucer.active = kAllOnes;
     saucer.x = random_world_x();

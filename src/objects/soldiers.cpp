@@ -95,7 +95,7 @@ void draw_soldier(int slot) {
 }
 
 void init_soldiers() {
-  report_soldiers();
+  report_soldiers(g_soldiers);
   for (Soldier &s : g_soldiers) {
     s.active = kAllOnes;
     s.x = random_world_x();

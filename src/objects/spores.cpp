@@ -82,7 +82,7 @@ void draw_spore(int slot) {
 }
 
 void init_spores() {
-  report_spores();
+  report_spores(g_spores);
   for (Spore &spore : g_spores) {
     spore.active = 0;
     spore.dx = 0;

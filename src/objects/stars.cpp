@@ -9,8 +9,6 @@
 #include "world/game_state.h"
 #include "world/helpers.h"
 
-Star g_stars[kStarSlots];
-
 namespace {
 int16_t field_period() {
   return h(319, 359);
@@ -26,7 +24,7 @@ void draw_star(int slot) {
 }
 
 void init_stars() {
-  report_space();
+  report_space(g_stars, g_asteroids, g_saucers);
   for (int slot = 0; slot < kStarSlots; ++slot) {
     g_stars[slot].x = random_range(0, field_period());
     g_stars[slot].y = random_range(20, v(330, 180));

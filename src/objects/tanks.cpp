@@ -76,7 +76,7 @@ void draw_tank_shell(int slot) {
 }
 
 void init_tanks() {
-  report_tanks();
+  report_tanks(g_tanks, g_tank_shells);
   for (int slot = 0; slot < kTankSlots; ++slot) {
     Tank &tank = g_tanks[slot];
     tank.x = random_world_x();

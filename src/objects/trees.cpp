@@ -20,7 +20,7 @@ void draw_tree(int slot) {
 }
 
 void init_trees() {
-  report_trees();
+  report_trees(g_trees);
   if (!g.enable.trees)
     return;
   for (Tree &tree : g_trees) {

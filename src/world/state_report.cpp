@@ -80,11 +80,11 @@ void json_slot(std::string &json, std::initializer_list<std::pair<const char *, 
 void add_state_table(const char *key, StateTableWriter write) {
   for (int i = 0; i < table_count; ++i)
     if (std::string(tables[i].key) == key) {
-      tables[i].write = write;
+      tables[i].write = std::move(write);
       return;
     }
   if (table_count < kMaxTables)
-    tables[table_count++] = StateTable{key, write};
+    tables[table_count++] = StateTable{key, std::move(write)};
 }
 
 std::string game_state_json() {

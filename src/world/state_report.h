@@ -3,6 +3,7 @@
 // machine, whose diagnostic side calls it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -15,9 +16,10 @@ void report_unsaved_scores(const uint8_t *flag);
 std::string game_state_json();
 
 // A kind's slot table in the report, an array under `key`: `write` appends
-// one json_slot per slot. A second call with the same key replaces the first,
-// so a kind may register from its init function.
-using StateTableWriter = void (*)(std::string &json);
+// one json_slot per slot. Tables appear in the order they were first added; a
+// second call with the same key replaces the writer in its place, so a kind
+// may register from its init function.
+using StateTableWriter = std::function<void(std::string &json)>;
 void add_state_table(const char *key, StateTableWriter write);
 
 // Appends {"name":value,...} to an array being written, with the comma.
