@@ -141,6 +141,27 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
         options.phosphor = Phosphor::amber;
       else
         return bad_value();
+    } else if (name == "--load" || name == "--kx-run") {
+      hidden = true; // passed on only while it still counts
+      if (!take_value())
+        return false;
+      if (value.empty())
+        return bad_value();
+      (name == "--load" ? options.states.load : options.states.run_file) = value;
+    } else if (name == "--kx-slot" || name == "--kx-script-at") {
+      hidden = true;
+      if (!take_value())
+        return false;
+      if (name == "--kx-slot" && (!parse_number(value, options.states.slot) ||
+                                  options.states.slot < 0 || options.states.slot > 9))
+        return bad_value();
+      if (name == "--kx-script-at" && !parse_number(value, options.states.script_at))
+        return bad_value();
+    } else if (name == "--kx-loaded" || name == "--kx-append") {
+      hidden = true;
+      if (!no_value())
+        return false;
+      (name == "--kx-loaded" ? options.states.loaded : options.states.append) = true;
     } else if (name == kContinueOption) {
       hidden = true;
       if (!take_value())
@@ -174,6 +195,7 @@ std::string usage(const char *program_name) {
           "                       TICK text FILE | TICK state FILE | TICK quit\n"
           "                       (TICK: timer interrupts, or TICK+MICROSECONDS after one)\n"
           "  --record FILE      write the run as a script that plays it again\n"
+          "  --load STATE       start at a saved state (saves/PROGRAM-slotN.txt)\n"
           "  --no-fm            the machine has no FM card\n"
           "  --mpu401           the machine has an emulated MPU-401\n"
           "  --mpu-log FILE     every byte the MPU-401 receives: \"TICK command|data 0xHH\"\n"
@@ -193,6 +215,22 @@ bool continues_a_run(int argc, char **argv) {
     if (argv[i] == option || std::string(argv[i]).rfind(option + "=", 0) == 0)
       return true;
   return false;
+}
+
+std::vector<std::string> state_options(const StateOptions &states) {
+  std::vector<std::string> out;
+  if (!states.load.empty())
+    out.push_back("--load=" + states.load);
+  if (states.loaded)
+    out.push_back("--kx-loaded");
+  if (states.append)
+    out.push_back("--kx-append");
+  out.push_back("--kx-slot=" + std::to_string(states.slot));
+  if (states.script_at > 0)
+    out.push_back("--kx-script-at=" + std::to_string(states.script_at));
+  if (!states.run_file.empty())
+    out.push_back("--kx-run=" + states.run_file);
+  return out;
 }
 
 std::vector<std::string> continuation_options(const Continuation &continuation) {

@@ -32,6 +32,7 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
     window = host.get();
     session = std::move(host);
   }
+  session->set_recorded(std::move(setup.run), std::move(setup.state));
   // The synthesizer runs only when someone listens.
   config.fm_output = !options.wav.empty() || (window && window->has_sound());
   return run_session(*session, config, program);

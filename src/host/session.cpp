@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "host/build_identity.h"
 #include "host/cp437.h"
 #include "host/png.h"
 #include "host/printable.h"
@@ -16,10 +17,11 @@ namespace host {
 
 namespace {
 
-// Keystrokes, and a quit at a fine time, act where they are due; captures
-// (and a quit at a tick) wait for a finished picture.
+// Keystrokes, the end of a state, and a quit at a fine time, act where they
+// are due; captures (and a quit at a tick) wait for a finished picture.
 bool acts_at_once(const Action &action) {
-  return action.kind == Action::Kind::keys || (action.kind == Action::Kind::quit && action.after);
+  return action.kind == Action::Kind::keys || action.kind == Action::Kind::saved ||
+         (action.kind == Action::Kind::quit && action.after);
 }
 
 bool write_file(const std::string &path, const std::string &content) {
@@ -34,7 +36,8 @@ bool write_file(const std::string &path, const std::string &content) {
 
 Session::Session(const char *program_name, const Options &options, std::vector<Action> actions,
                  const Font &font)
-    : name_(program_name), options_(options), font_(font), actions_(std::move(actions)) {
+    : name_(program_name), options_(options), font_(font), actions_(std::move(actions)),
+      slot_(options.states.slot) {
   const Continuation &continuation = options.continuation;
   if (continuation.active) {
     next_ = std::min(continuation.script_next, actions_.size());
@@ -45,7 +48,7 @@ Session::Session(const char *program_name, const Options &options, std::vector<A
 }
 
 bool Session::open_outputs(std::string &error) {
-  bool append = options_.continuation.active;
+  bool append = options_.continuation.active || options_.states.append;
   if (!options_.opl_log.empty() && !opl_log_.open(options_.opl_log, append, error))
     return false;
   if (!options_.mpu_log.empty() && !mpu_log_.open(options_.mpu_log, append, error))
@@ -60,24 +63,41 @@ bool Session::open_outputs(std::string &error) {
       return false;
     }
   }
-  if (!options_.record.empty()) {
-    if (!recorder_.open(options_.record, append, error))
-      return false;
+  // The run so far: the program this one replaces hands it over in a file;
+  // a state being loaded is its start.
+  bool continues = options_.continuation.active;
+  std::string so_far;
+  if (continues && !options_.states.run_file.empty()) {
+    std::string ignored;
+    read_whole_file(options_.states.run_file, so_far, ignored);
+    unlink(options_.states.run_file.c_str());
+  } else if (state_) {
+    so_far = state_->text;
+  }
+  if (!recorder_.open(so_far, options_.record, continues, error))
+    return false;
+  recorder_.set_muted(loading_);
+  if (continues) {
+    recorder_.comment(std::string(name_) + " continues the run");
+  } else {
     std::string machine =
         (options_.fm_card ? "" : " --no-fm") + std::string(options_.mpu401 ? " --mpu401" : "");
-    recorder_.comment(append ? std::string(name_) + " continues the run"
-                             : "recorded by " + std::string(name_) +
-                                   "; play it again with --script FILE" + machine);
-    if (!recorder_.problem().empty()) {
-      error = recorder_.problem();
-      return false;
-    }
+    recorder_.comment("recorded by " + std::string(name_) + "; play it again with --script FILE" +
+                      machine);
+    recorder_.build(build_identity());
+  }
+  recorder_.program(name_);
+  if (!recorder_.problem().empty()) {
+    error = recorder_.problem();
+    return false;
   }
   return true;
 }
 
 void Session::start() {
   running_ = true;
+  if (!run_.files.empty())
+    pc::use_memory_files(run_.files);
   // Already recorded by the program that left them.
   for (uint16_t word : options_.continuation.keys)
     pc::key_arrive(word);
@@ -128,6 +148,13 @@ void Session::run_actions(Moment moment, pc::Time now) {
       enter_keys(action.keys, moment, now);
       continue;
     }
+    if (action.kind == Action::Kind::saved) {
+      // The end of the state being loaded; in a script played as it is,
+      // nothing.
+      if (loading_ && next_ == state_->actions.size())
+        go_live();
+      continue;
+    }
     recorder_.action(moment_time(moment, now), action);
     check_outputs();
     if (at_once)
@@ -153,9 +180,17 @@ std::optional<pc::Time> Session::next_wake() const {
 
 void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now) {
   std::vector<uint16_t> entered;
-  for (const Keystroke &key : keys)
+  for (const Keystroke &key : keys) {
+    if (std::optional<HostKey> own = host_key_for(key)) {
+      // Kept by the host; what entered before it is recorded first.
+      recorder_.keys(moment_time(moment, now), entered);
+      entered.clear();
+      host_key(*own, moment, now);
+      continue;
+    }
     if (std::optional<uint16_t> word = press(key))
       entered.push_back(*word);
+  }
   recorder_.keys(moment_time(moment, now), entered);
   check_outputs();
 }
@@ -274,7 +309,7 @@ void Session::capture(const Action &action) {
 }
 
 void Session::fm_register_written(uint8_t reg, uint8_t value) {
-  if (!opl_log_.is_open())
+  if (!opl_log_.is_open() || loading_)
     return;
   char line[32];
   int n = std::snprintf(line, sizeof line, "%u 0x%02X 0x%02X\n", pc::ticks(), reg, value);
@@ -283,7 +318,7 @@ void Session::fm_register_written(uint8_t reg, uint8_t value) {
 }
 
 void Session::mpu_byte_received(bool command, uint8_t value) {
-  if (!mpu_log_.is_open())
+  if (!mpu_log_.is_open() || loading_)
     return;
   char line[32];
   int n = std::snprintf(line, sizeof line, "%u %s 0x%02X\n", pc::ticks(),
@@ -293,6 +328,8 @@ void Session::mpu_byte_received(bool command, uint8_t value) {
 }
 
 void Session::fm_samples(const int16_t *frames, size_t count) {
+  if (loading_)
+    return; // the sound of a load is not heard
   bool was_full = wav_.full();
   wav_.write(frames, count);
   if (wav_.is_open() && !was_full && wav_.full())
@@ -315,9 +352,12 @@ void Session::exec_program(const std::string &path) {
   if (access(path.c_str(), X_OK) != 0)
     return;
   Continuation continuation = hand_over();
+  StateOptions states = passed_states(&continuation);
   std::vector<std::string> args{path};
   args.insert(args.end(), options_.passed_on.begin(), options_.passed_on.end());
   for (std::string &option : continuation_options(continuation))
+    args.push_back(std::move(option));
+  for (std::string &option : state_options(states))
     args.push_back(std::move(option));
   std::vector<char *> argv;
   for (std::string &arg : args)
@@ -326,6 +366,8 @@ void Session::exec_program(const std::string &path) {
   execv(path.c_str(), argv.data());
 
   // Nothing started: the program goes on as before.
+  if (!states.run_file.empty())
+    unlink(states.run_file.c_str());
   for (uint16_t key : continuation.keys)
     pc::key_arrive(key);
 }

@@ -28,6 +28,7 @@
 #include "host/output_file.h"
 #include "host/recorder.h"
 #include "host/script.h"
+#include "host/states.h"
 #include "host/wav_writer.h"
 #include "pc/machine.h"
 
@@ -37,6 +38,14 @@ class Session : public pc::Host {
 public:
   Session(const char *program_name, const Options &options, std::vector<Action> actions,
           const Font &font);
+
+  // What the input carries besides its actions (before open_outputs): the
+  // script's files, which the run then keeps in memory; or, with `state`,
+  // the state whose keys are the first `state->actions.size()` actions and
+  // which the run loads before it goes on.
+  void set_recorded(RecordedRun run, std::optional<State> state);
+  // A state is being loaded: the run has not reached its end yet.
+  bool loading() const { return loading_; }
 
   // Opens the logs, the WAV file and the recording (appending when
   // continuing a run). Returns false with a one-line `error`.
@@ -61,6 +70,8 @@ public:
   void mpu_byte_received(bool command, uint8_t value) override;
   void fm_samples(const int16_t *frames, size_t count) override;
   void exec_program(const std::string &path) override;
+  void file_first_opened(const std::string &name,
+                         const std::optional<std::string> &contents) override;
 
 protected:
   // The host's part of a halt: wait until `until`, or until a key is pressed
@@ -91,6 +102,12 @@ protected:
   Continuation hand_over();
   // The process makes no more sound (it ends or execs): play out the rest.
   virtual void sound_finished() {}
+  // A load has reached its state's end: the host's clock and sound start
+  // from here.
+  virtual void went_live() {}
+  // A short message for the player ("saved to slot 3"): the window shows it
+  // in its title for a while. Every host writes it on standard error too.
+  virtual void show_note(const std::string &note) { (void)note; }
 
   const char *name_;
   const Options &options_;
@@ -107,6 +124,16 @@ private:
   ScriptTime moment_time(Moment moment, pc::Time now) const;
   void record_power_off(const pc::PowerOff &off, pc::Time now);
   void capture(const Action &action);
+  // The host's keys (session_states.cpp).
+  void host_key(HostKey key, Moment moment, pc::Time now);
+  void save_state(Moment moment, pc::Time now);
+  void load_state();
+  void go_live();
+  // On standard error (with `detail`) and in the host's own way.
+  void note(const std::string &text, const std::string &detail = "");
+  // What the program started next takes on: the state options, and the
+  // script's place counted in the script alone.
+  StateOptions passed_states(Continuation *continuation);
   void flush_outputs();
   // Reports the first output that failed; during the run it ends the run.
   void check_outputs();
@@ -123,6 +150,11 @@ private:
   std::optional<pc::Time> polling_since_; // first empty poll once the script was done
   bool running_ = false;                  // between start() and finish()
   bool output_failed_ = false;            // and its message written
+  RecordedRun run_;                       // the script's, or the state's being loaded
+  bool script_files_ = false;             // the script carries files: they stay in memory
+  std::optional<State> state_;            // being loaded, or loaded
+  bool loading_ = false;
+  int slot_ = 0;
 };
 
 } // namespace host

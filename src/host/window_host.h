@@ -39,6 +39,8 @@ protected:
   void on_poll() override;
   void play_samples(const int16_t *frames, size_t count) override;
   void sound_finished() override;
+  void went_live() override;
+  void show_note(const std::string &note) override;
 
 private:
   using Clock = std::chrono::steady_clock;
@@ -72,6 +74,8 @@ private:
   void wait_while_paused();
   // At a halt, the picture finished: the screenshot asked for, the pause.
   void halt_comforts();
+  // The title: the program's name, and a note for a few seconds.
+  void update_title();
   bool blink_phase() const;
   bool cursor_phase() const;
 
@@ -94,6 +98,8 @@ private:
   bool dirty_ = true; // the whole window must be drawn again
   bool paused_ = false;
   bool screenshot_asked_ = false; // taken at the next halt: a finished picture
+  std::string note_;              // shown in the title until note_until_
+  Clock::time_point note_until_;
   Gamepad gamepad_;
 };
 

@@ -3,6 +3,8 @@
 // and its sound. The game never includes this header.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,13 @@ public:
   // Replace this process with the program file `path` (already resolved).
   // Returns only when it could not be started.
   virtual void exec_program(const std::string &path) { (void)path; }
+  // The program opens the file `name` (DOS's upper-case spelling) for the
+  // first time on this machine; `contents` is what it holds then (none: no
+  // such file). A recording keeps it, so that a replay reads the same.
+  virtual void file_first_opened(const std::string &name,
+                                 const std::optional<std::string> &contents) {
+    (void)name, (void)contents;
+  }
 };
 
 constexpr int kFmSampleRate = 49716;
@@ -89,6 +98,13 @@ struct PowerOff {
 };
 
 void power_on(const MachineConfig &config, Host *host);
+
+// Files the DOS services keep in memory from now on, by name (compared
+// without regard to case): the contents, or none for a file that is missing.
+// The host's file of such a name is neither read nor written; writes stay in
+// memory. A machine powered on keeps none.
+using MemoryFiles = std::map<std::string, std::optional<std::string>>;
+void use_memory_files(const MemoryFiles &files);
 const MachineConfig &config();
 Time now();
 uint32_t ticks(); // timer interrupts delivered since power on (incl. start_ticks)

@@ -10,7 +10,7 @@ file(GLOB web_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/*.cpp
 list(FILTER web_host_sources EXCLUDE REGEX "/(window_host|sdl_keys|png|run|main|gamepad|sound_device|screenshot)\\.cpp$")
 add_library(kx_host STATIC ${web_host_sources})
 target_include_directories(kx_host PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(kx_host PUBLIC kx_pc ZLIB::ZLIB)
+target_link_libraries(kx_host PUBLIC kx_pc kx_build_identity ZLIB::ZLIB)
 
 set(program_sources)
 foreach(program kxstart kxegahi kxegalo kxherc kxcolor)

@@ -13,6 +13,7 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   // The synthesizer runs only when someone listens.
   config.fm_output = !setup.options.wav.empty() || !setup.options.headless;
   WebHost session(info.name, setup.options, std::move(setup.actions), *setup.font);
+  session.set_recorded(std::move(setup.run), std::move(setup.state));
   return run_session(session, config, program);
 }
 
