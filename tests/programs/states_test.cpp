@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "window_run.h"
 
 namespace {
 
@@ -209,6 +210,42 @@ TEST(States, TheLoadKeyRunsTheStateAgainAndTheRecordingFollows) {
     ASSERT_EQ(run(replay, program, recording), 0) << replay.read("log.txt");
     EXPECT_EQ(replay.read("reloaded.png"), dir.read("reloaded.png"));
   }
+}
+
+// The real keys in the window: F2 in play, a dive, F4. The window comes
+// back at the save and the game goes on from there; the recording, replayed
+// headless, gives the captures the window took after the load.
+TEST(States, SavedAndLoadedWithTheKeysOfTheWindow) {
+  if (!window_run::available())
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  GameDirectory played;
+  played.write("s.txt", "150 state a.json\n150 screen a.png\n");
+  int status =
+      window_run::run(played.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE",
+                      "--script s.txt --record rec.txt --scale 1", "KXEGAHI",
+                      "focus; sleep 0.4\n"
+                      "press p; sleep 0.5; press space; sleep 0.6; press Return; sleep 0.7\n"
+                      "press Up Up Right; sleep 0.3; press F2; sleep 0.5\n"
+                      "press Down Down Down; sleep 0.5; press F4; sleep 1\n"
+                      "focus; press space; sleep 0.3; press space; sleep 6; close");
+  ASSERT_EQ(status, 0) << played.read("err.txt");
+  std::string errors = played.read("err.txt");
+  EXPECT_NE(errors.find("KXEGAHI: saved to slot 0 (saves/KXEGAHI-slot0.txt)\n"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("KXEGAHI: loaded slot 0\n"), std::string::npos) << errors;
+  std::string recording = played.read("rec.txt");
+  std::string state = played.read("saves/KXEGAHI-slot0.txt");
+  EXPECT_EQ(recording.substr(0, state.rfind('\n', state.size() - 2) + 1),
+            state.substr(0, state.rfind('\n', state.size() - 2) + 1));
+  EXPECT_EQ(recording.find(" key 0x5000"), std::string::npos) << recording; // the dive is gone
+  ASSERT_NE(played.read("a.json").find("\"screen\":\"playing\""), std::string::npos)
+      << played.read("a.json");
+
+  GameDirectory replayed;
+  EXPECT_EQ(program_run::run_program(replayed.path(), "KXEGAHI", recording), 0)
+      << replayed.read("log.txt");
+  for (const char *file : {"a.json", "a.png"})
+    EXPECT_EQ(replayed.read(file), played.read(file)) << file;
 }
 
 TEST(States, SlotsAreChosenAndAnEmptySlotSaysSo) {
