@@ -34,7 +34,8 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   }
   session->set_recorded(std::move(setup.run), std::move(setup.state));
   // The synthesizer runs only when someone listens.
-  config.fm_output = !options.wav.empty() || (window && window->has_sound());
+  session->want_fm_output(!options.wav.empty() || (window && window->has_sound()));
+  config.fm_output = session->fm_output_at_power_on();
   return run_session(*session, config, program);
 }
 

@@ -46,6 +46,10 @@ public:
   void set_recorded(RecordedRun run, std::optional<State> state);
   // A state is being loaded: the run has not reached its end yet.
   bool loading() const { return loading_; }
+  // Whether the FM card's sound is made (someone listens, or a WAV file):
+  // not while a state loads, from its end on.
+  void want_fm_output(bool wanted) { fm_wanted_ = wanted; }
+  bool fm_output_at_power_on() const { return fm_wanted_ && !loading_; }
 
   // Opens the logs, the WAV file and the recording (appending when
   // continuing a run). Returns false with a one-line `error`.
@@ -154,6 +158,7 @@ private:
   bool script_files_ = false;             // the script carries files: they stay in memory
   std::optional<State> state_;            // being loaded, or loaded
   bool loading_ = false;
+  bool fm_wanted_ = false;
   int slot_ = 0;
 };
 

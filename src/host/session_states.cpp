@@ -155,8 +155,9 @@ void Session::load_state() {
 }
 
 void Session::go_live() {
-  pc::fm_render_to_now(); // the sound up to here belongs to the load
   loading_ = false;
+  if (fm_wanted_)
+    pc::fm_start_output();
   recorder_.set_muted(false);
   if (!script_files_)
     pc::use_memory_files({}); // the player's own files from here on

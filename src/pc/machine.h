@@ -123,6 +123,11 @@ void fm_render_to_now();
 // writes sound from the end of what was already made.
 void fm_render_to(Time until);
 
+// Starts the FM output now on a machine powered on without it (a run that
+// went silently up to here goes on with sound): the chip starts from the
+// registers as they are.
+void fm_start_output();
+
 // Test/diagnostic hook: the game can register a function that describes its
 // state as one JSON object; the host's `state` capture calls it.
 using StateReporter = std::string (*)();

@@ -10,10 +10,11 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   if (std::optional<int> status = read_setup(argc, argv, info, false, setup))
     return *status;
   pc::MachineConfig config = machine_config(info, setup.options);
-  // The synthesizer runs only when someone listens.
-  config.fm_output = !setup.options.wav.empty() || !setup.options.headless;
   WebHost session(info.name, setup.options, std::move(setup.actions), *setup.font);
   session.set_recorded(std::move(setup.run), std::move(setup.state));
+  // The synthesizer runs only when someone listens.
+  session.want_fm_output(!setup.options.wav.empty() || !setup.options.headless);
+  config.fm_output = session.fm_output_at_power_on();
   return run_session(session, config, program);
 }
 
