@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/font.h"
-#include "host/presenter.h"
+#include "host/picture/font.h"
+#include "host/picture/presenter.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/cp437.h"
+#include "host/picture/cp437.h"
 
 struct Grid {
   uint8_t cells[25][80];

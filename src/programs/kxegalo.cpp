@@ -1,5 +1,5 @@
 #include "display/build.h"
-#include "host/run.h"
+#include "host/entry.h"
 #include "menus/game_program.h"
 
 int main(int argc, char **argv) {

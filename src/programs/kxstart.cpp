@@ -1,5 +1,5 @@
 // KXSTART: the adapter selection launcher.
-#include "host/run.h"
+#include "host/entry.h"
 #include "launcher/launcher.h"
 
 int main(int argc, char **argv) {

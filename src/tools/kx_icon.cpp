@@ -10,7 +10,7 @@
 
 #include "display/build.h"
 #include "display/display.h"
-#include "host/png.h"
+#include "host/picture/png.h"
 #include "pc/machine.h"
 #include "world/jet_art.h"
 

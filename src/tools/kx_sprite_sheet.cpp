@@ -7,7 +7,7 @@
 
 #include "display/build.h"
 #include "display/sprite_sheet.h"
-#include "host/png.h"
+#include "host/picture/png.h"
 #include "pc/machine.h"
 #include "tools/sprite_list.h"
 

@@ -1,0 +1,18 @@
+// The page's start of a program: as on the command line (without a
+// settings file), with the web host.
+#include "host/page/web_host.h"
+#include "host/run/program_setup.h"
+
+namespace host {
+
+int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
+  ProgramSetup setup;
+  if (std::optional<int> status = read_setup(argc, argv, info, false, setup))
+    return *status;
+  pc::MachineConfig config = machine_config(info, setup.options);
+  WebHost session(info.name, setup.options, std::move(setup.actions), *setup.font);
+  session.set_recorded(std::move(setup.run), std::move(setup.state));
+  return run_session(session, config, program);
+}
+
+} // namespace host

@@ -1,0 +1,72 @@
+// PNG files of pictures for the page, written with zlib alone (the page has
+// no libpng): one IDAT of the unfiltered rows. Same pixels as the native
+// writer, not the same bytes.
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/picture/png.h"
+
+namespace host {
+
+namespace {
+
+void put32(std::vector<uint8_t> &out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void put_chunk(std::vector<uint8_t> &out, const char *type, const std::vector<uint8_t> &data) {
+  put32(out, static_cast<uint32_t>(data.size()));
+  size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+  put32(out, static_cast<uint32_t>(crc));
+}
+
+} // namespace
+
+bool write_png(const std::string &path, int width, int height, const uint32_t *pixels,
+               PngFile mode) {
+  if (width <= 0 || height <= 0)
+    return false;
+  std::vector<uint8_t> raw;
+  raw.reserve(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0); // filter: none
+    for (int x = 0; x < width; ++x) {
+      uint32_t pixel = pixels[static_cast<size_t>(y) * width + x];
+      raw.push_back(static_cast<uint8_t>(pixel >> 16));
+      raw.push_back(static_cast<uint8_t>(pixel >> 8));
+      raw.push_back(static_cast<uint8_t>(pixel));
+    }
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+    return false;
+  packed.resize(packed_size);
+
+  std::vector<uint8_t> header;
+  put32(header, static_cast<uint32_t>(width));
+  put32(header, static_cast<uint32_t>(height));
+  header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, no filter, no interlace
+  std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  put_chunk(out, "IHDR", header);
+  put_chunk(out, "IDAT", packed);
+  put_chunk(out, "IEND", {});
+
+  FILE *file = std::fopen(path.c_str(), mode == PngFile::create_new ? "wbx" : "wb");
+  if (!file)
+    return false;
+  bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok)
+    std::remove(path.c_str());
+  return ok;
+}
+
+} // namespace host

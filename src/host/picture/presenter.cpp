@@ -1,0 +1,148 @@
+#include "host/picture/presenter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/picture/rect_merge.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kTextRows = 25;
+
+bool row_blinks(const pc::TextScreen &screen, int row) {
+  const uint16_t *cells = screen.cells + row * 80;
+  return std::any_of(cells, cells + 80, [](uint16_t cell) { return (cell & 0x8000) != 0; });
+}
+
+// The first column of [first, end) where the rows differ (end when none),
+// and one past the last (first when none): eight pixels a compare where
+// they are the same.
+int first_difference(const uint32_t *a, const uint32_t *b, int first, int end) {
+  while (end - first >= 8 && std::memcmp(a + first, b + first, 32) == 0)
+    first += 8;
+  while (first < end && a[first] == b[first])
+    ++first;
+  return first;
+}
+
+int end_of_difference(const uint32_t *a, const uint32_t *b, int first, int end) {
+  while (end - first >= 8 && std::memcmp(a + end - 8, b + end - 8, 32) == 0)
+    end -= 8;
+  while (end > first && a[end - 1] == b[end - 1])
+    --end;
+  return end;
+}
+
+} // namespace
+
+bool Presenter::update_image(bool blink_on, bool cursor_on) {
+  bool any = pc::scan_out_changes(picture_, changed_);
+  const bool was_text = image_is_text_;
+  if (picture_.kind == pc::Picture::Kind::graphics) {
+    if (!any)
+      return false;
+    image_is_text_ = false;
+    bool resized = was_text || image_.width != picture_.width || image_.height != picture_.height;
+    image_.width = picture_.width;
+    image_.height = picture_.height;
+    image_.pixels.resize(picture_.pixels.size());
+    image_rows_.assign(static_cast<size_t>(image_.height), Span{});
+    bool recolour = picture_.hercules && phosphor_ != Phosphor::white;
+    uint32_t lit = phosphor_colour(phosphor_);
+    size_t width = static_cast<size_t>(image_.width);
+    bool any_row = false;
+    for (size_t y = 0; y < image_rows_.size(); ++y) {
+      if (!resized && !changed_[y])
+        continue;
+      const uint32_t *from = &picture_.pixels[y * width];
+      uint32_t *to = &image_.pixels[y * width];
+      // XOR drawing erases and draws again: a row written to is often as
+      // it was (a sprite that stays in place).
+      if (recolour) {
+        row_.resize(width);
+        std::transform(from, from + width, row_.begin(),
+                       [lit](uint32_t p) { return p ? lit : 0u; });
+        from = row_.data();
+      }
+      Span span{0, image_.width};
+      if (!resized) {
+        span.first = first_difference(to, from, span.first, span.end);
+        if (span.empty())
+          continue;
+        span.end = end_of_difference(to, from, span.first, span.end);
+      }
+      std::memcpy(to + span.first, from + span.first,
+                  static_cast<size_t>(span.end - span.first) * 4);
+      image_rows_[y] = span;
+      any_row = true;
+    }
+    return any_row;
+  }
+  uint8_t rows[kTextRows] = {};
+  if (any)
+    std::copy(changed_.begin(), changed_.begin() + kTextRows, rows);
+  const pc::TextScreen &screen = picture_.text;
+  if (blink_on != shown_blink_)
+    for (int row = 0; row < kTextRows; ++row)
+      rows[row] |= row_blinks(screen, row);
+  if (cursor_on != shown_cursor_ && screen.cursor_visible)
+    rows[screen.cursor_row] = 1;
+  if (was_text && std::none_of(std::begin(rows), std::end(rows), [](uint8_t r) { return r; }))
+    return false;
+  image_is_text_ = true;
+  render_text_rows(screen, font_, RenderSettings{phosphor_, blink_on, cursor_on},
+                   was_text ? rows : nullptr, image_);
+  shown_blink_ = blink_on;
+  shown_cursor_ = cursor_on;
+  image_rows_.assign(static_cast<size_t>(image_.height), Span{});
+  int cell_height = image_.height / kTextRows;
+  for (int row = 0; row < kTextRows; ++row)
+    if (!was_text || rows[row])
+      std::fill_n(image_rows_.begin() + row * cell_height, cell_height, Span{0, image_.width});
+  return true;
+}
+
+const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on, bool cursor_on,
+                                            bool redraw) {
+  drawn_.clear();
+  bool image_changed = update_image(blink_on, cursor_on);
+  if (image_.width == 0 || target.width <= 0 || target.height <= 0)
+    return drawn_;
+  // The largest 4:3 area that fits, centred.
+  Rect area{0, 0, target.width, target.width * 3 / 4};
+  if (area.h > target.height) {
+    area.h = target.height;
+    area.w = target.height * 4 / 3;
+  }
+  area.x = (target.width - area.w) / 2;
+  area.y = (target.height - area.h) / 2;
+  if (area.w <= 0 || area.h <= 0)
+    return drawn_;
+  bool moved = area.x != area_.x || area.y != area_.y || area.w != area_.w || area.h != area_.h;
+  bool full = redraw || moved || !scaler_.matches(image_.width, image_.height, area.w, area.h);
+  if (!full && !image_changed)
+    return drawn_;
+  if (full) {
+    for (int y = 0; y < target.height; ++y)
+      std::fill_n(target.pixels + static_cast<size_t>(y) * target.pitch, target.width, 0u);
+    if (!scaler_.matches(image_.width, image_.height, area.w, area.h))
+      scaler_.configure(image_.width, image_.height, area.w, area.h);
+    area_ = area;
+  }
+  uint32_t *origin = target.pixels + static_cast<size_t>(area.y) * target.pitch + area.x;
+  scaler_.scale(image_, full ? nullptr : image_rows_.data(), origin, target.pitch, drawn_);
+  if (full) {
+    drawn_.assign(1, Rect{0, 0, target.width, target.height});
+  } else {
+    for (Rect &rect : drawn_) {
+      rect.x += area.x;
+      rect.y += area.y;
+    }
+    merge_rects(drawn_);
+  }
+  return drawn_;
+}
+
+} // namespace host

@@ -1,0 +1,52 @@
+// The window's picture path: from the adapter's finished frame to the
+// window's pixels at the cost of what changed. The adapter says which rows
+// it wrote; only those are turned into pixels and only the window rows that
+// show them are scaled again. Knows nothing of SDL, so that it can be
+// measured alone.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "host/picture/font.h"
+#include "host/picture/render.h"
+#include "host/picture/scaler.h"
+#include "pc/machine.h"
+
+namespace host {
+
+class Presenter {
+public:
+  Presenter(const Font &font, Phosphor phosphor) : font_(font), phosphor_(phosphor) {}
+
+  // The window's pixels, 0x00RRGGBB, `pitch` pixels from row to row.
+  struct Target {
+    uint32_t *pixels = nullptr;
+    int pitch = 0, width = 0, height = 0;
+  };
+
+  // Brings `target` up to date: the picture at 4:3 in the middle, black
+  // around it. `blink_on` and `cursor_on` are the text screen's blink
+  // phases. `redraw` draws everything (a new or exposed window). Returns the
+  // rectangles of the target that were drawn.
+  const std::vector<Rect> &present(const Target &target, bool blink_on, bool cursor_on,
+                                   bool redraw);
+
+private:
+  // Notes in image_rows_ the parts of image_ made again.
+  bool update_image(bool blink_on, bool cursor_on);
+
+  const Font &font_;
+  Phosphor phosphor_;
+  pc::Picture picture_;
+  std::vector<uint8_t> changed_; // per picture row (text: per character row)
+  Image image_;
+  std::vector<Span> image_rows_; // per image row: the columns drawn again
+  std::vector<uint32_t> row_;    // one row in the phosphor's colour
+  bool image_is_text_ = false;
+  bool shown_blink_ = true, shown_cursor_ = true;
+  Scaler scaler_;
+  Rect area_;
+  std::vector<Rect> drawn_;
+};
+
+} // namespace host

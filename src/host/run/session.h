@@ -1,0 +1,166 @@
+// The host's side of one program run that every host shares: the script
+// (keystrokes and captures at their times), the recording, the logs, the
+// WAV file and exec in place.
+//
+// Keystrokes of tick N enter the BIOS buffer just before interrupt N.
+// Captures wait for a finished picture: an action of tick N that captures
+// is taken at the first halt after interrupt N has been served (the program
+// has drawn its frame for that tick), or when the program waits for a key.
+//
+// Actions at a fine time (TICK+MICROSECONDS, after interrupt TICK has been
+// served) act where the host is consulted: a halt's idle_until, which ends
+// at the moment a keystroke or quit is due, and poll(). A window host takes
+// its own keyboard at exactly these two points too (wait_until and
+// on_poll), and the recording writes every keystroke at the moment of the
+// point it entered at, so a recording gives the same run in every host.
+//
+// A log, the WAV file or the recording that cannot be written (a full disk)
+// ends the run with a one-line message and status 1, as a failed capture
+// does, rather than leave a cut file behind a run that seemed to succeed.
+#pragma once
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/picture/font.h"
+#include "host/run/options.h"
+#include "host/run/output_file.h"
+#include "host/run/recorder.h"
+#include "host/run/script.h"
+#include "host/run/states.h"
+#include "host/run/stuck_run.h"
+#include "host/run/wav_writer.h"
+#include "pc/machine.h"
+
+namespace host {
+
+class Session : public pc::Host {
+public:
+  Session(const char *program_name, const Options &options, std::vector<Action> actions,
+          const Font &font);
+
+  // What the input carries besides its actions (before open_outputs): the
+  // script's files, which the run then keeps in memory; or, with `state`,
+  // the state whose keys are the first `state->actions.size()` actions and
+  // which the run loads before it goes on.
+  void set_recorded(RecordedRun run, std::optional<State> state);
+  // A state is being loaded: the run has not reached its end yet.
+  bool loading() const { return loading_; }
+
+  // Opens the logs, the WAV file and the recording (appending when
+  // continuing a run). Returns false with a one-line `error`.
+  bool open_outputs(std::string &error);
+  // After power on, before start: the host's clock begins to pace the
+  // machine's (a window, a page).
+  virtual void begin() {}
+  // After power on, as the program's run begins (it may end the run): the
+  // keys a previous program left, the actions of tick 0.
+  void start();
+  // After the program has ended: the last of the sound, the files closed.
+  // False (with its message written) when an output could not be written.
+  bool finish();
+  const char *program_name() const { return name_; }
+  // The synthesizer runs only when someone listens: a WAV file, a sound
+  // device.
+  bool wants_fm_output() const { return !options_.wav.empty() || plays_sound(); }
+  // Not while a state loads: its sound starts where the load ends.
+  bool fm_output_at_power_on() const { return wants_fm_output() && !loading_; }
+  // The host plays the FM output (play_samples).
+  virtual bool plays_sound() const { return false; }
+
+  pc::Time idle_until(pc::Time until) final;
+  void poll() final;
+  void before_tick(uint32_t tick) override;
+  void frame_ready() override;
+  void waiting_for_key() override;
+  void polled_empty_keyboard() override;
+  void fm_register_written(uint8_t reg, uint8_t value) override;
+  void mpu_byte_received(bool command, uint8_t value) override;
+  void fm_samples(const int16_t *frames, size_t count) override;
+  void exec_program(const std::string &path) override;
+  void file_first_opened(const std::string &name,
+                         const std::optional<std::string> &contents) override;
+
+protected:
+  // The host's part of a halt: wait until `until`, or until a key is pressed
+  // on its keyboard (key_pressed), and return the time reached. Headless
+  // returns at once.
+  virtual pc::Time wait_until(pc::Time until) { return until; }
+  // The host's part of a poll: its events.
+  virtual void on_poll() {}
+  // A key of the host's keyboard; only from wait_until and on_poll, whose
+  // moments a recording can name exactly.
+  void key_pressed(const Keystroke &key);
+
+  // Takes the captures whose tick has come; throws pc::PowerOff at quit.
+  void take_due_captures();
+  bool script_done() const { return next_ == actions_.size() && due_.empty(); }
+  virtual void play_samples(const int16_t *frames, size_t count) { (void)frames, (void)count; }
+  // A capture has been written to its file.
+  virtual void captured(const Action &action) { (void)action; }
+  // What the program started in place of this one continues: the timeline,
+  // the script's place and the keyboard buffer (emptied). Outputs are flushed
+  // and the sound played out.
+  Continuation hand_over();
+  // The process makes no more sound (it ends or execs): play out the rest.
+  virtual void sound_finished() {}
+  // A load has reached its state's end: the host's clock and sound start
+  // from here.
+  virtual void went_live() {}
+  // A short message for the player ("saved to slot 3"): the window shows it
+  // in its title for a while. Every host writes it on standard error too.
+  virtual void show_note(const std::string &note) { (void)note; }
+
+  const char *name_;
+  const Options &options_;
+  const Font &font_;
+  // The input is the script alone (a headless run): a run stuck without it
+  // ends (StuckRun).
+  bool script_alone_ = false;
+
+private:
+  // Where the host is consulted, which decides what may act there.
+  enum class Moment { start, tick, idle, poll, picture };
+
+  void run_actions(Moment moment, pc::Time now);
+  bool is_due(const Action &action, Moment moment, pc::Time now) const;
+  std::optional<pc::Time> next_wake() const;
+  void enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now);
+  ScriptTime moment_time(Moment moment, pc::Time now) const;
+  void record_power_off(const pc::PowerOff &off, pc::Time now);
+  void capture(const Action &action);
+  // The host's keys (session_states.cpp).
+  void host_key(HostKey key, Moment moment, pc::Time now);
+  void save_state(Moment moment, pc::Time now);
+  void load_state();
+  void go_live();
+  // On standard error (with `detail`) and in the host's own way.
+  void note(const std::string &text, const std::string &detail = "");
+  // What the program started next takes on: the state options, and the
+  // script's place counted in the script alone.
+  StateOptions passed_states(Continuation *continuation);
+  void flush_outputs();
+  // Reports the first output that failed; during the run it ends the run.
+  void check_outputs();
+
+  std::vector<Action> actions_;
+  size_t next_ = 0;                // first action not yet started
+  std::deque<size_t> due_;         // captures (and quit) waiting for a finished picture
+  bool waiting_ = false;           // inside wait_until
+  std::vector<Keystroke> pressed_; // keys pressed during wait_until
+  OutputFile opl_log_;
+  OutputFile mpu_log_;
+  WavWriter wav_;
+  Recorder recorder_;
+  StuckRun stuck_;
+  bool running_ = false;       // between start() and finish()
+  bool output_failed_ = false; // and its message written
+  RecordedRun run_;            // the script's, or the state's being loaded
+  bool script_files_ = false;  // the script carries files: they stay in memory
+  std::optional<State> state_; // being loaded, or loaded
+  bool loading_ = false;
+  int slot_ = 0;
+};
+
+} // namespace host

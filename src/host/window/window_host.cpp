@@ -1,0 +1,466 @@
+#include "host/window/window_host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "host/run/blink.h"
+#include "host/run/keystroke.h"
+#include "host/window/screenshot.h"
+#include "host/window/sdl_keys.h"
+#include "host/window/window_fit.h"
+
+namespace host {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A program that draws without halting is shown this often.
+constexpr auto kBusyPresentInterval = 50ms;
+constexpr auto kPumpInterval = 10ms;
+// How long a note stays in the title.
+constexpr auto kNoteTime = 3s;
+
+} // namespace
+
+WindowHost::~WindowHost() {
+  gamepad_.close_all();
+  sound_.close();
+  if (window_)
+    SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool WindowHost::open(std::string &error) {
+  // A plain framebuffer: only the rectangles that changed travel to the display.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  // A monitor of the time: 4:3, 640x480 at scale 1, as large as asked for
+  // where the desktop has room.
+  WindowPlacement placement;
+  placement.scale = options_.scale > 0 ? options_.scale : 1;
+  placement.x = placement.y = SDL_WINDOWPOS_CENTERED;
+  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    ScreenArea area{usable.x, usable.y, usable.w, usable.h};
+    placement = place_window(options_.scale, area);
+    if (placement.lowered)
+      std::fprintf(stderr, "%s: %s\n", name_,
+                   lowered_scale_note(options_.scale, placement, area).c_str());
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (options_.fullscreen)
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(name_, placement.x, placement.y, 640 * placement.scale,
+                             480 * placement.scale, flags);
+  if (!window_ || !SDL_GetWindowSurface(window_)) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  presenter_.emplace(font_, options_.phosphor);
+  // Controllers are a comfort: without the subsystem there are none. Their
+  // keys enter where the keyboard's do, so a recording names them too.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  gamepad_.set_key_sink([this](const Keystroke &key) { key_pressed(key); });
+
+  if (options_.fm_card) {
+    // The sound libraries print their own complaints when there is no
+    // device; the one-line notice below says enough.
+    std::fflush(stderr);
+    int saved_stderr = dup(2);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_stderr >= 0 && null >= 0)
+      dup2(null, 2);
+    measure_latency_ = std::getenv("KX_SOUND_LATENCY") != nullptr;
+    std::string why;
+    bool sound = sound_.open(pc::kFmSampleRate, why, measure_latency_);
+    std::fflush(stderr);
+    if (saved_stderr >= 0) {
+      dup2(saved_stderr, 2);
+      close(saved_stderr);
+    }
+    if (null >= 0)
+      close(null);
+    if (!sound) {
+      sound_.close();
+      std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, why.c_str());
+    }
+  }
+  last_pump_ = last_present_ = last_halt_ = Clock::now();
+  return true;
+}
+
+void WindowHost::begin() {
+  if (loading())
+    return; // the clock and the sound start where the load ends
+  pace_.anchor(Clock::now(), pc::now());
+  stream_origin_ = pc::now();
+  sound_.start();
+}
+
+uint64_t WindowHost::sound_lead() const {
+  // The machine runs this far ahead of what the device has taken: three
+  // quarters of a take (768 frames, 15 ms). The take that reaches past the
+  // frames made so far wakes the program and waits a moment for the next
+  // tick's frames, so a register write reaches the device within one take
+  // (21 ms), and the device wakes no more often than its takes need.
+  return static_cast<uint64_t>(sound_.frames_per_take()) * 3 / 4;
+}
+
+uint64_t WindowHost::frame_at(pc::Time time) const {
+  if (time <= stream_origin_)
+    return 0;
+  unsigned __int128 frames =
+      static_cast<unsigned __int128>(time - stream_origin_) * pc::kFmSampleRate;
+  return static_cast<uint64_t>(frames / pc::kTimePerSecond);
+}
+
+pc::Time WindowHost::time_at(uint64_t frame) const {
+  unsigned __int128 time =
+      static_cast<unsigned __int128>(frame) * pc::kTimePerSecond / pc::kFmSampleRate;
+  return stream_origin_ + static_cast<pc::Time>(time);
+}
+
+void WindowHost::went_live() {
+  begin();
+  dirty_ = true;
+  show();
+}
+
+void WindowHost::show_note(const std::string &note) {
+  note_ = note;
+  note_until_ = Clock::now() + kNoteTime;
+  update_title();
+}
+
+void WindowHost::update_title() {
+  std::string title = name_;
+  if (paused_)
+    title += " (paused)";
+  else if (!note_.empty())
+    title += " - " + note_;
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+pc::Time WindowHost::wait_until(pc::Time until) {
+  if (loading())
+    return until; // as fast as the machine goes
+  pc::Time woke = halt_until(until);
+  last_halt_ = Clock::now();
+  return woke;
+}
+
+pc::Time WindowHost::halt_until(pc::Time until) {
+  key_arrived_ = false;
+  // Every halt sees focus changes and F12, even one that is behind time.
+  pump_events();
+  halt_comforts();
+  if (!sound_.is_open())
+    return idle_by_wall_clock(until);
+  // Nothing can change the sound before `until`: make it all now, and
+  // wake when the device is a lead away from needing more.
+  pc::fm_render_to(until);
+  uint64_t lead = sound_lead();
+  uint64_t target = frame_at(until);
+  uint64_t needed = target > lead ? target - lead : 0;
+  if (wait_for_device(needed) || !sound_.is_open())
+    return until;
+  return std::clamp(time_at(sound_.consumed() + lead), pc::now(), until);
+}
+
+bool WindowHost::wait_for_device(uint64_t frame) {
+  uint64_t last = sound_.consumed();
+  auto stalled_since = Clock::now();
+  while (sound_.consumed() < frame) {
+    // The take that reaches the frame wakes this thread, without a trip
+    // through the display server; the window's events wait until then (a
+    // tick at most). The time out only guards against a device that stopped.
+    uint64_t missing = frame - sound_.consumed();
+    auto wake = Clock::now() + std::chrono::milliseconds(missing * 1000 / pc::kFmSampleRate + 100);
+    sound_.wait_consumed(frame, std::min(wake, gamepad_.next_repeat()));
+    pump_events();
+    after_wait();
+    if (paused_) {
+      wait_while_paused();
+      stalled_since = Clock::now();
+    }
+    if (dirty_)
+      show();
+    if (key_arrived_)
+      return false;
+    auto now = Clock::now();
+    if (sound_.consumed() != last) {
+      last = sound_.consumed();
+      stalled_since = now;
+    } else if (now - stalled_since > 2s) {
+      give_up_sound("the sound device stopped taking sound");
+      return true;
+    }
+  }
+  return true;
+}
+
+void WindowHost::wait_for_event(Clock::time_point wake) {
+  wake = std::min(wake, gamepad_.next_repeat());
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - Clock::now(), 0ns));
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) {
+    handle(event);
+    pump_events();
+  }
+  after_wait();
+}
+
+void WindowHost::after_wait() {
+  if (gamepad_.repeat(Clock::now()))
+    key_arrived_ = true;
+  stop_if_closed();
+}
+
+void WindowHost::give_up_sound(const char *why) {
+  sound_.close();
+  std::fprintf(stderr, "%s: %s; running silent\n", name_, why);
+  pace_.anchor(Clock::now(), pc::now());
+}
+
+pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
+  pace_.keep_reasonable(pc::now());
+  auto deadline = pace_.wall_of(until);
+  while (Clock::now() < deadline) {
+    wait_for_event(deadline);
+    if (paused_ || screenshot_asked_) {
+      halt_comforts();
+      deadline = pace_.wall_of(until);
+    }
+    if (dirty_)
+      show();
+    if (key_arrived_)
+      return std::clamp(pace_.time_of(Clock::now()), pc::now(), until);
+  }
+  return until;
+}
+
+void WindowHost::on_poll() {
+  if (loading())
+    return;
+  auto now = Clock::now();
+  if (now - last_pump_ >= kPumpInterval)
+    pump_events();
+  gamepad_.repeat(now);
+  wait_while_paused();
+  stop_if_closed();
+  // A program that counts loops instead of halting still runs at the
+  // machine's speed: let the device or the wall clock catch up.
+  if (sound_.is_open()) {
+    pc::fm_render_to_now();
+    uint64_t lead = sound_lead();
+    uint64_t target = frame_at(pc::now());
+    if (target > sound_.consumed() + lead) {
+      key_arrived_ = false; // a key does not end this wait: the program is busy
+      while (!wait_for_device(target - lead))
+        key_arrived_ = false;
+    }
+  } else {
+    pace_.keep_reasonable(pc::now());
+    auto due = pace_.wall_of(pc::now());
+    if (due > now + 2ms) {
+      std::this_thread::sleep_until(due);
+      pump_events();
+    }
+    stop_if_closed();
+  }
+  // Counted from the last halt too: a frame drawn after a long halt is
+  // shown when it is done, not half drawn.
+  if (Clock::now() - std::max(last_present_, last_halt_) >= kBusyPresentInterval)
+    show();
+}
+
+void WindowHost::frame_ready() {
+  Session::frame_ready();
+  if (!loading())
+    show();
+}
+
+void WindowHost::fm_register_written(uint8_t reg, uint8_t value) {
+  Session::fm_register_written(reg, value);
+  // The write sounds from the next frame the card makes.
+  if (measure_latency_ && sound_.is_open() && latency_marks_.size() < (1u << 20))
+    latency_marks_.emplace_back(std::max(frame_at(pc::now()), sound_.pushed()),
+                                SoundDevice::wall_ns());
+}
+
+void WindowHost::pump_events() {
+  last_pump_ = Clock::now();
+  if (!note_.empty() && last_pump_ >= note_until_) {
+    note_.clear();
+    update_title();
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event))
+    handle(event);
+}
+
+void WindowHost::stop_if_closed() {
+  if (closed_)
+    throw pc::PowerOff{0};
+}
+
+void WindowHost::handle(const SDL_Event &event) {
+  switch (event.type) {
+  case SDL_QUIT:
+    closed_ = true;
+    break;
+  case SDL_WINDOWEVENT:
+    if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+      closed_ = true;
+    else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      dirty_ = true;
+    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pause_unfocused)
+      pause_machine();
+    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && paused_)
+      resume_machine();
+    break;
+  case SDL_KEYDOWN: {
+    if (event.key.keysym.scancode == SDL_SCANCODE_F12) {
+      screenshot_asked_ = screenshot_asked_ || !event.key.repeat;
+      break;
+    }
+    SDL_Keymod held = SDL_GetModState();
+    if (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (held & KMOD_ALT)) {
+      if (!event.key.repeat) {
+        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        dirty_ = true;
+      }
+      break;
+    }
+    uint16_t scan = xt_scan_code(event.key.keysym.scancode);
+    if (!scan)
+      break;
+    Keystroke key;
+    key.scan = scan;
+    key.modifiers =
+        static_cast<uint8_t>((held & KMOD_SHIFT ? kShift : 0) | (held & KMOD_CTRL ? kCtrl : 0) |
+                             (held & KMOD_ALT ? kAlt : 0) | (held & KMOD_NUM ? kNumLock : 0) |
+                             (held & KMOD_CAPS ? kCapsLock : 0));
+    key_pressed(key);
+    key_arrived_ = true;
+    break;
+  }
+  default:
+    if (gamepad_.handle(event, Clock::now()))
+      key_arrived_ = true;
+    break;
+  }
+}
+
+void WindowHost::pause_machine() {
+  paused_ = true;
+  sound_.pause();
+  update_title();
+}
+
+void WindowHost::resume_machine() {
+  paused_ = false;
+  pace_.anchor(Clock::now(), pc::now());
+  sound_.start();
+  update_title();
+}
+
+void WindowHost::halt_comforts() {
+  stop_if_closed();
+  if (screenshot_asked_) {
+    screenshot_asked_ = false;
+    take_screenshot(name_, screen_capture(font_, options_.phosphor));
+  }
+  wait_while_paused();
+}
+
+void WindowHost::wait_while_paused() {
+  while (paused_) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 100))
+      handle(event);
+    stop_if_closed();
+    if (dirty_)
+      show();
+  }
+}
+
+void WindowHost::show() {
+  last_present_ = Clock::now();
+  SDL_Surface *surface = SDL_GetWindowSurface(window_);
+  if (!surface || !presenter_)
+    return;
+  // Drawn straight into the window's own pixels where they are 0x00RRGGBB.
+  bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  Presenter::Target target;
+  target.width = surface->w;
+  target.height = surface->h;
+  if (direct) {
+    SDL_LockSurface(surface);
+    target.pixels = static_cast<uint32_t *>(surface->pixels);
+    target.pitch = surface->pitch / 4;
+  } else {
+    unconverted_.resize(static_cast<size_t>(surface->w) * surface->h);
+    target.pixels = unconverted_.data();
+    target.pitch = surface->w;
+  }
+  BlinkPhases blink = blink_phases(Clock::now() - pace_.origin());
+  const std::vector<Rect> &drawn =
+      presenter_->present(target, blink.characters_on, blink.cursor_on, dirty_);
+  rects_.clear();
+  for (const Rect &r : drawn) {
+    rects_.push_back({r.x, r.y, r.w, r.h});
+    if (!direct) {
+      SDL_LockSurface(surface);
+      uint8_t *to = static_cast<uint8_t *>(surface->pixels) + r.y * surface->pitch +
+                    r.x * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888,
+                        &unconverted_[static_cast<size_t>(r.y) * surface->w + r.x], surface->w * 4,
+                        surface->format->format, to, surface->pitch);
+      SDL_UnlockSurface(surface);
+    }
+  }
+  if (direct)
+    SDL_UnlockSurface(surface);
+  if (rects_.empty())
+    return;
+  if (dirty_)
+    SDL_UpdateWindowSurface(window_);
+  else
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  dirty_ = false;
+}
+
+void WindowHost::play_samples(const int16_t *frames, size_t count) {
+  if (loading())
+    return;
+  if (sound_.is_open() && !sound_.push(frames, count))
+    give_up_sound("the sound device stopped taking sound");
+}
+
+void WindowHost::sound_finished() {
+  if (!sound_.is_open())
+    return;
+  // The device plays what is queued (a tick and the lead at most) first.
+  sound_.drain(500);
+  if (measure_latency_) {
+    std::string report = sound_.latency_report(latency_marks_);
+    if (!report.empty())
+      std::fprintf(stderr, "%s: %s\n", name_, report.c_str());
+  }
+  sound_.close();
+  pace_.anchor(Clock::now(), pc::now());
+}
+
+} // namespace host

@@ -1,0 +1,105 @@
+// The SDL2 window: the adapter's picture at 4:3, the keyboard into the BIOS
+// buffer, the FM output to the sound device. The virtual clock is paced by
+// the sound device while one is open (the machine runs as fast as the
+// device takes its sound, a short lead ahead of it), by the wall clock
+// otherwise.
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <optional>
+
+#include "host/picture/presenter.h"
+#include "host/run/session.h"
+#include "host/run/wall_pace.h"
+#include "host/window/gamepad.h"
+#include "host/window/sound_device.h"
+
+namespace host {
+
+class WindowHost : public Session {
+public:
+  using Session::Session;
+  ~WindowHost() override;
+
+  // Opens the window and, if there is one, the sound device (a one-line
+  // notice when there is none). Returns false with a one-line `error`.
+  bool open(std::string &error);
+  bool has_sound() const { return sound_.is_open(); }
+  bool plays_sound() const override { return has_sound(); }
+  bool sound_playing() const { return sound_.playing(); }
+  // After power on: the sound device or the wall clock starts to pace the
+  // machine's clock.
+  void begin() override;
+
+  void frame_ready() override;
+  void fm_register_written(uint8_t reg, uint8_t value) override;
+
+protected:
+  pc::Time wait_until(pc::Time until) override;
+  void on_poll() override;
+  void play_samples(const int16_t *frames, size_t count) override;
+  void sound_finished() override;
+  void went_live() override;
+  void show_note(const std::string &note) override;
+
+private:
+  using Clock = std::chrono::steady_clock;
+  // wait_until's work; wait_until notes when the halt ended.
+  pc::Time halt_until(pc::Time until);
+  pc::Time idle_by_wall_clock(pc::Time until);
+  // Device pacing: frame n of the FM output is the sound at time_at(n).
+  uint64_t frame_at(pc::Time time) const;
+  uint64_t sound_lead() const;
+  pc::Time time_at(uint64_t frame) const;
+  // Waits until the device has taken `frame` (true) or a key arrived
+  // (false), handling the window's events each time the device wakes it.
+  bool wait_for_device(uint64_t frame);
+  void give_up_sound(const char *why);
+  // Waits for an event until `wake` at the latest (sooner when a
+  // controller's repeat is due) and handles what came; a key sets
+  // key_arrived_.
+  void wait_for_event(Clock::time_point wake);
+  // How every wait ends: a controller's repeat that is due counts as a key,
+  // and a closed window ends the run.
+  void after_wait();
+  void handle(const SDL_Event &event);
+  void pump_events();
+  void stop_if_closed();
+  // Brings the window up to date with the adapter (all of it when dirty_).
+  void show();
+  // The focus pause: the machine's clock and its sound stop, and go on
+  // from where they were.
+  void pause_machine();
+  void resume_machine();
+  void wait_while_paused();
+  // At a halt, the picture finished: the screenshot asked for, the pause.
+  void halt_comforts();
+  // The title: the program's name, and a note for a few seconds.
+  void update_title();
+
+  // The window is drawn on its surface by our own scaler: a blinking cursor
+  // then sends a few hundred pixels to the display, not the whole window.
+  SDL_Window *window_ = nullptr;
+  std::optional<Presenter> presenter_;
+  std::vector<uint32_t> unconverted_; // for a surface not in 0x00RRGGBB
+  std::vector<SDL_Rect> rects_;
+  SoundDevice sound_;
+  pc::Time stream_origin_ = 0; // the time of the FM output's first frame
+  bool measure_latency_ = false;
+  std::vector<std::pair<uint64_t, int64_t>> latency_marks_;
+
+  WallPace<Clock> pace_; // without a sound device, the wall sets the pace
+  Clock::time_point last_pump_, last_present_;
+  Clock::time_point last_halt_; // when the program last stopped halting
+  bool closed_ = false;
+  bool key_arrived_ = false;
+  bool dirty_ = true; // the whole window must be drawn again
+  bool paused_ = false;
+  bool screenshot_asked_ = false; // taken at the next halt: a finished picture
+  std::string note_;              // shown in the title until note_until_
+  Clock::time_point note_until_;
+  Gamepad gamepad_;
+};
+
+} // namespace host

@@ -1,0 +1,106 @@
+// The window's pixels, kept up to date from what changed, must always be
+// what drawing the whole picture again gives.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "host/picture/presenter.h"
+#include "pc/pc.h"
+#include "test_font.h"
+
+namespace {
+
+using test_font::font;
+
+class QuietHost : public pc::Host {
+public:
+  pc::Time idle_until(pc::Time until) override { return until; }
+};
+
+struct Window {
+  int width, height;
+  std::vector<uint32_t> pixels;
+  Window(int w, int h) : width(w), height(h), pixels(size_t(w) * h, 0x123456) {}
+  host::Presenter::Target target() { return {pixels.data(), width, width, height}; }
+};
+
+struct Scene {
+  const char *name;
+  pc::Adapter adapter;
+  host::Phosphor phosphor;
+  uint16_t segment;
+  uint16_t bytes;
+  int width, height; // of the window
+};
+
+void enter(const Scene &scene) {
+  static QuietHost host;
+  pc::MachineConfig config;
+  config.adapter = scene.adapter;
+  config.fm_card = false;
+  pc::power_on(config, &host);
+  if (scene.adapter == pc::Adapter::ega && scene.segment == 0xA000)
+    pc::bios_set_video_mode(0x10);
+  if (scene.adapter == pc::Adapter::cga)
+    pc::bios_set_video_mode(4);
+  if (scene.adapter == pc::Adapter::hercules) {
+    const uint8_t crtc[12] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02, 0x57, 0x57, 0x02, 0x03, 0, 0};
+    pc::out(0x3BF, 3);
+    for (int i = 0; i < 12; ++i) {
+      pc::out(0x3B4, static_cast<uint8_t>(i));
+      pc::out(0x3B5, crtc[i]);
+    }
+    pc::out(0x3B8, 0x0A);
+  }
+}
+
+TEST(Presenter, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
+  const Scene scenes[] = {
+      {"EGA in a 1280x960 window", pc::Adapter::ega, host::Phosphor::white, 0xA000, 28000, 1280,
+       960},
+      {"EGA in a wide window", pc::Adapter::ega, host::Phosphor::white, 0xA000, 28000, 1000, 600},
+      {"CGA", pc::Adapter::cga, host::Phosphor::white, 0xB800, 0x4000, 640, 480},
+      {"Hercules in amber", pc::Adapter::hercules, host::Phosphor::amber, 0xB000, 0x8000, 800, 700},
+      {"text, blinking", pc::Adapter::colour_text, host::Phosphor::white, 0xB800, 4000, 1280, 960},
+  };
+  for (const Scene &scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    enter(scene);
+    std::mt19937 random(3);
+    Window kept(scene.width, scene.height);
+    host::Presenter presenter(font(), scene.phosphor);
+    presenter.present(kept.target(), true, true, true);
+    for (int round = 0; round < 24; ++round) {
+      std::vector<uint32_t> before = kept.pixels;
+      int writes = round % 4 == 0 ? 0 : static_cast<int>(random() % 30);
+      for (int i = 0; i < writes; ++i) {
+        uint16_t offset = static_cast<uint16_t>(random() % scene.bytes);
+        // Text: some blinking characters (attribute bit 7).
+        pc::poke(scene.segment, offset, static_cast<uint8_t>(random()));
+      }
+      bool blink = round % 3 != 0, cursor = round % 2 != 0;
+      std::vector<host::Rect> drawn = presenter.present(kept.target(), blink, cursor, false);
+
+      Window whole(scene.width, scene.height);
+      host::Presenter fresh(font(), scene.phosphor);
+      fresh.present(whole.target(), blink, cursor, true);
+      ASSERT_EQ(kept.pixels, whole.pixels) << "round " << round;
+      // Every pixel that changed lies in a rectangle said to be drawn.
+      for (int y = 0; y < scene.height; ++y)
+        for (int x = 0; x < scene.width; ++x) {
+          size_t at = size_t(y) * scene.width + x;
+          if (before[at] == kept.pixels[at])
+            continue;
+          bool inside = false;
+          for (const host::Rect &r : drawn)
+            inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+          ASSERT_TRUE(inside) << "round " << round << " at " << x << "," << y;
+        }
+      if (writes == 0 && scene.adapter != pc::Adapter::colour_text) {
+        EXPECT_TRUE(drawn.empty()) << "round " << round;
+      }
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/run/options.h"
+
+namespace {
+
+struct Parsed {
+  bool ok;
+  host::Options options;
+  std::string error;
+};
+
+Parsed parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "KXTEST");
+  std::vector<char *> argv;
+  for (std::string &arg : args)
+    argv.push_back(arg.data());
+  Parsed parsed;
+  parsed.ok =
+      host::parse_options(static_cast<int>(argv.size()), argv.data(), parsed.options, parsed.error);
+  return parsed;
+}
+
+TEST(Options, ReadsEveryOption) {
+  Parsed p = parse({"--headless", "--script", "s.txt", "--record", "r.txt", "--no-fm", "--mpu401",
+                    "--mpu-log=m.log", "--opl-log", "o.log", "--wav", "a.wav", "--scale", "3",
+                    "--fullscreen", "--phosphor", "amber", "--pause-unfocused"});
+  ASSERT_TRUE(p.ok) << p.error;
+  const host::Options &o = p.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script, "s.txt");
+  EXPECT_EQ(o.record, "r.txt");
+  EXPECT_FALSE(o.fm_card);
+  EXPECT_TRUE(o.mpu401);
+  EXPECT_EQ(o.mpu_log, "m.log");
+  EXPECT_EQ(o.opl_log, "o.log");
+  EXPECT_EQ(o.wav, "a.wav");
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.phosphor, host::Phosphor::amber);
+  EXPECT_TRUE(o.pause_unfocused);
+  EXPECT_FALSE(o.continuation.active);
+}
+
+TEST(Options, MistakesNameTheOptionOrValue) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"game.dat"}, "game.dat"},
+      {{"--scale", "0"}, "'0'"},
+      {{"--scale", "2x"}, "'2x'"},
+      {{"--scale"}, "--scale"},
+      {{"--phosphor", "blue"}, "'blue'"},
+      {{"--headless=yes"}, "--headless"},
+      {{"--help=yes"}, "--help"},
+      {{"--script="}, "--script"},
+      {{"--record"}, "--record"},
+      {{"--kx-continue", "1,2"}, "--kx-continue"},
+      // What would act on the terminal is shown escaped.
+      {{"--\x1B[2J"}, "'--\\x1B[2J'"},
+      {{"--phosphor", "gr\xC3\xBCn\n"}, "'gr\\xC3\\xBCn\\x0A'"},
+  };
+  for (const Case &c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_FALSE(p.ok) << c.args[0];
+    EXPECT_NE(p.error.find(c.named), std::string::npos) << p.error;
+    for (char byte : p.error)
+      EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << p.error;
+  }
+}
+
+TEST(Options, ContinuationRoundTripsAndIsNotPassedOn) {
+  host::Continuation sent;
+  sent.active = true;
+  sent.time = 123456789012345ull;
+  sent.ticks = 4242;
+  sent.script_next = 7;
+  sent.script_due = {5, 6};
+  sent.keys = {0x1C0D, 0x4800};
+  std::vector<std::string> args{"--headless", "--script", "s.txt"};
+  for (const std::string &option : host::continuation_options(sent))
+    args.push_back(option);
+  Parsed p = parse(args);
+  ASSERT_TRUE(p.ok) << p.error;
+  const host::Continuation &got = p.options.continuation;
+  EXPECT_TRUE(got.active);
+  EXPECT_EQ(got.time, sent.time);
+  EXPECT_EQ(got.ticks, sent.ticks);
+  EXPECT_EQ(got.script_next, sent.script_next);
+  EXPECT_EQ(got.script_due, sent.script_due);
+  EXPECT_EQ(got.keys, sent.keys);
+  EXPECT_EQ(p.options.passed_on, (std::vector<std::string>{"--headless", "--script", "s.txt"}));
+}
+
+} // namespace
