@@ -219,15 +219,16 @@ TEST(States, SavedAndLoadedWithTheKeysOfTheWindow) {
   if (!window_run::available())
     GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   GameDirectory played;
-  played.write("s.txt", "150 state a.json\n150 screen a.png\n");
-  int status =
-      window_run::run(played.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE",
-                      "--script s.txt --record rec.txt --scale 1", "KXEGAHI",
-                      "focus; sleep 0.4\n"
-                      "press p; sleep 0.5; press space; sleep 0.6; press Return; sleep 0.7\n"
-                      "press Up Up Right; sleep 0.3; press F2; sleep 0.5\n"
-                      "press Down Down Down; sleep 0.5; press F4; sleep 1\n"
-                      "focus; press space; sleep 0.3; press space; sleep 6; close");
+  played.write("s.txt", "130 state a.json\n130 screen a.png\n");
+  // Return after the load too: the save may have come while the briefing
+  // still waited for it on a slow machine.
+  int status = window_run::run(played.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE",
+                               "--script s.txt --record rec.txt --scale 1", "KXEGAHI",
+                               "focus; sleep 0.4\n"
+                               "press p; sleep 0.8; press space; sleep 0.8; press Return; sleep 1\n"
+                               "press Up Up Right; sleep 0.3; press F2; sleep 0.5\n"
+                               "press Down Down Down; sleep 0.5; press F4; sleep 1.5\n"
+                               "focus; press Return; sleep 0.3; press space; sleep 7; close");
   ASSERT_EQ(status, 0) << played.read("err.txt");
   std::string errors = played.read("err.txt");
   EXPECT_NE(errors.find("KXEGAHI: saved to slot 0 (saves/KXEGAHI-slot0.txt)\n"), std::string::npos)
@@ -239,13 +240,47 @@ TEST(States, SavedAndLoadedWithTheKeysOfTheWindow) {
             state.substr(0, state.rfind('\n', state.size() - 2) + 1));
   EXPECT_EQ(recording.find(" key 0x5000"), std::string::npos) << recording; // the dive is gone
   ASSERT_NE(played.read("a.json").find("\"screen\":\"playing\""), std::string::npos)
-      << played.read("a.json");
+      << played.read("a.json") << errors << recording;
 
   GameDirectory replayed;
   EXPECT_EQ(program_run::run_program(replayed.path(), "KXEGAHI", recording), 0)
       << replayed.read("log.txt");
   for (const char *file : {"a.json", "a.png"})
     EXPECT_EQ(replayed.read(file), played.read(file)) << file;
+}
+
+// F8 steps back about 2 s of game time (36.4 ticks): the run so far,
+// shortened, run again from power on; then the script goes on at the ticks it
+// names. The same as a fresh run of the keys before that moment; back to its
+// very start too.
+TEST(States, ARewindStepIsTheRunShortened) {
+  struct Case {
+    const char *what;
+    std::string kept;    // keys before the moment the step goes back to
+    std::string dropped; // keys after it
+    int rewind;
+  };
+  const Case cases[] = {
+      {"in play", "10 key p\n18 key Space\n22 key Enter\n40 key Up Up Right\n63 key Space\n",
+       "64 key Down Down\n80 key Space\n", 100},
+      {"to the start", "", "10 key p\n18 key Space\n", 20},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDirectory dir;
+    std::string rewind = std::to_string(c.rewind) + " key F8\n";
+    ASSERT_EQ(
+        run(dir, "KXEGAHI",
+            c.kept + c.dropped + rewind + "110 key p\n120 key Space\n" + captures(150, "rewound")),
+        0)
+        << dir.read("log.txt");
+    EXPECT_NE(dir.read("log.txt").find("KXEGAHI: rewound\n"), std::string::npos)
+        << dir.read("log.txt");
+    ASSERT_EQ(run(dir, "KXEGAHI", c.kept + "110 key p\n120 key Space\n" + captures(150, "fresh")),
+              0);
+    expect_same_captures(dir, "rewound", "fresh");
+    EXPECT_FALSE(dir.exists("saves"));
+  }
 }
 
 TEST(States, SlotsAreChosenAndAnEmptySlotSaysSo) {

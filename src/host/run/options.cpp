@@ -141,6 +141,7 @@ const OptionSpec kOptions[] = {
      [](Options &o, const std::string &v) { return !(o.states.run_file = v).empty(); }},
     {"kx-loaded", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::loaded>},
     {"kx-append", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::append>},
+    {"kx-rewound", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::rewound>},
 };
 
 // Where the usage's descriptions begin, after "  --NAME VALUE".
@@ -240,6 +241,8 @@ std::vector<std::string> state_options(const StateOptions &states) {
     out.push_back("--kx-loaded");
   if (states.append)
     out.push_back("--kx-append");
+  if (states.rewound)
+    out.push_back("--kx-rewound");
   out.push_back("--kx-slot=" + std::to_string(states.slot));
   if (states.script_at > 0)
     out.push_back("--kx-script-at=" + std::to_string(states.script_at));

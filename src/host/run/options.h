@@ -30,6 +30,7 @@ struct StateOptions {
   size_t script_at = 0; // the script's first action not yet taken
   std::string run_file; // the run so far, as a recording (removed once read)
   bool append = false;  // outputs continue (a load started this program)
+  bool rewound = false; // the state is a rewind's, removed once loaded
 };
 
 struct Options {

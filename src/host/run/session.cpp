@@ -70,7 +70,7 @@ bool Session::open_outputs(std::string &error) {
   if (continues && !options_.states.run_file.empty()) {
     std::string ignored;
     read_whole_file(options_.states.run_file, so_far, ignored);
-    unlink(options_.states.run_file.c_str());
+    drop_handed_file(options_.states.run_file);
   } else if (state_) {
     so_far = state_->text;
   }
@@ -375,8 +375,7 @@ void Session::exec_program(const std::string &path) {
   execv(path.c_str(), argv.data());
 
   // Nothing started: the program goes on as before.
-  if (!states.run_file.empty())
-    unlink(states.run_file.c_str());
+  drop_handed_file(states.run_file);
   for (uint16_t key : continuation.keys)
     pc::key_arrive(key);
 }

@@ -134,6 +134,9 @@ private:
   void host_key(HostKey key, Moment moment, pc::Time now);
   void save_state(Moment moment, pc::Time now);
   void load_state();
+  // Back by one step of game time: the run so far, shortened, loaded.
+  void rewind();
+  void start_load(const std::string &first, StateOptions states, const std::string &failure);
   void go_live();
   // On standard error (with `detail`) and in the host's own way.
   void note(const std::string &text, const std::string &detail = "");

@@ -37,27 +37,6 @@ std::string program_file(const std::string &program, const std::string &running)
   return "";
 }
 
-// The run so far in a file of its own for the program started next.
-std::string write_run_file(const std::string &text) {
-  const char *folder = std::getenv("TMPDIR");
-  std::string path = std::string(folder && *folder ? folder : "/tmp") + "/kestrax-run-XXXXXX";
-  int fd = mkstemp(path.data());
-  if (fd < 0)
-    return "";
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    ok = n > 0 || (n < 0 && errno == EINTR);
-    done += n > 0 ? size_t(n) : 0;
-  }
-  ok = close(fd) == 0 && ok;
-  if (!ok) {
-    unlink(path.c_str());
-    return "";
-  }
-  return path;
-}
-
 } // namespace
 
 void Session::set_recorded(RecordedRun run, std::optional<State> state) {
@@ -94,6 +73,9 @@ void Session::host_key(HostKey key, Moment moment, pc::Time now) {
     slot_ = (slot_ + (key == HostKey::next_slot ? 1 : kSlots - 1)) % kSlots;
     note("slot " + std::to_string(slot_));
     break;
+  case HostKey::rewind:
+    rewind();
+    break;
   }
 }
 
@@ -128,14 +110,41 @@ void Session::load_state() {
     return;
   }
   std::string first = state.run.programs.empty() ? name_ : state.run.programs.front();
-  std::string program = program_file(first, name_);
-  if (program.empty()) {
-    note("cannot load " + slot + ": no program file " + printable(first) + ".EXE here");
-    return;
-  }
   StateOptions states = passed_states(nullptr);
   states.load = path;
   states.loaded = true;
+  start_load(first, states, "cannot load " + slot);
+}
+
+void Session::rewind() {
+  pc::Time back = kRewindStep;
+  pc::Time at = pc::now() > back ? pc::now() - back : 0;
+  std::string text = cut_run(recorder_.text(), at, name_);
+  size_t program = text.find("\nprogram ");
+  std::string first = program == std::string::npos
+                          ? name_
+                          : text.substr(program + 9, text.find('\n', program + 1) - program - 9);
+  StateOptions states = passed_states(nullptr);
+  // A state of its own, which the program that goes on live removes.
+  states.load = write_handed_file(text);
+  states.rewound = true;
+  if (states.load.empty()) {
+    note("cannot rewind: cannot write a file in the temporary folder");
+    return;
+  }
+  start_load(first, states, "cannot rewind");
+  drop_handed_file(states.load);
+}
+
+// Starts `first`, the state's first program, on the state: the run begins
+// again from power on, in a fresh process as at its start.
+void Session::start_load(const std::string &first, StateOptions states,
+                         const std::string &failure) {
+  std::string program = program_file(first, name_);
+  if (program.empty()) {
+    note(failure + ": no program file " + printable(first) + ".EXE here");
+    return;
+  }
   states.append = true;
   std::vector<std::string> args{program};
   args.insert(args.end(), options_.passed_on.begin(), options_.passed_on.end());
@@ -145,13 +154,11 @@ void Session::load_state() {
   for (std::string &arg : args)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
-  // The run begins again from power on, in a fresh process as at its start.
   pc::fm_render_to_now();
   flush_outputs();
   sound_finished();
   execv(program.c_str(), argv.data());
-  note("cannot load " + slot + ": cannot start " + printable(program) + ": " +
-       std::strerror(errno));
+  note(failure + ": cannot start " + printable(program) + ": " + std::strerror(errno));
 }
 
 void Session::go_live() {
@@ -162,8 +169,13 @@ void Session::go_live() {
   if (!script_files_)
     pc::use_memory_files({}); // the player's own files from here on
   went_live();
-  note(options_.states.loaded ? "loaded slot " + std::to_string(slot_)
-                              : "loaded " + printable(options_.states.load));
+  if (options_.states.rewound) {
+    drop_handed_file(options_.states.load);
+    note("rewound");
+  } else {
+    note(options_.states.loaded ? "loaded slot " + std::to_string(slot_)
+                                : "loaded " + printable(options_.states.load));
+  }
 }
 
 StateOptions Session::passed_states(Continuation *continuation) {
@@ -173,6 +185,7 @@ StateOptions Session::passed_states(Continuation *continuation) {
     // The next program loads on: the same state, the same actions.
     states.load = options_.states.load;
     states.loaded = options_.states.loaded;
+    states.rewound = options_.states.rewound;
     states.script_at = options_.states.script_at;
   } else {
     // The script alone, from its first action not yet done.
@@ -190,7 +203,7 @@ StateOptions Session::passed_states(Continuation *continuation) {
     }
   }
   if (continuation)
-    states.run_file = write_run_file(recorder_.text());
+    states.run_file = write_handed_file(recorder_.text());
   return states;
 }
 

@@ -1,10 +1,12 @@
 #include "host/run/states.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/run/printable.h"
@@ -23,6 +25,8 @@ std::optional<HostKey> host_key_for(const Keystroke &key) {
     return HostKey::previous_slot; // F6
   case 0x41:
     return HostKey::next_slot; // F7
+  case 0x42:
+    return HostKey::rewind; // F8
   default:
     return std::nullopt;
   }
@@ -68,6 +72,55 @@ bool write_state(const std::string &path, const std::string &text, std::string &
     error = "cannot write " + printable(path) + ": " + std::strerror(reason);
   }
   return ok;
+}
+
+std::string cut_run(const std::string &run, pc::Time at, const std::string &program) {
+  std::string kept;
+  size_t start = 0;
+  while (start < run.size()) {
+    size_t end = run.find('\n', start);
+    end = end == std::string::npos ? run.size() : end + 1;
+    std::string line = run.substr(start, end - start);
+    // A line with a time after the cut ends what is kept: the lines after
+    // it came later still.
+    std::optional<ScriptTime> time = parse_script_time(line.substr(0, line.find(' ')));
+    if (time && tick_time(time->tick) + time->after.value_or(0) > at)
+      break;
+    kept += line;
+    start = end;
+  }
+  ScriptTime end{static_cast<uint32_t>(at / pc::kTickPeriod), at % pc::kTickPeriod};
+  return kept + format_script_time(end) + " saved " + program + "\n";
+}
+
+std::string write_handed_file(const std::string &text) {
+#ifdef __EMSCRIPTEN__
+  (void)text;
+  return ""; // the page starts programs in place without a new process
+#else
+  // Not closed on exec; it goes away with the last process holding it,
+  // whatever program that is.
+  int fd = memfd_create("kestrax-run", 0);
+  if (fd < 0)
+    return "";
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    ok = n > 0 || (n < 0 && errno == EINTR);
+    done += n > 0 ? size_t(n) : 0;
+  }
+  if (!ok) {
+    close(fd);
+    return "";
+  }
+  return "/dev/fd/" + std::to_string(fd);
+#endif
+}
+
+void drop_handed_file(const std::string &path) {
+  const std::string prefix = "/dev/fd/";
+  if (path.rfind(prefix, 0) == 0)
+    close(std::atoi(path.c_str() + prefix.size()));
 }
 
 bool read_state(const std::string &path, State &state, std::string &error) {

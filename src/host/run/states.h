@@ -17,8 +17,11 @@ constexpr int kSlots = 10;
 constexpr const char *kSavesFolder = "saves";
 
 // The host's own keys, which never reach the game (it reads no function
-// key): F2 saves, F4 loads, F6 and F7 choose the slot.
-enum class HostKey { save, load, previous_slot, next_slot };
+// key): F2 saves, F4 loads, F6 and F7 choose the slot, F8 rewinds.
+enum class HostKey { save, load, previous_slot, next_slot, rewind };
+
+// One step of a rewind: about 2 s of game time.
+constexpr pc::Time kRewindStep = 2 * pc::kTimePerSecond;
 std::optional<HostKey> host_key_for(const Keystroke &key);
 
 std::string slot_path(const std::string &program, int slot);
@@ -35,6 +38,18 @@ struct State {
   std::string text;    // the recording up to its end, without the end
   std::string program; // where it was saved
 };
+
+// The run so far (a recording's text) cut at the virtual time `at`: every
+// line before it, and the end there. Keys after it are gone, so the state
+// is the run as it would have been with nothing pressed from then on.
+std::string cut_run(const std::string &run, pc::Time at, const std::string &program);
+
+// The run so far, or a rewind's state, for the program started next in
+// place of this one: a file in memory it inherits, named by a path. Empty
+// when none could be made.
+std::string write_handed_file(const std::string &text);
+// This process is done with it (no path of that kind: nothing).
+void drop_handed_file(const std::string &path);
 
 // Reads and checks a state: it parses, and it ends. False with one line
 // naming the file (and the line) in `error`.
