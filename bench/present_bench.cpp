@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/picture/canvas_frame.h"
 #include "host/picture/font.h"
 #include "host/picture/presenter.h"
 #include "pc/machine.h"
@@ -56,6 +57,29 @@ void BM_Present(benchmark::State &state, Scene scene) {
 BENCHMARK_CAPTURE(BM_Present, ega_moving, Scene::ega_moving)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Present, ega_still, Scene::ega_still)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Present, text_cursor_blinking, Scene::text_cursor_blinking)
+    ->Unit(benchmark::kMicrosecond);
+
+// What the page pays per frame before the browser's share: the changed rows
+// scanned out, turned into pixels and into the canvas's RGBA bytes, and the
+// rectangles to put (the browser then copies those and scales the canvas).
+void BM_PagePicture(benchmark::State &state, Scene scene) {
+  pc::video::reset(scene == Scene::text_cursor_blinking ? pc::Adapter::colour_text
+                                                        : pc::Adapter::ega);
+  pc::video::set_mode(scene == Scene::text_cursor_blinking ? 3 : 0x10);
+  host::CanvasFrame frame(font(), host::Phosphor::white);
+  int number = 0;
+  frame.update(true, true);
+  for (auto _ : state) {
+    ++number;
+    if (scene == Scene::ega_moving)
+      move_landscape(number);
+    bool cursor = scene != Scene::text_cursor_blinking || number % 2;
+    benchmark::DoNotOptimize(frame.update(true, cursor));
+  }
+}
+BENCHMARK_CAPTURE(BM_PagePicture, ega_moving, Scene::ega_moving)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PagePicture, ega_still, Scene::ega_still)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PagePicture, text_cursor_blinking, Scene::text_cursor_blinking)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -63,13 +63,8 @@ void set_palette(uint8_t id, uint8_t value) {
     g_colour_select = (g_colour_select & 0xDF) | (value & 1 ? 0x20 : 0);
 }
 
-bool read(uint32_t linear, uint8_t &value) {
-  if (linear - kBase >= 0x8000) {
-    value = 0xFF;
-    return false;
-  }
-  value = g_memory[linear & kMask];
-  return true;
+int read(uint32_t linear) {
+  return linear - kBase < 0x8000 ? g_memory[linear & kMask] : -1;
 }
 
 bool write(uint32_t linear, uint8_t value) {

@@ -6,7 +6,8 @@
 namespace pc::video {
 
 bool ChangeMap::any() const {
-  return all_ || std::any_of(std::begin(bits_), std::end(bits_), [](uint64_t w) { return w != 0; });
+  return all_ ||
+         std::any_of(std::begin(chunks_), std::end(chunks_), [](uint8_t c) { return c != 0; });
 }
 
 bool ChangeMap::any_in(uint32_t offset, uint32_t length) const {
@@ -16,8 +17,8 @@ bool ChangeMap::any_in(uint32_t offset, uint32_t length) const {
     return false;
   uint32_t first = (offset & 0xFFFF) >> kChunkShift;
   uint32_t last = ((offset + length - 1) & 0xFFFF) >> kChunkShift;
-  for (uint32_t chunk = first;; chunk = (chunk + 1) & ((0x10000 >> kChunkShift) - 1)) {
-    if (bits_[chunk >> 6] >> (chunk & 63) & 1)
+  for (uint32_t chunk = first;; chunk = (chunk + 1) & (kChunks - 1)) {
+    if (chunks_[chunk])
       return true;
     if (chunk == last)
       return false;
@@ -25,7 +26,7 @@ bool ChangeMap::any_in(uint32_t offset, uint32_t length) const {
 }
 
 void ChangeMap::clear() {
-  std::fill(std::begin(bits_), std::end(bits_), uint64_t{0});
+  std::fill(std::begin(chunks_), std::end(chunks_), uint8_t{0});
   all_ = false;
 }
 

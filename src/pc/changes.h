@@ -1,6 +1,6 @@
 // Which parts of the picture changed since the window last looked: the
-// adapters mark every byte of video memory they store (one bit per 64
-// bytes of a 64 KiB space, a few instructions) and everything at once when
+// adapters mark every byte of video memory they store (one flag byte per 64
+// bytes of a 64 KiB space: a shift and a store) and everything at once when
 // a register that shapes the whole picture is written.
 #pragma once
 #include <cstddef>
@@ -11,10 +11,7 @@ namespace pc::video {
 
 class ChangeMap {
 public:
-  void mark(uint32_t offset) {
-    uint32_t chunk = (offset & 0xFFFF) >> kChunkShift;
-    bits_[chunk >> 6] |= uint64_t{1} << (chunk & 63);
-  }
+  void mark(uint32_t offset) { chunks_[(offset & 0xFFFF) >> kChunkShift] = 1; }
   void mark_all() { all_ = true; }
   bool all() const { return all_; }
   bool any() const;
@@ -24,7 +21,8 @@ public:
 
 private:
   static constexpr int kChunkShift = 6;
-  uint64_t bits_[(0x10000 >> kChunkShift) / 64] = {};
+  static constexpr uint32_t kChunks = 0x10000 >> kChunkShift;
+  uint8_t chunks_[kChunks] = {};
   bool all_ = true;
 };
 

@@ -1,6 +1,7 @@
 #include "pc/ega.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "pc/changes.h"
@@ -32,6 +33,7 @@ uint32_t g_window_size;
 bool g_alphanumeric;
 uint32_t g_set_reset;        // per plane all ones where Set/Reset says 1 and it is enabled
 uint32_t g_enable_set_reset; // per plane all ones where Set/Reset is enabled
+uint32_t g_cpu_planes;       // the others: the planes that take the processor's data
 uint32_t g_color_compare;
 uint32_t g_color_dont_care;
 uint32_t g_bit_mask;
@@ -42,23 +44,33 @@ int g_read_map_shift;
 int g_write_mode;
 bool g_read_compare;
 
-// Bit p of a nibble becomes byte p of all ones.
-constexpr uint32_t planes_of(unsigned nibble) {
-  return (nibble & 1 ? 0x000000FFu : 0) | (nibble & 2 ? 0x0000FF00u : 0) |
-         (nibble & 4 ? 0x00FF0000u : 0) | (nibble & 8 ? 0xFF000000u : 0);
+// Bit p of the low nibble becomes byte p of all ones.
+constexpr auto kPlanesOf = [] {
+  std::array<uint32_t, 16> table{};
+  for (unsigned nibble = 0; nibble < 16; ++nibble)
+    table[nibble] = (nibble & 1 ? 0x000000FFu : 0) | (nibble & 2 ? 0x0000FF00u : 0) |
+                    (nibble & 4 ? 0x00FF0000u : 0) | (nibble & 8 ? 0xFF000000u : 0);
+  return table;
+}();
+constexpr uint32_t planes_of(unsigned bits) {
+  return kPlanesOf[bits & 15];
 }
 constexpr uint32_t all_planes(uint8_t byte) {
   return byte * 0x01010101u;
 }
 
-// Each register write updates only what depends on that register: the bit
-// mask is written twice per byte the game draws.
+void derive_set_reset(uint8_t set_reset, uint8_t enable) {
+  g_enable_set_reset = planes_of(enable);
+  g_cpu_planes = ~g_enable_set_reset;
+  g_set_reset = planes_of(set_reset) & g_enable_set_reset;
+}
+
+// Each register write updates only what depends on that register.
 void derive_gc(int index) {
   switch (index) {
   case 0:
   case 1:
-    g_enable_set_reset = planes_of(g_gc[1]);
-    g_set_reset = planes_of(g_gc[0]) & g_enable_set_reset;
+    derive_set_reset(g_gc[0], g_gc[1]);
     break;
   case 2:
     g_color_compare = planes_of(g_gc[2]);
@@ -80,6 +92,7 @@ void derive_gc(int index) {
     g_alphanumeric = !(g_gc[6] & 1);
     g_window_base = kBase[g_gc[6] >> 2 & 3];
     g_window_size = kSize[g_gc[6] >> 2 & 3];
+    g_changes.mark_all(); // text or graphics
     break;
   }
   case 7:
@@ -173,26 +186,19 @@ Mode mode() {
   return g_mode;
 }
 
-bool read(uint32_t linear, uint8_t &value) {
+int read(uint32_t linear) {
   uint32_t offset = linear - g_window_base;
-  if (offset >= g_window_size) {
-    value = 0xFF;
-    return false;
-  }
-  if (g_alphanumeric) {
-    value = g_text[offset & 0x7FFF];
-    return true;
-  }
+  if (offset >= g_window_size)
+    return -1;
+  if (g_alphanumeric)
+    return g_text[offset & 0x7FFF];
   g_latches = g_planes[offset & 0xFFFF];
-  if (!g_read_compare) {
-    value = static_cast<uint8_t>(g_latches >> g_read_map_shift);
-  } else {
-    uint32_t differ = (g_latches ^ g_color_compare) & g_color_dont_care;
-    differ |= differ >> 16;
-    differ |= differ >> 8;
-    value = static_cast<uint8_t>(~differ);
-  }
-  return true;
+  if (!g_read_compare)
+    return static_cast<uint8_t>(g_latches >> g_read_map_shift);
+  uint32_t differ = (g_latches ^ g_color_compare) & g_color_dont_care;
+  differ |= differ >> 16;
+  differ |= differ >> 8;
+  return static_cast<uint8_t>(~differ);
 }
 
 bool write(uint32_t linear, uint8_t value) {
@@ -204,25 +210,19 @@ bool write(uint32_t linear, uint8_t value) {
     g_changes.mark(offset & 0x7FFF);
     return true;
   }
-  switch (g_write_mode) {
-  case 0: {
-    uint8_t rotated = static_cast<uint8_t>(value >> g_rotate | value << (8 - g_rotate));
-    uint32_t data = (all_planes(rotated) & ~g_enable_set_reset) | g_set_reset;
-    data = combine(data);
-    store(offset, (data & g_bit_mask) | (g_latches & ~g_bit_mask));
-    break;
+  uint32_t data;
+  if (g_write_mode == 0) [[likely]] {
+    uint8_t rotated = std::rotr(value, g_rotate);
+    data = (all_planes(rotated) & g_cpu_planes) | g_set_reset;
+  } else if (g_write_mode == 2) {
+    data = planes_of(value);
+  } else {
+    if (g_write_mode == 1)
+      store(offset, g_latches);
+    return true; // 3 is not an EGA write mode
   }
-  case 1:
-    store(offset, g_latches);
-    break;
-  case 2: {
-    uint32_t data = combine(planes_of(value & 15));
-    store(offset, (data & g_bit_mask) | (g_latches & ~g_bit_mask));
-    break;
-  }
-  default: // not an EGA write mode
-    break;
-  }
+  data = combine(data);
+  store(offset, (data & g_bit_mask) | (g_latches & ~g_bit_mask));
   return true;
 }
 
@@ -274,16 +274,9 @@ bool port_out(uint16_t port, uint8_t value) {
       g_changes.mark_all();
     return true;
   case 0x3CE:
-    g_gc_index = value & 15;
-    return true;
+    return gc_index_out(port, value);
   case 0x3CF:
-    if (g_gc_index < sizeof g_gc) {
-      g_gc[g_gc_index] = value;
-      derive_gc(g_gc_index);
-      if (g_gc_index == 6) // text or graphics
-        g_changes.mark_all();
-    }
-    return true;
+    return gc_data_out(port, value);
   case 0x3D4:
     g_crtc.select(value);
     return true;
@@ -294,6 +287,27 @@ bool port_out(uint16_t port, uint8_t value) {
   default:
     return false;
   }
+}
+
+bool gc_index_out(uint16_t, uint8_t value) {
+  g_gc_index = value & 15;
+  return true;
+}
+
+bool gc_data_out(uint16_t, uint8_t value) {
+  // The two written most first: the bit mask, twice for every byte drawn,
+  // and Enable Set/Reset, for every pixel plotted.
+  if (g_gc_index == 8) {
+    g_gc[8] = value;
+    g_bit_mask = all_planes(value);
+  } else if (g_gc_index == 1) {
+    g_gc[1] = value;
+    derive_set_reset(g_gc[0], value);
+  } else if (g_gc_index < sizeof g_gc) {
+    g_gc[g_gc_index] = value;
+    derive_gc(g_gc_index);
+  }
+  return true;
 }
 
 Crtc &crtc() {

@@ -19,10 +19,15 @@ void reset();
 void set_mode(Mode mode);
 Mode mode();
 
-bool read(uint32_t linear, uint8_t &value);
+// The byte at a linear address, or -1 where the card has no memory.
+int read(uint32_t linear);
 bool write(uint32_t linear, uint8_t value);
 bool port_in(uint16_t port, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value);
+// Ports 0x3CE and 0x3CF alone, the ones a drawing writes most: the
+// graphics controller's index and the register it selects.
+bool gc_index_out(uint16_t port, uint8_t value);
+bool gc_data_out(uint16_t port, uint8_t value);
 
 Crtc &crtc();
 uint8_t *text_page(); // null while a graphics mode is shown

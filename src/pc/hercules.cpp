@@ -91,13 +91,8 @@ void set_text_mode() {
   g_changes.mark_all();
 }
 
-bool read(uint32_t linear, uint8_t &value) {
-  if (!mapped(linear)) {
-    value = 0xFF;
-    return false;
-  }
-  value = g_memory[linear - kBase];
-  return true;
+int read(uint32_t linear) {
+  return mapped(linear) ? g_memory[linear - kBase] : -1;
 }
 
 bool write(uint32_t linear, uint8_t value) {

@@ -16,7 +16,8 @@ void reset();
 // BIOS mode set, any mode: 80x25 monochrome text, display on, page cleared.
 void set_text_mode();
 
-bool read(uint32_t linear, uint8_t &value);
+// The byte at a linear address, or -1 where the card has no memory.
+int read(uint32_t linear);
 bool write(uint32_t linear, uint8_t value);
 bool port_in(uint16_t port, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value);

@@ -10,6 +10,7 @@
 #include "pc/machine.h"
 #include "pc/mpu401.h"
 #include "pc/pc.h"
+#include "pc/port_bus.h"
 #include "pc/timer.h"
 #include "pc/video.h"
 
@@ -38,10 +39,12 @@ MachineConfig g_config;
 Host *g_host = &g_no_host;
 Time g_now = 0;
 Time g_next_poll = 0;
-// Before this moment spend() has nothing to stop for (no tick boundary, no
-// poll, no interrupt pending): most memory accesses just move the clock.
+// The next event: before this moment spend() has nothing to stop for (no
+// tick boundary, no poll, no interrupt pending), so most accesses just move
+// the clock.
 Time g_quiet_until = 0;
 Time g_video_access_cost = kVideoAccessCost;
+constinit PortBus g_ports;
 bool g_interrupts = true; // the CPU's interrupt flag
 bool g_in_interrupt = false;
 bool g_waiting_for_key = false;
@@ -68,14 +71,11 @@ bool deliver_due() {
   return true;
 }
 
-// Lets `cost` of virtual time pass, stopping at every tick boundary so that
-// each interrupt lands when it is due, and now and then at the host.
-void spend(Time cost) {
+// spend() when an event falls due within `cost`: stops at every tick
+// boundary so that each interrupt lands when it is due, and now and then
+// at the host.
+[[gnu::noinline]] void spend_to_event(Time cost) {
   Time target = g_now + cost;
-  if (target < g_quiet_until) {
-    g_now = target;
-    return;
-  }
   while (g_now < target) {
     g_now = std::min({target, timer::next_tick_time(g_now), g_next_poll});
     deliver_due();
@@ -86,6 +86,66 @@ void spend(Time cost) {
   }
   g_quiet_until =
       timer::tick_pending(g_now) ? 0 : std::min(timer::next_tick_time(g_now), g_next_poll);
+}
+
+// Lets `cost` of virtual time pass: an add and a compare until the next event.
+inline void spend(Time cost) {
+  Time target = g_now + cost;
+  if (target < g_quiet_until) [[likely]]
+    g_now = target;
+  else
+    spend_to_event(cost);
+}
+
+// An access that takes `cost` and then does `access`. The same as spend()
+// then access(), with the rare stop at an event out of line, so that the
+// common case saves nothing on the stack and goes straight on to the card.
+template <typename Access> [[gnu::noinline]] auto access_at_event(Time cost, Access access) {
+  spend_to_event(cost);
+  return access();
+}
+template <typename Access> inline auto access_after(Time cost, Access access) {
+  Time target = g_now + cost;
+  if (target < g_quiet_until) [[likely]] {
+    g_now = target;
+    return access();
+  }
+  return access_at_event(cost, access);
+}
+
+// The machine's own ports: the interrupt controller (nothing in service,
+// nothing masked; end of interrupt and mask writes need no model), the
+// timer, and the sound cards, which answer only when fitted.
+bool pic_in(uint16_t, uint8_t &value) {
+  value = 0;
+  return true;
+}
+bool pic_out(uint16_t, uint8_t) {
+  return true;
+}
+bool timer_in(uint16_t, uint8_t &value) {
+  value = timer::read_data(g_now);
+  return true;
+}
+bool timer_control_out(uint16_t, uint8_t value) {
+  timer::write_control(value, g_now);
+  return true;
+}
+bool fm_in(uint16_t port, uint8_t &value) {
+  return fm::port_in(port, g_now, value);
+}
+bool fm_out(uint16_t port, uint8_t value) {
+  return fm::port_out(port, value, g_now);
+}
+
+void attach_ports() {
+  g_ports.clear();
+  g_ports.attach(0x20, 0x21, pic_in, pic_out);
+  g_ports.attach(0x40, timer_in, nullptr);
+  g_ports.attach(0x43, nullptr, timer_control_out);
+  g_ports.attach(0x388, 0x389, fm_in, fm_out);
+  g_ports.attach(0x330, 0x331, mpu401::port_in, mpu401::port_out);
+  video::attach_ports(g_ports);
 }
 
 uint32_t linear(uint16_t segment, uint16_t offset) {
@@ -125,6 +185,7 @@ void power_on(const MachineConfig &config, Host *host) {
   mpu401::reset(config.mpu401, g_host);
   dos::reset(g_host);
   video::reset(config.adapter);
+  attach_ports();
   init_bios_data_area();
   video::set_mode(3);
 }
@@ -191,40 +252,11 @@ void delay_iterations(uint32_t iterations) {
 // ---- Ports -------------------------------------------------------------------
 
 uint8_t in(uint16_t port) {
-  spend(kPortAccessCost);
-  uint8_t value = 0xFF; // nothing drives the bus
-  switch (port) {
-  case 0x20:
-  case 0x21:
-    return 0; // interrupt controller: nothing in service, nothing masked
-  case 0x40:
-    return timer::read_data(g_now);
-  default:
-    break;
-  }
-  if (fm::port_in(port, g_now, value) || mpu401::port_in(port, value))
-    return value;
-  if (port >= 0x3B0 && port <= 0x3DF && video::port_in(port, value))
-    return value;
-  return 0xFF;
+  return access_after(kPortAccessCost, [port] { return g_ports.in(port); });
 }
 
 void out(uint16_t port, uint8_t value) {
-  spend(kPortAccessCost);
-  switch (port) {
-  case 0x20:
-  case 0x21:
-    return; // end of interrupt and mask writes: nothing to model
-  case 0x43:
-    timer::write_control(value, g_now);
-    return;
-  default:
-    break;
-  }
-  if (fm::port_out(port, value, g_now) || mpu401::port_out(port, value))
-    return;
-  if (port >= 0x3B0 && port <= 0x3DF)
-    video::port_out(port, value);
+  access_after(kPortAccessCost, [port, value] { g_ports.out(port, value); });
 }
 
 // ---- Memory ------------------------------------------------------------------
@@ -232,9 +264,10 @@ void out(uint16_t port, uint8_t value) {
 uint8_t peek(uint16_t segment, uint16_t offset) {
   uint32_t address = linear(segment, offset);
   if (address >= kVideoStart && address < kVideoEnd) {
-    spend(g_video_access_cost);
-    uint8_t value = 0xFF;
-    return video::read(address, value) ? value : 0xFF;
+    return access_after(g_video_access_cost, [address] {
+      int byte = video::g_memory_card.read(address);
+      return byte < 0 ? uint8_t{0xFF} : static_cast<uint8_t>(byte);
+    });
   }
   return g_memory[address];
 }
@@ -242,8 +275,8 @@ uint8_t peek(uint16_t segment, uint16_t offset) {
 void poke(uint16_t segment, uint16_t offset, uint8_t value) {
   uint32_t address = linear(segment, offset);
   if (address >= kVideoStart && address < kVideoEnd) {
-    spend(g_video_access_cost);
-    video::write(address, value);
+    access_after(g_video_access_cost,
+                 [address, value] { video::g_memory_card.write(address, value); });
   } else {
     g_memory[address] = value;
   }

@@ -61,31 +61,48 @@ void record_mode(uint8_t mode, bool text, uint16_t crtc_port, uint8_t mode_contr
 
 void reset(Adapter adapter) {
   g_adapter = adapter;
+  switch (adapter) {
+  case Adapter::ega:
+    g_memory_card = {ega::read, ega::write};
+    break;
+  case Adapter::hercules:
+    g_memory_card = {hercules::read, hercules::write};
+    break;
+  default:
+    g_memory_card = {cga::read, cga::write};
+    break;
+  }
   ega::reset();
   cga::reset();
   hercules::reset();
   g_changes.mark_all();
 }
 
+MemoryCard g_memory_card{ega::read, ega::write};
+
 bool read(uint32_t linear, uint8_t &value) {
-  switch (g_adapter) {
-  case Adapter::ega:
-    return ega::read(linear, value);
-  case Adapter::hercules:
-    return hercules::read(linear, value);
-  default:
-    return cga::read(linear, value);
-  }
+  int byte = g_memory_card.read(linear);
+  value = byte < 0 ? 0xFF : static_cast<uint8_t>(byte);
+  return byte >= 0;
 }
 
 bool write(uint32_t linear, uint8_t value) {
+  return g_memory_card.write(linear, value);
+}
+
+void attach_ports(PortBus &bus) {
   switch (g_adapter) {
   case Adapter::ega:
-    return ega::write(linear, value);
+    bus.attach(0x3B0, 0x3DF, ega::port_in, ega::port_out);
+    bus.attach(0x3CE, ega::port_in, ega::gc_index_out);
+    bus.attach(0x3CF, ega::port_in, ega::gc_data_out);
+    break;
   case Adapter::hercules:
-    return hercules::write(linear, value);
+    bus.attach(0x3B0, 0x3DF, hercules::port_in, hercules::port_out);
+    break;
   default:
-    return cga::write(linear, value);
+    bus.attach(0x3B0, 0x3DF, cga::port_in, cga::port_out);
+    break;
   }
 }
 

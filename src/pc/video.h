@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/port_bus.h"
 
 namespace pc::video {
 
@@ -17,6 +18,16 @@ bool write(uint32_t linear, uint8_t value);
 // Ports 0x3B0..0x3DF. Returns false when the port is not the adapter's.
 bool port_in(uint16_t port, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value);
+
+// The same, as the machine's buses reach them: the adapter's own memory
+// functions, chosen by reset() rather than on every access, and its ports
+// on the bus.
+struct MemoryCard {
+  int (*read)(uint32_t linear); // the byte, or -1 where the card has no memory
+  bool (*write)(uint32_t linear, uint8_t value);
+};
+extern MemoryCard g_memory_card;
+void attach_ports(PortBus &bus);
 
 // BIOS int 10h services.
 void set_mode(uint8_t mode);

@@ -49,6 +49,42 @@ TEST(MachineClock, TicksArriveOnTheGridAtSafePointsOnly) {
   EXPECT_EQ(bios_tick_count(), 4u);
 }
 
+// Each kind of access costs its slice, and the tick falling within one is
+// served at the first access that reaches it, at the boundary itself.
+TEST(MachineClock, EveryAccessCostsItsTimeAndStopsAtTheTick) {
+  struct Access {
+    const char *name;
+    void (*run)();
+    pc::Time cost;
+  };
+  const Access accesses[] = {
+      {"in", [] { pc::in(0x80); }, pc::kPortAccessCost},
+      {"out", [] { pc::out(0x80, 0); }, pc::kPortAccessCost},
+      {"video read", [] { pc::peek(0xB800, 0); }, pc::kVideoAccessCost},
+      {"video write", [] { pc::poke(0xB800, 0, 0x41); }, pc::kVideoAccessCost},
+      {"memory read", [] { pc::peek(0x1000, 0); }, 0},
+  };
+  for (const Access &access : accesses) {
+    FakeHost host;
+    pc::power_on(pc::MachineConfig{}, &host);
+    std::vector<pc::Time> seen;
+    host.on_tick = [&](uint32_t) { seen.push_back(pc::now()); };
+    access.run();
+    EXPECT_EQ(pc::now(), access.cost) << access.name;
+    if (access.cost == 0)
+      continue;
+    pc::Time first_after_tick = (pc::kTickPeriod + access.cost - 1) / access.cost * access.cost;
+    while (pc::now() < first_after_tick) {
+      EXPECT_TRUE(seen.empty()) << access.name;
+      access.run();
+    }
+    EXPECT_EQ(seen, (std::vector<pc::Time>{pc::kTickPeriod})) << access.name;
+    EXPECT_EQ(pc::now(), first_after_tick) << access.name;
+    EXPECT_EQ(host.polls, static_cast<int>(first_after_tick / (pc::kTimePerSecond / 200)))
+        << access.name;
+  }
+}
+
 TEST(MachineClock, ExecedProgramContinuesTheTimeline) {
   FakeHost host;
   pc::MachineConfig config;

@@ -44,7 +44,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class Browser:
-    def __init__(self):
+    def __init__(self, extra_flags=()):
         self.profile = tempfile.TemporaryDirectory(prefix="kx-chromium-")
         to_chrome_r, self.to_chrome = os.pipe()
         self.from_chrome, from_chrome_w = os.pipe()
@@ -53,7 +53,7 @@ class Browser:
             os.dup2(to_chrome_r, 3)
             os.dup2(from_chrome_w, 4)
         self.process = subprocess.Popen(
-            ["chromium", *CHROMIUM_FLAGS, "--user-data-dir=" + self.profile.name, "about:blank"],
+            ["chromium", *CHROMIUM_FLAGS, *extra_flags, "--user-data-dir=" + self.profile.name, "about:blank"],
             preexec_fn=connect, pass_fds=(3, 4),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(to_chrome_r)
@@ -80,6 +80,39 @@ class Browser:
                     raise RuntimeError(f"{method}: {answer['error']}")
                 return answer["result"]
 
+    def open(self, url):
+        """A new tab at `url`: (target, session)."""
+        target = self.call("Target.createTarget", url=url)["targetId"]
+        session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        # The tab starts at about:blank: wait for the page itself.
+        for _ in range(600):
+            try:
+                if self.evaluate(session, "location.href !== 'about:blank' && document.readyState !== 'loading'"):
+                    break
+            except RuntimeError:
+                pass
+            time.sleep(0.05)
+        return target, session
+
+    def evaluate(self, session, expression, wait=False):
+        """The value of a JavaScript expression in the tab (a promise's
+        value with `wait`)."""
+        for attempt in range(50):
+            try:
+                result = self.call("Runtime.evaluate", session, expression=expression,
+                                   returnByValue=True, awaitPromise=wait)
+                break
+            except RuntimeError as error:
+                # A page that was replaced meanwhile: ask the new one.
+                if "context was destroyed" not in str(error) and "Cannot find context" not in str(error):
+                    raise
+                time.sleep(0.1)
+        else:
+            raise RuntimeError(f"{expression}: the page kept changing")
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
     def close(self):
         try:
             self.call("Browser.close")
@@ -95,27 +128,21 @@ class Browser:
         self.profile.cleanup()
 
 
-def run_page(url, timeout=300, browser=None, check=None):
+def run_page(url, timeout=300, browser=None, check=None, flags=(), during=None):
     """Opens `url`, waits until the body has data-exit (or `timeout`
     seconds), and returns {exit, log, captures: [(name, text)]}, with
     `check` (a JavaScript expression) evaluated at the end as "check". A
-    `browser` given stays open: its storage is kept for the next page."""
+    `browser` given stays open: its storage is kept for the next page.
+    `flags`: more Chromium flags; `during(browser, session)` acts on the
+    page while it runs."""
     own = browser is None
     if own:
-        browser = Browser()
+        browser = Browser(flags)
     try:
-        target = browser.call("Target.createTarget", url=url)["targetId"]
-        session = browser.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        deadline = time.monotonic() + timeout
-        while True:
-            result = browser.call("Runtime.evaluate", session, expression=READ_CAPTURES,
-                                  returnByValue=True)["result"]
-            state = json.loads(result["value"]) if result.get("type") == "string" else None
-            if state and state["exit"] is not None:
-                break
-            if time.monotonic() > deadline:
-                raise RuntimeError(f"the page did not finish within {timeout} s: {state}")
-            time.sleep(0.2)
+        target, session = browser.open(url)
+        if during:
+            during(browser, session)
+        state = wait_for_exit(browser, session, timeout)
         if check:
             state["check"] = browser.call("Runtime.evaluate", session, expression=check,
                                           returnByValue=True)["result"].get("value")
@@ -124,3 +151,20 @@ def run_page(url, timeout=300, browser=None, check=None):
     finally:
         if own:
             browser.close()
+
+
+def wait_for_exit(browser, session, timeout=300):
+    """{exit, log, captures} once the tab's body has data-exit."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            result = browser.call("Runtime.evaluate", session, expression=READ_CAPTURES,
+                                  returnByValue=True)["result"]
+        except RuntimeError:
+            result = {}  # the tab is between two pages
+        state = json.loads(result["value"]) if result.get("type") == "string" else None
+        if state and state["exit"] is not None:
+            return state
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"the page did not finish within {timeout} s: {state}")
+        time.sleep(0.2)

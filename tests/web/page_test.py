@@ -2,25 +2,42 @@
 """The page runs a script as the native headless host does, on the virtual
 clock (&headless) or paced by the page's clock: the same exit status and
 the same captures (text and state byte for byte, screens pixel for pixel),
-exec in place included; the score file stays in the browser's storage.
+exec in place included; the score file stays in the browser's storage, at
+once after a save; the sound worklet plays the frames of a --wav file; the
+player's files (score table, recordings) go out and come back; the page
+works offline after one visit.
 
 usage: page_test.py NATIVE_DOS_DIR WEB_SITE_DIR"""
 import base64
+import contextlib
+import json
 import os
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
 import page_run
 
 PROGRAMS = ["KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"]
-SITE_FILES = ["index.html", "kestrax.js", "kestrax.wasm"]
+SITE_FILES = ["index.html", "kestrax.js", "kestrax.wasm", "sound_worklet.js", "manifest.webmanifest",
+              "icon-192.png", "icon-512.png", "sw.js"]
+# Chromium lets the page's sound start without a key or click, as after a
+# player's first key.
+SOUND_ALLOWED = ["--autoplay-policy=no-user-gesture-required"]
 
 # Into play from the main menu: the pre-game screen, the briefing, the jet.
 INTO_PLAY = "1 key p\n16 screen pregame.png\n18 key Space\n22 key Enter\n31 screen play.png\n"
+
+# Resolves once the page's program runs.
+WAIT_RUNNING = """new Promise(function (done) { const timer = setInterval(function () {
+  if (window.Module && Module.kxPage && Module.kxPage.running) { clearInterval(timer); done(true); } }, 20); })"""
+# (pause before, code, key, text, key code): into play and a shot.
+KEYS_TYPED = [(0.2, "KeyP", "p", "p", 80), (0.9, "Space", " ", " ", 32), (0.3, "Enter", "Enter", "\r", 13),
+              (0.4, "ArrowUp", "ArrowUp", "", 38), (0.2, "Space", " ", " ", 32)]
 
 # (what it shows, program, script, extra page parameters)
 CASES = [
@@ -78,15 +95,17 @@ def png_pixels(data):
     return width, height, rows
 
 
-def run_native(dos_dir, program, script):
+def run_native(dos_dir, program, script, options=(), outputs=()):
+    """Exit status and captures of a native headless run; `outputs`: more
+    files to read back (the names `options` gave)."""
     with tempfile.TemporaryDirectory(prefix="kx-native-") as folder:
         for name in PROGRAMS:
             os.symlink(os.path.join(dos_dir, name + ".EXE"), os.path.join(folder, name + ".EXE"))
         with open(os.path.join(folder, "test.script"), "w") as file:
             file.write(script)
-        status = subprocess.run([f"./{program}.EXE", "--headless", "--script", "test.script"],
-                                cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                timeout=300).returncode
+        status = subprocess.run([f"./{program}.EXE", "--headless", "--script", "test.script",
+                                 *options], cwd=folder, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, timeout=300).returncode
         captures = {}
         for line in script.splitlines():
             words = line.split()
@@ -95,22 +114,53 @@ def run_native(dos_dir, program, script):
                 if os.path.exists(path):
                     with open(path, "rb") as file:
                         captures[words[2]] = file.read()
+        for name in outputs:
+            with open(os.path.join(folder, name), "rb") as file:
+                captures[name] = file.read()
         return status, captures
 
 
-def run_web(site_dir, program, script, parameters):
+@contextlib.contextmanager
+def served_site(site_dir, files=None):
+    """The page's files and `files` ({name: text}) served from a folder:
+    (folder, server, base address)."""
     with tempfile.TemporaryDirectory(prefix="kx-site-") as folder:
         for name in SITE_FILES:
             os.symlink(os.path.join(site_dir, name), os.path.join(folder, name))
-        with open(os.path.join(folder, "test.script"), "w") as file:
-            file.write(script)
+        for name, text in (files or {}).items():
+            with open(os.path.join(folder, name), "w") as file:
+                file.write(text)
         server = page_run.Server(folder)
         try:
-            url = f"http://127.0.0.1:{server.port}/index.html?program={program}&script=test.script{parameters}"
-            state = page_run.run_page(url)
+            yield folder, server, f"http://127.0.0.1:{server.port}/"
         finally:
             server.close()
+
+
+def run_web(site_dir, program, script, parameters, flags=()):
+    with served_site(site_dir, {"test.script": script}) as (_, _, base):
+        state = page_run.run_page(
+            f"{base}index.html?program={program}&script=test.script{parameters}", flags=flags)
     return state["exit"], dict(state["captures"]), state["log"]
+
+
+def wav_frames(data):
+    """The data chunk of a WAV file."""
+    at = 12
+    while at < len(data):
+        kind, length = struct.unpack("<4sI", data[at:at + 8])
+        if kind == b"data":
+            return data[at + 8:at + 8 + length]
+        at += 8 + length + (length & 1)
+    raise AssertionError("no data chunk")
+
+
+def score_table(entries):
+    """A score file: (score, name) best first, names filled with dots."""
+    out = b""
+    for score, name in entries:
+        out += struct.pack("<H", score) + name.ljust(25, ".").encode() + b"\0" * 25
+    return out
 
 
 class PageMatchesNativeHeadless(unittest.TestCase):
@@ -152,6 +202,202 @@ class PageMatchesNativeHeadless(unittest.TestCase):
                 browser.close()
                 server.close()
         self.assertEqual([before["check"], saved["check"], after["check"]], [-1, 520, 520])
+
+    def test_a_save_survives_a_reload_made_right_after_it(self):
+        # The page stores the game's folder as soon as the file is written,
+        # not some time later: the tab is closed 20 ms after the score file
+        # is complete (the browser needs a few ms to commit a write; a page
+        # that stored only every few seconds loses the save).
+        size = "Module.FS.analyzePath('KESTRAX.SCR').exists ? Module.FS.stat('KESTRAX.SCR').size : -1"
+        written = """new Promise(function (done) {
+          const timer = setInterval(function () {
+            const FS = window.Module && Module.FS;
+            if (FS && FS.analyzePath('/kestrax/KESTRAX.SCR').exists && FS.stat('/kestrax/KESTRAX.SCR').size === 520) {
+              clearInterval(timer); done(true); }
+          }, 1); })"""
+        with served_site(self.site_dir, {"save.script": "2 key S\n", "look.script": "2 quit\n"}) as (_, _, base):
+            browser = page_run.Browser()
+            try:
+                target, session = browser.open(base + "index.html?program=KXEGAHI&script=save.script")
+                self.assertTrue(browser.evaluate(session, written, wait=True))
+                time.sleep(0.02)
+                browser.call("Target.closeTarget", targetId=target)
+                after = page_run.run_page(base + "index.html?headless&program=KXCOLOR&script=look.script",
+                                          browser=browser, check=size)
+            finally:
+                browser.close()
+        self.assertEqual(after["check"], 520)
+
+    def test_the_sound_worklet_takes_the_frames_of_a_wav_file_each_once_in_order(self):
+        # The same script natively with --wav and in the page with its
+        # sound running from the start: every frame the worklet took is the
+        # WAV file's, from where the page's stream began to the end.
+        script = INTO_PLAY + "32 key Space\n34 key Space\n36 key Space\n44 quit\n"
+        _, native = run_native(self.dos_dir, "KXEGAHI", script, ["--wav", "sound.wav"], ["sound.wav"])
+        status, web, log = run_web(self.site_dir, "KXEGAHI", script, "&soundcheck", SOUND_ALLOWED)
+        self.assertEqual(status, 0, log)
+        expected = wav_frames(native["sound.wav"])
+        stream = json.loads(web["sound.json"])
+        taken = base64.b64decode(web["sound.raw"])
+        self.assertEqual((stream["streams"], stream["queued"]), (1, 0), log)
+        self.assertLess(stream["before"] * 4, len(expected) // 4, "the sound began late")
+        self.assertEqual(len(taken), len(expected) - stream["before"] * 4)
+        self.assertTrue(taken == expected[stream["before"] * 4:], "the frames differ")
+
+    def test_the_score_table_goes_out_and_comes_back_checked(self):
+        # Downloaded byte for byte; loaded back only when it is a table the
+        # game wrote, else refused with the old table kept. On the way, the
+        # screenshot button's picture.
+        ace = score_table([(9999, "ACE")] + [(500, "")] * 9)
+        refused = [
+            ("short", ace[:519]),
+            ("long", ace + b"\0"),
+            ("not best first", score_table([(500, ""), (9999, "ACE")] + [(500, "")] * 8)),
+            ("a name cut short", ace[:10] + b"\0" + ace[11:]),
+            ("a name too long", ace[:27] + b"." + ace[28:]),
+        ]
+        with served_site(self.site_dir, {"save.script": "2 key S\n",
+                                             "review.script": "2 key R\n12 text review.txt\n14 quit\n"}) as (folder, _, base):
+            downloads = os.path.join(folder, "downloads")
+            os.mkdir(downloads)
+            browser = page_run.Browser()
+            try:
+                browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+                _, session = browser.open(base + "index.html?program=KXEGAHI&script=save.script")
+                browser.evaluate(session, """new Promise(function (done) { const timer = setInterval(function () {
+                  if (window.Module && Module.FS && Module.FS.analyzePath('/kestrax/KESTRAX.SCR').exists) {
+                    clearInterval(timer); done(); } }, 20); })""", wait=True)
+                table = "Array.from(Module.FS.readFile('/kestrax/KESTRAX.SCR'))"
+                saved = bytes(browser.evaluate(session, table))
+                # The screenshot button's picture: the menu as a screen
+                # capture shows it, at the adapter's own size.
+                time.sleep(0.5)
+                shot = bytes(browser.evaluate(session, "Array.from(Module.kxPage.screenshot())"))
+                browser.evaluate(session, "document.getElementById('scores-export').click()")
+                path = os.path.join(downloads, "KESTRAX.SCR")
+                for _ in range(100):
+                    if os.path.exists(path):
+                        break
+                    time.sleep(0.1)
+                with open(path, "rb") as file:
+                    self.assertEqual(file.read(), saved)
+
+                document = browser.call("DOM.getDocument", session)["root"]["nodeId"]
+                picker = browser.call("DOM.querySelector", session, nodeId=document,
+                                      selector="#scores-import")["nodeId"]
+                def load(data):
+                    upload = os.path.join(folder, "upload.scr")
+                    with open(upload, "wb") as file:
+                        file.write(data)
+                    browser.call("DOM.setFileInputFiles", session, nodeId=picker, files=[upload])
+                    time.sleep(0.5)
+                    return (bytes(browser.evaluate(session, table)),
+                            browser.evaluate(session, "document.getElementById('scores-said').textContent"))
+                self.assertEqual(load(ace)[0], ace)
+                for title, data in refused:
+                    with self.subTest(title):
+                        kept, said = load(data)
+                        self.assertEqual(kept, ace)
+                        self.assertIn("Not loaded", said)
+                # The game reads the table loaded.
+                review = page_run.run_page(base + "index.html?headless&program=KXEGAHI&script=review.script",
+                                           browser=browser)
+            finally:
+                browser.close()
+        _, native = run_native(self.dos_dir, "KXEGAHI", "2 key S\n10 screen menu.png\n12 quit\n")
+        self.assertEqual(png_pixels(shot), png_pixels(native["menu.png"]))
+        text = dict(review["captures"])["review.txt"]
+        self.assertIn("ACE......", text)
+        self.assertIn("9999", text)
+
+    def test_the_page_is_an_installable_app(self):
+        # The manifest is JSON that names icons that exist at their sizes;
+        # the service worker keeps every file of the page.
+        with open(os.path.join(self.site_dir, "manifest.webmanifest")) as file:
+            manifest = json.load(file)
+        self.assertEqual((manifest["display"], manifest["orientation"], manifest["background_color"]),
+                         ("fullscreen", "landscape", "#000000"))
+        self.assertTrue(manifest["icons"])
+        for icon in manifest["icons"]:
+            with open(os.path.join(self.site_dir, icon["src"]), "rb") as file:
+                data = file.read()
+            width, height = struct.unpack(">II", data[16:24])
+            self.assertEqual(f"{width}x{height}", icon["sizes"], icon["src"])
+        with open(os.path.join(self.site_dir, "sw.js")) as file:
+            worker = file.read()
+        for name in SITE_FILES:
+            if name != "sw.js":
+                self.assertIn(f"'{name}'", worker)
+
+    def test_after_one_visit_the_page_plays_with_the_server_gone(self):
+        # The first visit leaves the page's files with the service worker;
+        # with the server stopped the page loads and plays a recording.
+        script = INTO_PLAY + "32 state play.json\n36 quit\n"
+        native_status, native = run_native(self.dos_dir, "KXEGAHI", script)
+        browser = page_run.Browser()
+        try:
+            with served_site(self.site_dir) as (_, _, base):
+                _, session = browser.open(base + "index.html?program=KXEGAHI")
+                self.assertTrue(browser.evaluate(
+                    session, "navigator.serviceWorker.ready.then(function () { return true; })", wait=True))
+            # The server is gone: the same address, answered by the worker.
+            _, session = browser.open(base + "index.html?program=KXEGAHI")
+            time.sleep(1)
+            browser.evaluate(session, f"""sessionStorage.setItem('kestrax-replay', {json.dumps(script)});
+                location.href = {json.dumps(base + 'index.html?program=KXEGAHI&replay&headless')};""")
+            state = page_run.wait_for_exit(browser, session)
+        finally:
+            browser.close()
+        self.assertEqual(state["exit"], native_status, state["log"])
+        self.assertSameCaptures(dict(state["captures"]), native, state["log"])
+
+    def assertSameCaptures(self, web, native, log=""):
+        self.assertEqual(sorted(web), sorted(native), log)
+        for name, expected in native.items():
+            if name.endswith(".png"):
+                self.assertEqual(png_pixels(base64.b64decode(web[name])), png_pixels(expected), name)
+            else:
+                self.assertEqual(web[name].encode(), expected, name)
+
+    def test_recordings_cross_over_between_the_window_and_the_page(self):
+        captures = "30 screen a.png\n30 state a.json\n60 screen b.png\n60 state b.json\n70 quit\n"
+        with self.subTest("recorded natively, played in the page from a chosen file"):
+            script = "1 key p\n18 key Space\n22 key Enter\n25 key Up\n27 key Space\n" + captures
+            _, native = run_native(self.dos_dir, "KXEGAHI", script, ["--record", "rec.txt"], ["rec.txt"])
+            recording = native.pop("rec.txt")
+            with served_site(self.site_dir) as (folder, _, base):
+                with open(os.path.join(folder, "rec.txt"), "wb") as file:
+                    file.write(recording)
+                browser = page_run.Browser()
+                try:
+                    _, session = browser.open(base + "index.html?program=KXSTART")
+                    browser.evaluate(session, WAIT_RUNNING, wait=True)
+                    document = browser.call("DOM.getDocument", session)["root"]["nodeId"]
+                    picker = browser.call("DOM.querySelector", session, nodeId=document,
+                                          selector="#replay")["nodeId"]
+                    browser.call("DOM.setFileInputFiles", session, nodeId=picker,
+                                 files=[os.path.join(folder, "rec.txt")])
+                    state = page_run.wait_for_exit(browser, session)
+                finally:
+                    browser.close()
+            self.assertSameCaptures(dict(state["captures"]), native, state["log"])
+        with self.subTest("recorded in the page from its keyboard, played natively"):
+            with served_site(self.site_dir, {"caps.script": captures}) as (_, _, base):
+                def type_keys(browser, session):
+                    browser.evaluate(session, WAIT_RUNNING, wait=True)
+                    for pause, code, key, text, number in KEYS_TYPED:
+                        time.sleep(pause)
+                        for kind in ("keyDown", "keyUp"):
+                            browser.call("Input.dispatchKeyEvent", session, type=kind, code=code,
+                                         key=key, text=text if kind == "keyDown" else "",
+                                         windowsVirtualKeyCode=number)
+                state = page_run.run_page(base + "index.html?program=KXEGAHI&record&script=caps.script",
+                                          during=type_keys,
+                                          check="new TextDecoder().decode(Module.FS.readFile('/recordings/kestrax.txt'))")
+            recording = state["check"]
+            self.assertIn(" key 0x1970", recording)  # the p typed
+            _, native = run_native(self.dos_dir, "KXEGAHI", recording)
+            self.assertSameCaptures(dict(state["captures"]), native, state["log"])
 
     def test_png_decoder_reads_every_filter(self):
         # Rows with each of the five filters, checked against their pixels.

@@ -9,23 +9,28 @@
 #include <iterator>
 
 #include "host/page/dom_keys.h"
+#include "host/picture/png.h"
 #include "host/run/blink.h"
 #include "host/run/keystroke.h"
 #include "host/run/options.h"
 
-// The page's side (page.js keeps the state these use).
+// The page's side (page*.js keep the state these use).
 // clang-format off
 EM_JS(void, kx_wait, (double ms), {
   Asyncify.handleSleep(function(wakeUp) { Module.kxSleep(ms, wakeUp); });
 });
 EM_JS(int, kx_take_key, (char *code, int size), { return Module.kxTakeKey(code, size); });
-EM_JS(void, kx_show, (const uint8_t *rgba, int width, int height), {
-  Module.kxShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, kx_show, (const uint8_t *rgba, int width, int height, const int32_t *rects, int count), {
+  Module.kxShow(rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
-EM_JS(void, kx_play, (const int16_t *frames, int count, int rate), {
-  Module.kxPlay(HEAP16.subarray(frames >> 1, (frames >> 1) + 2 * count), count, rate);
+EM_JS(int, kx_sound_running, (), { return Module.kxSoundRunning(); });
+EM_JS(void, kx_sound_begin, (double frames_before), { Module.kxSoundBegin(frames_before); });
+EM_JS(void, kx_sound_push, (const int16_t *frames, int count), {
+  Module.kxSoundPush(HEAP16.subarray(frames >> 1, (frames >> 1) + 2 * count));
 });
-EM_JS(int, kx_sound_wanted, (), { return Module.kxSoundWanted(); });
+EM_JS(double, kx_sound_taken, (), { return Module.kxSoundTaken(); });
+EM_JS(void, kx_sound_wake_at, (double frame), { Module.kxSoundWakeAt(frame); });
+EM_JS(void, kx_sound_stalled, (), { Module.kxSoundStalled(); });
 EM_JS(void, kx_capture, (const char *name, const uint8_t *data, int size, int binary), {
   Module.kxCapture(UTF8ToString(name), HEAPU8.subarray(data, data + size), binary);
 });
@@ -35,19 +40,30 @@ namespace host {
 
 namespace {
 
-// While sound plays, a halt wakes this often to pass the FM output on.
-constexpr double kSoundSliceMs = 20;
+// With sound the machine runs this far ahead of what the worklet has taken
+// (41 ms): enough for a main thread that is late now and then (a busy
+// page, a garbage collection) without a gap in the sound.
+constexpr uint64_t kSoundLead = 2048;
+// A worklet that takes nothing for this long has stopped (a browser that
+// runs the audio clock without a device): the page's clock takes over.
+constexpr double kSoundStallMs = 2000;
+// The most a program's end waits for the worklet to play out its sound.
+constexpr double kSoundDrainMs = 500;
 // Text blinks: wake this often to show the phases.
 constexpr double kBlinkSliceMs = 50;
 // A program that runs without halting lets the page handle its events
 // this often; headless runs too, so that the page stays alive.
 constexpr double kYieldIntervalMs = 16;
+// A program busy without halting has its picture shown this often.
+constexpr double kBusyPictureMs = 50;
 constexpr double kHeadlessYieldIntervalMs = 250;
 
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
 
 PageExec g_exec;
 bool g_exec_pending = false;
+// The running program's host, for the page's screenshot button.
+const WebHost *g_running = nullptr;
 
 // "/kestrax/KXEGAHI.EXE" -> "KXEGAHI", when it is one of the page's programs.
 std::string program_of(const std::string &path) {
@@ -72,9 +88,22 @@ bool WebHost::take_exec(PageExec &exec) {
   return true;
 }
 
+WebHost::~WebHost() {
+  if (g_running == this)
+    g_running = nullptr;
+}
+
+bool WebHost::save_screenshot(const char *path) const {
+  // As a script's screen capture: blinking text and the cursor shown.
+  Image image;
+  render(pc::scan_out(), font_, RenderSettings{options_.phosphor, true, true}, image);
+  return write_png(path, image.width, image.height, image.pixels.data());
+}
+
 void WebHost::begin() {
+  g_running = this;
   pace_.anchor(PageClock::now(), pc::now());
-  last_yield_ = emscripten_get_now();
+  last_yield_ = blink_origin_ = emscripten_get_now();
 }
 
 WebHost::PageClock::time_point WebHost::PageClock::now() {
@@ -89,15 +118,117 @@ pc::Time WebHost::time_of(double wall) const {
   return pace_.time_of(PageClock::time_point(PageClock::duration(wall)));
 }
 
+uint64_t WebHost::frame_at(pc::Time time) const {
+  if (time <= stream_origin_)
+    return 0;
+  unsigned __int128 frames =
+      static_cast<unsigned __int128>(time - stream_origin_) * pc::kFmSampleRate;
+  return static_cast<uint64_t>(frames / pc::kTimePerSecond);
+}
+
+pc::Time WebHost::time_at(uint64_t frame) const {
+  unsigned __int128 time =
+      static_cast<unsigned __int128>(frame) * pc::kTimePerSecond / pc::kFmSampleRate;
+  return stream_origin_ + static_cast<pc::Time>(time);
+}
+
+void WebHost::follow_sound_state() {
+  bool running = options_.fm_card && kx_sound_running();
+  if (streaming_ && !running) {
+    stop_stream();
+  } else if (!streaming_ && running) {
+    // The stream starts with the next frame the card makes.
+    pc::fm_render_to_now();
+    sound_.clear();
+    stream_origin_ = pc::now();
+    pushed_frames_ = 0;
+    streaming_ = true;
+    kx_sound_begin(static_cast<double>(made_frames_));
+  }
+}
+
+void WebHost::stop_stream() {
+  streaming_ = false;
+  sound_.clear();
+  pace_.anchor(PageClock::now(), pc::now());
+}
+
+void WebHost::play_samples(const int16_t *frames, size_t count) {
+  made_frames_ += count;
+  if (streaming_)
+    sound_.insert(sound_.end(), frames, frames + 2 * count);
+}
+
+void WebHost::pass_sound_on() {
+  if (sound_.empty())
+    return;
+  if (streaming_) {
+    kx_sound_push(sound_.data(), static_cast<int>(sound_.size() / 2));
+    pushed_frames_ += sound_.size() / 2;
+  }
+  sound_.clear();
+}
+
+bool WebHost::wait_for_worklet(uint64_t frame, bool keys_end_wait) {
+  double taken = kx_sound_taken();
+  double stalled_since = emscripten_get_now();
+  while (taken < static_cast<double>(frame)) {
+    double wait = (static_cast<double>(frame) - taken) * 1000 / pc::kFmSampleRate + 100;
+    if (blinking_)
+      wait = std::min(wait, kBlinkSliceMs);
+    // The worklet's answer at that frame ends the wait, as a key does.
+    kx_sound_wake_at(static_cast<double>(frame));
+    kx_wait(wait);
+    double now = last_yield_ = emscripten_get_now();
+    if (blinking_)
+      update_picture();
+    if (take_keys() && keys_end_wait)
+      return false;
+    follow_sound_state();
+    if (!streaming_)
+      return false;
+    double now_taken = kx_sound_taken();
+    if (now_taken != taken) {
+      taken = now_taken;
+      stalled_since = now;
+    } else if (now - stalled_since > kSoundStallMs) {
+      kx_sound_stalled();
+      stop_stream();
+      return false;
+    }
+  }
+  return true;
+}
+
 pc::Time WebHost::wait_until(pc::Time until) {
   if (options_.headless) {
     yield_now_and_then();
     return until;
   }
+  follow_sound_state();
+  if (!streaming_)
+    return wait_by_page_clock(until);
+  // Nothing can change the sound before `until`: make it all now, and wake
+  // when the worklet is a lead away from needing more.
+  pc::fm_render_to(until);
+  pass_sound_on();
+  uint64_t target = frame_at(until);
+  if (wait_for_worklet(target > kSoundLead ? target - kSoundLead : 0, true))
+    return until;
+  if (!streaming_)
+    return wait_by_page_clock(until);
+  // A key: the machine's time is what the worklet has taken, plus the lead.
+  uint64_t taken = static_cast<uint64_t>(kx_sound_taken());
+  return std::clamp(time_at(taken + kSoundLead), pc::now(), until);
+}
+
+pc::Time WebHost::wait_by_page_clock(pc::Time until) {
   pace_.keep_reasonable(pc::now());
   double deadline = wall_of(until);
   for (;;) {
     double now = emscripten_get_now();
+    // Nobody listens: the frames are made (a --wav file takes them) and
+    // dropped.
     pc::fm_render_to(std::clamp(time_of(now), pc::now(), until));
     pass_sound_on();
     if (take_keys())
@@ -105,8 +236,6 @@ pc::Time WebHost::wait_until(pc::Time until) {
     if (now >= deadline)
       break;
     double wait = deadline - now;
-    if (kx_sound_wanted())
-      wait = std::min(wait, kSoundSliceMs);
     if (blinking_)
       wait = std::min(wait, kBlinkSliceMs);
     kx_wait(wait);
@@ -124,18 +253,53 @@ void WebHost::on_poll() {
     return;
   }
   // A program that counts loops instead of halting still runs at the
-  // machine's speed.
-  pace_.keep_reasonable(pc::now());
+  // machine's speed: the worklet's or the page's.
+  follow_sound_state();
+  pc::fm_render_to_now();
+  pass_sound_on();
+  if (streaming_) {
+    uint64_t target = frame_at(pc::now());
+    double taken = kx_sound_taken();
+    if (static_cast<double>(target) > taken + kSoundLead) {
+      // A key does not end this wait: the program is busy.
+      while (!wait_for_worklet(target - kSoundLead, false) && streaming_) {
+      }
+      show_busy_picture();
+      return;
+    }
+  }
+  if (!streaming_)
+    pace_.keep_reasonable(pc::now());
   double now = emscripten_get_now();
-  double due = wall_of(pc::now());
+  double due = streaming_ ? now : wall_of(pc::now());
   if (due > now + 2 || now - last_yield_ >= kYieldIntervalMs) {
     kx_wait(std::max(0.0, due - now));
     last_yield_ = emscripten_get_now();
     take_keys();
-    update_picture();
+    show_busy_picture();
   }
-  pc::fm_render_to_now();
+}
+
+void WebHost::show_busy_picture() {
+  // As in the window: a frame drawn after a halt is shown when it is done,
+  // not half drawn; a long busy stretch is shown every so often.
+  if (emscripten_get_now() - std::max(last_picture_, last_halt_) >= kBusyPictureMs)
+    update_picture();
+}
+
+void WebHost::sound_finished() {
+  if (!streaming_)
+    return;
   pass_sound_on();
+  // The worklet plays the rest before the page goes on (to the next
+  // program, whose stream starts anew).
+  double end = emscripten_get_now() + kSoundDrainMs;
+  double pushed = static_cast<double>(pushed_frames_);
+  while (kx_sound_taken() < pushed && emscripten_get_now() < end) {
+    kx_sound_wake_at(pushed);
+    kx_wait(end - emscripten_get_now());
+  }
+  streaming_ = false;
 }
 
 void WebHost::yield_now_and_then() {
@@ -150,6 +314,7 @@ void WebHost::frame_ready() {
   Session::frame_ready();
   if (options_.headless)
     return;
+  last_halt_ = emscripten_get_now();
   pc::fm_render_to_now();
   pass_sound_on();
   update_picture();
@@ -175,40 +340,19 @@ bool WebHost::take_keys() {
   return any;
 }
 
-void WebHost::play_samples(const int16_t *frames, size_t count) {
-  sound_.insert(sound_.end(), frames, frames + 2 * count);
-}
-
-void WebHost::pass_sound_on() {
-  if (sound_.empty())
-    return;
-  kx_play(sound_.data(), static_cast<int>(sound_.size() / 2), pc::kFmSampleRate);
-  sound_.clear();
-}
-
 void WebHost::update_picture() {
-  pc::Picture picture = pc::scan_out();
-  RenderSettings settings{options_.phosphor, true, true};
-  blinking_ = picture.kind == pc::Picture::Kind::text && text_blinks(picture.text);
-  if (blinking_) {
-    BlinkPhases blink = blink_phases(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(PageClock::now() - pace_.origin()));
-    settings.blink_on = blink.characters_on;
-    settings.cursor_on = blink.cursor_on;
-  }
-  render(picture, font_, settings, image_);
-  if (image_ == shown_image_)
+  BlinkPhases blink = blink_phases(std::chrono::duration_cast<std::chrono::nanoseconds>(
+      PageClock::now() - PageClock::time_point(PageClock::duration(blink_origin_))));
+  bool changed = frame_.update(blink.characters_on, blink.cursor_on);
+  blinking_ = frame_.blinks();
+  last_picture_ = emscripten_get_now();
+  if (!changed)
     return;
-  std::swap(image_, shown_image_);
-  rgba_.resize(shown_image_.pixels.size() * 4);
-  uint8_t *to = rgba_.data();
-  for (uint32_t pixel : shown_image_.pixels) {
-    *to++ = static_cast<uint8_t>(pixel >> 16);
-    *to++ = static_cast<uint8_t>(pixel >> 8);
-    *to++ = static_cast<uint8_t>(pixel);
-    *to++ = 0xFF;
-  }
-  kx_show(rgba_.data(), shown_image_.width, shown_image_.height);
+  rects_.clear();
+  for (const Rect &rect : frame_.rects())
+    rects_.insert(rects_.end(), {rect.x, rect.y, rect.w, rect.h});
+  kx_show(frame_.rgba(), frame_.width(), frame_.height(), rects_.data(),
+          static_cast<int>(frame_.rects().size()));
 }
 
 void WebHost::captured(const Action &action) {
@@ -235,3 +379,11 @@ void WebHost::exec_program(const std::string &path) {
 }
 
 } // namespace host
+
+// The page's screenshot button: the screen as a `screen` capture shows it,
+// at the adapter's own size, into /screenshot.png (outside the game's
+// folder). Called between the machine's steps (the page's events run while
+// the machine waits).
+extern "C" EMSCRIPTEN_KEEPALIVE int kx_page_screenshot() {
+  return host::g_running && host::g_running->save_screenshot("/screenshot.png") ? 1 : 0;
+}

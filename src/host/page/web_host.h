@@ -1,14 +1,16 @@
-// The browser page: the adapter's picture on a canvas, the page's clock
-// pacing the virtual one, the page's keys into the BIOS buffer, the FM
-// output to Web Audio, captures into the page. With --headless it runs the
-// script on the virtual clock as fast as the page can, as the headless
-// host does.
+// The browser page: the adapter's picture on a canvas, redrawn where it
+// changed; the page's keys into the BIOS buffer; the FM output to an audio
+// worklet, whose pace then sets the machine's as a window's sound device
+// does (the page's clock does before the browser lets sound start, and
+// without an FM card); captures into the page. With --headless it runs the
+// script on the virtual clock as fast as the page can, as the headless host
+// does.
 #pragma once
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "host/picture/render.h"
+#include "host/picture/canvas_frame.h"
 #include "host/run/session.h"
 #include "host/run/wall_pace.h"
 
@@ -27,12 +29,15 @@ public:
       : Session(program_name, options, std::move(actions), font) {
     script_alone_ = options.headless;
   }
+  ~WebHost() override;
 
   bool plays_sound() const override { return !options_.headless; }
   // After power on: the page's clock starts to pace the machine's clock.
   void begin() override;
   // The program to start next, set when the program executed another.
   static bool take_exec(PageExec &exec);
+  // The screen now as a PNG file at `path`; false when it cannot be written.
+  bool save_screenshot(const char *path) const;
 
   void frame_ready() override;
   void waiting_for_key() override;
@@ -43,6 +48,7 @@ protected:
   void on_poll() override;
   void play_samples(const int16_t *frames, size_t count) override;
   void captured(const Action &action) override;
+  void sound_finished() override;
 
 private:
   // The page's clock, in milliseconds.
@@ -54,16 +60,34 @@ private:
   double wall_of(pc::Time time) const;
   pc::Time time_of(double wall) const;
   bool take_keys();
-  void pass_sound_on();
   void update_picture();
+  void show_busy_picture();
   void yield_now_and_then();
+  pc::Time wait_by_page_clock(pc::Time until);
+
+  // The sound's stream: frames counted from its start, which the worklet
+  // takes at the audio clock's pace.
+  void follow_sound_state();
+  void stop_stream();
+  uint64_t frame_at(pc::Time time) const;
+  pc::Time time_at(uint64_t frame) const;
+  // Waits until the worklet has taken `frame`: true, or false when a key
+  // came first (`keys_end_wait`) or the stream stopped.
+  bool wait_for_worklet(uint64_t frame, bool keys_end_wait);
+  void pass_sound_on();
 
   WallPace<PageClock> pace_;
   double last_yield_ = 0;
+  double last_picture_ = 0, last_halt_ = 0;
+  double blink_origin_ = 0;
   bool blinking_ = false; // the picture shown is text that blinks
+  bool streaming_ = false;
+  pc::Time stream_origin_ = 0;
+  uint64_t made_frames_ = 0;   // FM frames made since power on
+  uint64_t pushed_frames_ = 0; // frames passed to the worklet in this stream
   std::vector<int16_t> sound_;
-  Image image_, shown_image_;
-  std::vector<uint8_t> rgba_;
+  CanvasFrame frame_{font_, options_.phosphor};
+  std::vector<int32_t> rects_;
 };
 
 } // namespace host

@@ -1,6 +1,6 @@
-// PNG files of pictures for the page, written with zlib alone (the page has
-// no libpng): one IDAT of the unfiltered rows. Same pixels as the native
-// writer, not the same bytes.
+// PNG files of pictures for the page and its build (the icons), written
+// with zlib alone (the page has no libpng): one IDAT of the unfiltered rows.
+// Same pixels as the native writer, not the same bytes.
 #include <zlib.h>
 
 #include <cstdio>
@@ -27,14 +27,12 @@ void put_chunk(std::vector<uint8_t> &out, const char *type, const std::vector<ui
   put32(out, static_cast<uint32_t>(crc));
 }
 
-} // namespace
-
-bool write_png(const std::string &path, int width, int height, const uint32_t *pixels,
-               PngFile mode) {
+bool write(const std::string &path, int width, int height, const uint32_t *pixels, bool alpha,
+           PngFile mode) {
   if (width <= 0 || height <= 0)
     return false;
   std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
+  raw.reserve(static_cast<size_t>(height) * (1 + (alpha ? 4 : 3) * static_cast<size_t>(width)));
   for (int y = 0; y < height; ++y) {
     raw.push_back(0); // filter: none
     for (int x = 0; x < width; ++x) {
@@ -42,6 +40,8 @@ bool write_png(const std::string &path, int width, int height, const uint32_t *p
       raw.push_back(static_cast<uint8_t>(pixel >> 16));
       raw.push_back(static_cast<uint8_t>(pixel >> 8));
       raw.push_back(static_cast<uint8_t>(pixel));
+      if (alpha)
+        raw.push_back(static_cast<uint8_t>(pixel >> 24));
     }
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
@@ -53,7 +53,8 @@ bool write_png(const std::string &path, int width, int height, const uint32_t *p
   std::vector<uint8_t> header;
   put32(header, static_cast<uint32_t>(width));
   put32(header, static_cast<uint32_t>(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, no filter, no interlace
+  // 8-bit RGB or RGBA, deflate, no filter, no interlace
+  header.insert(header.end(), {8, static_cast<uint8_t>(alpha ? 6 : 2), 0, 0, 0});
   std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   put_chunk(out, "IHDR", header);
   put_chunk(out, "IDAT", packed);
@@ -67,6 +68,17 @@ bool write_png(const std::string &path, int width, int height, const uint32_t *p
   if (!ok)
     std::remove(path.c_str());
   return ok;
+}
+
+} // namespace
+
+bool write_png(const std::string &path, int width, int height, const uint32_t *pixels,
+               PngFile mode) {
+  return write(path, width, height, pixels, false, mode);
+}
+
+bool write_png_rgba(const std::string &path, int width, int height, const uint32_t *pixels) {
+  return write(path, width, height, pixels, true, PngFile::replace);
 }
 
 } // namespace host

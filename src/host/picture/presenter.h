@@ -31,10 +31,18 @@ public:
   const std::vector<Rect> &present(const Target &target, bool blink_on, bool cursor_on,
                                    bool redraw);
 
-private:
-  // Notes in image_rows_ the parts of image_ made again.
+  // The picture at the adapter's own size, brought up to date (the first
+  // step of present(), for a host that scales elsewhere, as the page's canvas
+  // does). True when it changed; image_rows() then holds, per row of the
+  // image, the columns made again.
   bool update_image(bool blink_on, bool cursor_on);
+  const Image &image() const { return image_; }
+  const std::vector<Span> &image_rows() const { return image_rows_; }
+  // The picture is text that blinks or shows a cursor: it changes with the
+  // blink phases.
+  bool blinks() const { return image_is_text_ && text_blinks(picture_.text); }
 
+private:
   const Font &font_;
   Phosphor phosphor_;
   pc::Picture picture_;
