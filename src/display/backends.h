@@ -40,5 +40,6 @@ void packed_xor_unit(int16_t x, int16_t y);
 
 // The ground band's block: 2 bytes by 2 rows of 0x55, the right pixel of
 // every unit lit; 7 block rows from the ground line down.
-extern const Sprite kGroundBlock;
+inline constexpr uint8_t kGroundBlockPixels[4] = {0x55, 0x55, 0x55, 0x55};
+inline constexpr Sprite kGroundBlock = {2, 2, kGroundBlockPixels};
 constexpr int kGroundBlockRows = 7;

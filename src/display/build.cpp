@@ -19,5 +19,5 @@ void select_build(DisplayAdapter adapter) {
     g_build = {adapter, Profile::lines200, 320};
     break;
   }
-  select_display_tables();
+  select_display_tables(g_build);
 }

@@ -9,11 +9,7 @@
 #include "display/tables.h"
 #include "pc/pc.h"
 
-uint8_t g_draw_colour = 0;
-uint8_t g_background_byte = 0x10;
-
 namespace {
-constexpr uint8_t kGroundBlockPixels[4] = {0x55, 0x55, 0x55, 0x55};
 // One row of the widest screen, all bits set: the fill's sprite.
 constexpr auto kFullRowPixels = [] {
   std::array<uint8_t, 90> row{};
@@ -21,8 +17,6 @@ constexpr auto kFullRowPixels = [] {
   return row;
 }();
 } // namespace
-
-const Sprite kGroundBlock = {2, 2, kGroundBlockPixels};
 
 void set_graphics_mode() {
   switch (g_build.adapter) {

@@ -1,6 +1,7 @@
 #include "display/tables.h"
 
 #include "display/build.h"
+#include "display/display.h"
 
 namespace {
 
@@ -31,9 +32,12 @@ constexpr auto kCgaRows = banked_rows(2, 80);
 const uint16_t *g_row_offset = kEgaRows.data();
 int g_row_bytes = 80;
 uint16_t g_video_segment = 0xA000;
+// Declared with the display operations; every back-end reads them.
+uint8_t g_draw_colour = 0;
+uint8_t g_background_byte = 0x10;
 
-void select_display_tables() {
-  switch (g_build.adapter) {
+void select_display_tables(const Build &build) {
+  switch (build.adapter) {
   case DisplayAdapter::ega_hi:
   case DisplayAdapter::ega_lo:
     g_row_offset = kEgaRows.data();
@@ -48,5 +52,5 @@ void select_display_tables() {
     g_video_segment = 0xB800;
     break;
   }
-  g_row_bytes = g_build.screen_units / 4;
+  g_row_bytes = build.screen_units / 4;
 }

@@ -47,5 +47,6 @@ inline uint8_t unit_mask(int x) {
   return display_tables::kUnitMask[x & (kUnitTableSize - 1)];
 }
 
-// Points the tables at those of g_build's adapter.
-void select_display_tables();
+// Points the tables at those of the build's adapter.
+struct Build;
+void select_display_tables(const Build &build);

@@ -4,6 +4,8 @@
 #include "pc/pc.h"
 #include "textui/textui.h"
 
+const char *const adapter_commands[5] = {"CGA", "EGA1", "EGA2", "HERC", "EXIT"};
+
 namespace {
 
 const char continue_prompt[] = "Press any key to continue";

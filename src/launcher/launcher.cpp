@@ -5,8 +5,6 @@
 #include "textui/banner.h"
 #include "textui/textui.h"
 
-const char *const adapter_commands[5] = {"CGA", "EGA1", "EGA2", "HERC", "EXIT"};
-
 namespace {
 
 const MenuItem adapter_menu[] = {

@@ -4,7 +4,6 @@
 #include "scores/scores.h"
 #include "sound/effects.h"
 #include "textui/textui.h"
-#include "world/state_report.h"
 
 namespace {
 
@@ -21,7 +20,6 @@ const MenuItem main_menu[] = {
 } // namespace
 
 int game_program() {
-  install_state_report();
   select_text_memory();
   load_scores();
   sound_setup();

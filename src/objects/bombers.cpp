@@ -21,15 +21,6 @@ namespace {
 
 constexpr int16_t kBomberBoxW = 48, kBomberBoxH = 14;
 
-// The bombers' own wrap: 12760 itself already goes back to 0.
-int16_t bomber_wrap(int x) {
-  if (x >= kWorldSize)
-    x = 0;
-  if (x < 0)
-    x = kWorldSize;
-  return int16_t(x);
-}
-
 void step_bomb(int slot) {
   Bomb &bomb = g_bombs[slot];
   draw_bomb(slot);
@@ -55,7 +46,7 @@ void step_falling_bomber(int slot) {
   int x = bomber.x + bomber.dx - g.scroll_speed;
   bomber.y = int16_t(bomber.y + bomber.fall / 2);
   bomber.fall = uint16_t(bomber.fall + 1);
-  bomber.x = bomber_wrap(x);
+  bomber.x = seam_wrap(x);
   if (bomber.y >= v(316, 166)) {
     bomber.falling = 0;
     spawn_ground_blast(bomber.x);
@@ -72,7 +63,7 @@ void step_falling_bomber(int slot) {
 void step_flying_bomber(int slot) {
   Bomber &bomber = g_bombers[slot];
   draw_bomber(slot);
-  bomber.x = bomber_wrap(bomber.x + bomber.dx - g.scroll_speed);
+  bomber.x = seam_wrap(bomber.x + bomber.dx - g.scroll_speed);
   draw_bomber(slot);
   if (hits_player_shot(bomber.x, bomber.y, kBomberBoxW, kBomberBoxH)) {
     // Left drawn: the first falling step erases it.

@@ -10,6 +10,7 @@
 #include "sound/effects.h"
 #include "world/game_state.h"
 #include "world/helpers.h"
+#include "world/player.h"
 #include "world/score.h"
 
 EnemyJet g_enemy_jets[kEnemyJetSlots];
@@ -18,15 +19,6 @@ uint16_t g_enemy_jet_count;
 namespace {
 
 constexpr int16_t kBoxW = 28, kBoxH = 8;
-
-// Their own wrap: 12760 itself goes back to 0.
-int16_t jet_wrap(int x) {
-  if (x >= kWorldSize)
-    x = 0;
-  if (x < 0)
-    x = kWorldSize;
-  return int16_t(x);
-}
 
 // dy is left as it was: the jets start off the screen, where it is renewed.
 void fill_table(uint16_t count) {
@@ -66,7 +58,7 @@ void step_jet(int slot) {
   draw_enemy_jet(slot);
   int x = jet.x + jet.dx - g.scroll_speed;
   jet.y = int16_t(jet.y + jet.dy);
-  jet.x = jet_wrap(x);
+  jet.x = seam_wrap(x);
   draw_enemy_jet(slot);
   if (hits_player_shot(jet.x, jet.y, kBoxW, kBoxH)) {
     jet.active = 0;

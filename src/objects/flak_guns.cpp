@@ -10,10 +10,11 @@
 #include "sound/effects.h"
 #include "world/game_state.h"
 #include "world/helpers.h"
+#include "world/player.h"
 #include "world/score.h"
 
 FlakGun g_flak_guns[kFlakGunSlots];
-FlakShell g_flak_shells[kFlakShellSlots];
+Shell g_flak_shells[kFlakShellSlots];
 
 namespace {
 
@@ -25,12 +26,7 @@ void step_flak_gun(int slot) {
   FlakGun &gun = g_flak_guns[slot];
   if (g.scroll_speed != 0) {
     draw_flak_gun(slot);
-    int x = gun.x - g.scroll_speed;
-    if (x >= kWorldSize)
-      x = 0;
-    else if (x < 0)
-      x = kWorldSize;
-    gun.x = int16_t(x);
+    gun.x = seam_wrap(gun.x - g.scroll_speed);
     draw_flak_gun(slot);
   }
   if (hits_player_shot(gun.x, gun_row(), 24, 10)) {
@@ -48,24 +44,15 @@ void step_flak_gun(int slot) {
   }
 }
 
-void step_flak_shell(int slot) {
-  FlakShell &shell = g_flak_shells[slot];
-  draw_flak_shell(slot);
-  shell.x = int16_t(shell.x + shell.dx - g.scroll_speed);
-  shell.y = int16_t(shell.y + (shell.vy >> 3));
-  shell.vy = int16_t(shell.vy + 1);
-  if (shell.y > v(326, 176)) {
-    shell.active = 0;
-    spawn_ground_blast(int16_t(shell.x - 12));
-    return;
-  }
-  draw_flak_shell(slot);
-  if (hits_player(shell.x, shell.y, 4, 4)) {
-    g.player_hit = kAllOnes;
-    draw_flak_shell(slot);
-    shell.active = 0;
-  }
-}
+// vy in eighths of a row, from -55: high into the sky. A shell lands when y
+// exceeds 326 (176) and bursts 12 units left of where it is.
+constexpr ShellKind kFlakShellKind = {.table = g_flak_shells,
+                                      .draw = draw_flak_shell,
+                                      .vy_shift = 3,
+                                      .ground_row350 = 326,
+                                      .ground_row200 = 176,
+                                      .blast_dx = -12,
+                                      .box_h = 4};
 
 } // namespace
 
@@ -78,7 +65,7 @@ void draw_flak_gun(int slot) {
 }
 
 void draw_flak_shell(int slot) {
-  const FlakShell &shell = g_flak_shells[slot];
+  const Shell &shell = g_flak_shells[slot];
   // Above row 20 (the status line) a shell flies on unseen.
   if (shell.x < 0 || shell.x > h(315, 355) || shell.y < 20)
     return;
@@ -92,7 +79,7 @@ void init_flak_guns() {
     gun.active = kAllOnes;
     gun.x = random_world_x();
   }
-  for (FlakShell &shell : g_flak_shells)
+  for (Shell &shell : g_flak_shells)
     shell.active = 0;
 }
 
@@ -104,12 +91,12 @@ void update_flak_guns() {
       step_flak_gun(slot);
   for (int slot = 0; slot < kFlakShellSlots; ++slot)
     if (g_flak_shells[slot].active)
-      step_flak_shell(slot);
+      step_shell(kFlakShellKind, slot);
 }
 
 void fire_flak_shell(int16_t x, int16_t y, int16_t dx) {
   for (int slot = 0; slot < kFlakShellSlots; ++slot) {
-    FlakShell &shell = g_flak_shells[slot];
+    Shell &shell = g_flak_shells[slot];
     if (shell.active)
       continue;
     shell.active = kAllOnes;

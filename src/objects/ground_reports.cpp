@@ -57,7 +57,7 @@ void write_tanks(std::string &json) {
 }
 
 void write_tank_shells(std::string &json) {
-  for (const TankShell &s : g_tank_shells)
+  for (const Shell &s : g_tank_shells)
     json_slot(json, {{"x", s.x}, {"y", s.y}, {"dx", s.dx}, {"vy", s.vy}, {"active", s.active}});
 }
 
@@ -67,7 +67,7 @@ void write_flak_guns(std::string &json) {
 }
 
 void write_flak_shells(std::string &json) {
-  for (const FlakShell &s : g_flak_shells)
+  for (const Shell &s : g_flak_shells)
     json_slot(json, {{"x", s.x}, {"y", s.y}, {"dx", s.dx}, {"vy", s.vy}, {"active", s.active}});
 }
 

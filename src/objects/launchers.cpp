@@ -10,6 +10,7 @@
 #include "sound/effects.h"
 #include "world/game_state.h"
 #include "world/helpers.h"
+#include "world/player.h"
 #include "world/score.h"
 
 Launcher g_launchers[kLauncherSlots];
@@ -23,20 +24,11 @@ int16_t launcher_row() {
   return v(317, 167);
 }
 
-// The launchers' own wrap: 12760 itself goes back to 0.
-int16_t launcher_wrap(int x) {
-  if (x >= kWorldSize)
-    return 0;
-  if (x < 0)
-    return kWorldSize;
-  return int16_t(x);
-}
-
 void step_launcher(int slot) {
   Launcher &launcher = g_launchers[slot];
   if (g.scroll_speed != 0) {
     draw_launcher(slot);
-    launcher.x = launcher_wrap(launcher.x - g.scroll_speed);
+    launcher.x = seam_wrap(launcher.x - g.scroll_speed);
     draw_launcher(slot);
   }
   if (hits_player_shot(launcher.x, launcher_row(), 12, 13)) {

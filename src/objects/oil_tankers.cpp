@@ -11,6 +11,7 @@
 #include "world/game_state.h"
 #include "world/helpers.h"
 #include "world/mission_targets.h"
+#include "world/player.h"
 #include "world/score.h"
 
 OilTanker g_oil_tankers[kOilTankerSlots];

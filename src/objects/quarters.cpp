@@ -12,6 +12,7 @@
 #include "world/game_state.h"
 #include "world/helpers.h"
 #include "world/mission_targets.h"
+#include "world/player.h"
 #include "world/score.h"
 
 Quarters g_quarters;

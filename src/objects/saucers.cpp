@@ -9,6 +9,7 @@
 #include "sound/effects.h"
 #include "world/game_state.h"
 #include "world/helpers.h"
+#include "world/player.h"
 #include "world/score.h"
 
 Saucer g_saucers[kSaucerSlots];

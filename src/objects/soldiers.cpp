@@ -11,6 +11,7 @@
 #include "sound/effects.h"
 #include "world/game_state.h"
 #include "world/helpers.h"
+#include "world/player.h"
 #include "world/score.h"
 
 Soldier g_soldiers[kSoldierSlots];

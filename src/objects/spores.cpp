@@ -10,6 +10,7 @@
 #include "sound/effects.h"
 #include "world/game_state.h"
 #include "world/helpers.h"
+#include "world/player.h"
 #include "world/score.h"
 
 Spore g_spores[kSporeSlots];

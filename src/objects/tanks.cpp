@@ -9,10 +9,11 @@
 #include "sound/effects.h"
 #include "world/game_state.h"
 #include "world/helpers.h"
+#include "world/player.h"
 #include "world/score.h"
 
 Tank g_tanks[kTankSlots];
-TankShell g_tank_shells[kTankShellSlots];
+Shell g_tank_shells[kTankShellSlots];
 
 namespace {
 
@@ -46,24 +47,15 @@ void step_tank(int slot) {
   }
 }
 
-void step_tank_shell(int slot) {
-  TankShell &shell = g_tank_shells[slot];
-  draw_tank_shell(slot);
-  shell.x = int16_t(shell.x + shell.dx - g.scroll_speed);
-  shell.y = int16_t(shell.y + (shell.vy >> 4));
-  shell.vy = int16_t(shell.vy + 1);
-  if (shell.y > v(327, 177)) {
-    shell.active = 0;
-    spawn_ground_blast(shell.x);
-    return;
-  }
-  draw_tank_shell(slot);
-  if (hits_player(shell.x, shell.y, 4, 3)) {
-    g.player_hit = kAllOnes;
-    draw_tank_shell(slot);
-    shell.active = 0;
-  }
-}
+// vy in sixteenths of a row, from -20: a flat arc. A shell lands when y
+// exceeds 327 (177) and bursts where it is.
+constexpr ShellKind kTankShellKind = {.table = g_tank_shells,
+                                      .draw = draw_tank_shell,
+                                      .vy_shift = 4,
+                                      .ground_row350 = 327,
+                                      .ground_row200 = 177,
+                                      .blast_dx = 0,
+                                      .box_h = 3};
 
 } // namespace
 
@@ -76,7 +68,7 @@ void draw_tank(int slot) {
 }
 
 void draw_tank_shell(int slot) {
-  const TankShell &shell = g_tank_shells[slot];
+  const Shell &shell = g_tank_shells[slot];
   if (shell.x < 0 || shell.x > h(315, 355))
     return;
   set_draw_colour(14);
@@ -113,12 +105,12 @@ void update_tanks() {
 void update_tank_shells() {
   for (int slot = 0; slot < kTankShellSlots; ++slot)
     if (g_tank_shells[slot].active)
-      step_tank_shell(slot);
+      step_shell(kTankShellKind, slot);
 }
 
 void fire_tank_shell(int16_t x, int16_t y, int16_t dx) {
   for (int slot = 0; slot < kTankShellSlots; ++slot) {
-    TankShell &shell = g_tank_shells[slot];
+    Shell &shell = g_tank_shells[slot];
     if (shell.active)
       continue;
     shell.active = kAllOnes;
@@ -134,6 +126,6 @@ void fire_tank_shell(int16_t x, int16_t y, int16_t dx) {
 }
 
 void clear_tank_shells() {
-  for (TankShell &shell : g_tank_shells)
+  for (Shell &shell : g_tank_shells)
     shell.active = 0;
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "objects/shells.h"
+
 struct Tank {
   int16_t x;       // world x, kept in 0..12760
   int16_t y;       // top row, on the ground line
@@ -10,17 +12,10 @@ struct Tank {
   uint16_t image;  // 0 faces right, 1 faces left
 };
 
-struct TankShell {
-  int16_t x, y; // never wrapped
-  int16_t dx;
-  int16_t vy;      // sixteenths of a row per frame, from -20, +1 each frame
-  uint16_t active; // all ones while it flies
-};
-
 constexpr int kTankSlots = 15;
 constexpr int kTankShellSlots = 15;
 extern Tank g_tanks[kTankSlots];
-extern TankShell g_tank_shells[kTankShellSlots];
+extern Shell g_tank_shells[kTankShellSlots];
 
 void draw_tank(int slot);
 void draw_tank_shell(int slot);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace pc::host_files {
@@ -30,11 +32,25 @@ bool resolve(const std::string &path, std::string &target) {
   return true;
 }
 
+// The name of a new file beside `target`, cut where the target's own name
+// is so long that the ending would pass the file-name limit.
+std::string name_beside(const std::string &target, int n) {
+  std::string ending = ".";
+  ending += std::to_string(getpid());
+  ending += '-';
+  ending += std::to_string(n);
+  ending += ".tmp";
+  size_t slash = target.rfind('/');
+  size_t base = slash == std::string::npos ? 0 : slash + 1;
+  size_t keep = std::min(target.size() - base, size_t{NAME_MAX} - ending.size());
+  return target.substr(0, base + keep) + ending;
+}
+
 // A new file beside `target` that only this process uses. -1 with errno set
 // when the folder takes none.
 int create_beside(const std::string &target, std::string &temp) {
   for (int n = 0; n < 100; ++n) {
-    std::string name = target + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
+    std::string name = name_beside(target, n);
     int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       temp = name;
@@ -56,10 +72,47 @@ bool take_properties(int fd, const struct stat &old) {
   return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// What a file written in place held, so that a write that fails (a size
+// limit) can put it back. The table is small; a larger file keeps its front.
+constexpr size_t kKeptForRestore = 64 * 1024;
+
+std::string read_front(int fd) {
+  std::string front(kKeptForRestore, '\0');
+  size_t size = 0;
+  while (size < front.size()) {
+    ssize_t got = pread(fd, front.data() + size, front.size() - size, static_cast<off_t>(size));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    size += static_cast<size_t>(got);
+  }
+  front.resize(size);
+  return front;
+}
+
 void drop(Rewrite &rewrite) {
   close(rewrite.fd);
   unlink(rewrite.temp.c_str());
   rewrite = Rewrite{};
+}
+
+// Puts back what a failed write in place overwrote: writes that reached a
+// size limit or a full disk got as far as `written`, and so does this.
+void restore(const Rewrite &rewrite, off_t written) {
+  size_t size = std::min(static_cast<size_t>(written), rewrite.old_contents.size());
+  for (size_t done = 0; done < size;) {
+    ssize_t n = pwrite(rewrite.fd, rewrite.old_contents.data() + done, size - done,
+                       static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  // A file that grew past its old end is cut back to it.
+  if (written > rewrite.old_size)
+    (void)ftruncate(rewrite.fd, rewrite.old_size);
 }
 
 } // namespace
@@ -113,19 +166,18 @@ bool begin_rewrite(const std::string &path, int flags, Rewrite &rewrite) {
         return true;
       }
       drop(rewrite);
-    } else if (errno != EACCES && errno != EPERM) {
+    } else if (errno != EACCES && errno != EPERM && errno != ENAMETOOLONG) {
       close(existing);
       rewrite = Rewrite{};
       return false;
     }
   }
   // Written in place, as DOS itself does: the folder takes no new file, or
-  // a new one could not have the old one's owner or links.
-  if (ftruncate(existing, 0) != 0) {
-    close(existing);
-    rewrite = Rewrite{};
-    return false;
-  }
+  // a new one could not have the old one's owner or links. The old contents
+  // are overwritten, not emptied first: the file is cut to its new length
+  // only once everything was written.
+  rewrite.old_contents = read_front(existing);
+  rewrite.old_size = old.st_size;
   rewrite.target = target;
   rewrite.temp.clear();
   rewrite.fd = existing;
@@ -135,6 +187,11 @@ bool begin_rewrite(const std::string &path, int flags, Rewrite &rewrite) {
 bool end_rewrite(Rewrite &rewrite, bool complete) {
   bool ok = complete;
   if (rewrite.temp.empty()) {
+    off_t written = lseek(rewrite.fd, 0, SEEK_CUR);
+    if (ok)
+      ok = written >= 0 && ftruncate(rewrite.fd, written) == 0;
+    else if (written > 0)
+      restore(rewrite, written);
     ok = close(rewrite.fd) == 0 && ok;
   } else {
     ok = ok && fsync(rewrite.fd) == 0;

@@ -4,6 +4,8 @@
 // replaced in one step when it is closed, keeping its permission bits, its
 // owner and group, and, through a symbolic link, the link.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 namespace pc::host_files {
@@ -14,11 +16,14 @@ namespace pc::host_files {
 int open_regular(const std::string &path, int flags);
 
 // A file being written anew. While `temp` is set, `fd` writes a new file
-// beside `target` that takes its place on commit; otherwise `fd` writes the
-// target itself, emptied (its folder takes no new file).
+// beside `target` that takes its place on commit; otherwise `fd` writes over
+// the target itself (its folder takes no new file), which is cut to the new
+// length on commit and gets its old contents back on failure.
 struct Rewrite {
   int fd = -1;
   std::string temp, target;
+  std::string old_contents; // written in place: the front of the old file
+  off_t old_size = 0;
 };
 
 // Starts writing `path` anew: a missing file is created, an existing regular

@@ -1,6 +1,7 @@
 // The virtual PC as the host sees it: power on a machine of a given kind,
 // connect the host's side (clock pacing, input, output), read its picture
-// and its sound. The game never includes this header.
+// and its sound. The game never includes this header; a game program's main
+// does, to hand the game's state report to the machine (set_state_reporter).
 #pragma once
 #include <cstdint>
 #include <map>

@@ -8,7 +8,7 @@
 #include "objects/oil_tanker_art.h"
 #include "objects/quarters_art.h"
 #include "play/missions.h"
-#include "play/play.h"
+#include "play/object_set.h"
 #include "world/game_state.h"
 #include "world/screens.h"
 

@@ -1,7 +1,7 @@
 // The end of a game: "GAME OVER" slides down, then a pause.
 #include "display/text.h"
 #include "play/missions.h"
-#include "play/play.h"
+#include "play/object_set.h"
 #include "sound/effects.h"
 #include "world/game_state.h"
 #include "world/keys.h"

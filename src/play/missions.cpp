@@ -6,7 +6,7 @@
 #include "display/display.h"
 #include "display/text.h"
 #include "objects/objects.h"
-#include "play/play.h"
+#include "play/object_set.h"
 #include "sound/effects.h"
 #include "world/game_state.h"
 #include "world/keys.h"

@@ -5,6 +5,7 @@
 #include "display/text.h"
 #include "objects/objects.h"
 #include "play/missions.h"
+#include "play/object_set.h"
 #include "scores/scores.h"
 #include "sound/effects.h"
 #include "world/game_state.h"
@@ -14,41 +15,6 @@
 #include "world/player.h"
 #include "world/score.h"
 #include "world/screens.h"
-
-void disable_all_kinds() {
-  g.enable = EnableFlags{};
-}
-
-void clear_play_area(uint8_t colour) {
-  set_draw_colour(colour);
-  fill_rows(20, v(330, 180));
-  draw_ground_band();
-}
-
-void reset_object_set() {
-  generate_landscape();
-  draw_landscape();
-  g.scroll_speed = 0;
-  g.last_scroll_speed = 1;
-  clear_smoke();
-  init_tanks();
-  clear_ground_blasts();
-  init_bombers();
-  init_enemy_jets();
-  clear_debris();
-  init_oil_tankers();
-  init_flak_guns();
-  init_head_of_doom();
-  init_spores();
-  init_soldiers();
-  init_saucers();
-  init_home_base();
-  init_launchers();
-  init_target_indicator();
-  init_trees();
-  init_quarters();
-  clear_shots();
-}
 
 void pre_game_screen() {
   g_screen = Screen::pre_game;

@@ -1,10 +1,13 @@
 #include "display/build.h"
 #include "host/entry.h"
 #include "menus/game_program.h"
+#include "pc/machine.h"
+#include "world/state_report.h"
 
 int main(int argc, char **argv) {
   return host::run(argc, argv, {"KXEGALO", pc::Adapter::ega}, [] {
     select_build(DisplayAdapter::ega_lo);
+    pc::set_state_reporter(game_state_json);
     return game_program();
   });
 }

@@ -30,6 +30,9 @@ char *read_line(char *buffer, int maximum) {
       buffer[0] = static_cast<char>(kKeyEsc);
       buffer[1] = '\0';
       return buffer;
+    } else if ((key & 0xFF) == 0) {
+      // An arrow or a function key has no character to store: a NUL would
+      // end the name where the screen shows more.
     } else if (count < maximum) {
       uint8_t character = key & 0xFF;
       buffer[count++] = static_cast<char>(character);

@@ -12,5 +12,6 @@ constexpr uint16_t kKeyBackspace = 8;
 
 uint16_t get_key();
 // Reads at most `maximum` characters with echo at the cursor; Esc gives the
-// one-character string ESC. The buffer holds maximum + 1 bytes.
+// one-character string ESC; keys without a character (arrows, function keys)
+// are ignored. The buffer holds maximum + 1 bytes.
 char *read_line(char *buffer, int maximum);

@@ -12,6 +12,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "play/missions.h"
+#include "play/object_set.h"
 #include "play/play.h"
 #include "world/game_state.h"
 #include "world/play_mode.h"

@@ -61,7 +61,7 @@ extern GameState g;
 // Back to the values at program start (tests).
 void reset_game_state();
 
-// World x wraps.
+// World x wraps. End wrap: above 12760 becomes 0, below 0 becomes 12760.
 inline int16_t end_wrap(int x) {
   if (x > kWorldSize)
     return 0;
@@ -69,11 +69,20 @@ inline int16_t end_wrap(int x) {
     return kWorldSize;
   return int16_t(x);
 }
+// Length wrap: the overshoot carries over, by 12760 either way.
 inline int16_t length_wrap(int x) {
   if (x >= kWorldSize)
     return int16_t(x - kWorldSize);
   if (x < 0)
     return int16_t(x + kWorldSize);
+  return int16_t(x);
+}
+// Seam wrap: as the end wrap, but 12760 itself already goes back to 0.
+inline int16_t seam_wrap(int x) {
+  if (x >= kWorldSize)
+    return 0;
+  if (x < 0)
+    return kWorldSize;
   return int16_t(x);
 }
 // Turning an enable flag on: decrement the byte from 0 (an on flag stays on).

@@ -3,7 +3,6 @@
 #include "display/build.h"
 #include "pc/pc.h"
 #include "world/game_state.h"
-#include "world/player.h"
 
 // Boxes cover x..x + w and y..y + h, both ends included; signed 16-bit.
 bool hits_player(int16_t x, int16_t y, int16_t w, int16_t h) {
@@ -18,19 +17,6 @@ bool hits_player(int16_t x, int16_t y, int16_t w, int16_t h) {
   if (y > int16_t(g.player_y + 11))
     return false;
   return true;
-}
-
-bool hits_player_shot(int16_t x, int16_t y, int16_t w, int16_t h) {
-  for (int slot = 0; slot < kShotSlots; ++slot) {
-    Shot &shot = g_shots[slot];
-    if (shot.active != 0 && int16_t(x + w) >= shot.x && x <= int16_t(shot.x + 8) &&
-        int16_t(y + h) >= shot.y && y <= int16_t(shot.y + 3)) {
-      shot.active = 0;
-      draw_shot(slot);
-      return true;
-    }
-  }
-  return false;
 }
 
 uint16_t random_word() {

@@ -5,7 +5,6 @@
 #include "sound/effects.h"
 #include "world/game_state.h"
 #include "world/score.h"
-#include "world/state_report.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ void timer_tick() {
 }
 
 void start_play_mode() {
-  install_state_report();
   pc::cli();
   previous_timer_handler = pc::get_vector(kTimerInterrupt);
   pc::set_vector(kTimerInterrupt, timer_tick);

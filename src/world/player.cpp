@@ -159,6 +159,19 @@ void draw_shot(int slot) {
   }
 }
 
+bool hits_player_shot(int16_t x, int16_t y, int16_t w, int16_t h) {
+  for (int slot = 0; slot < kShotSlots; ++slot) {
+    Shot &shot = g_shots[slot];
+    if (shot.active != 0 && int16_t(x + w) >= shot.x && x <= int16_t(shot.x + 8) &&
+        int16_t(y + h) >= shot.y && y <= int16_t(shot.y + 3)) {
+      shot.active = 0;
+      draw_shot(slot);
+      return true;
+    }
+  }
+  return false;
+}
+
 // ---- Smoke ----------------------------------------------------------------------
 
 void spawn_smoke(int16_t x, int16_t y) {

@@ -29,6 +29,10 @@ void fire_shot();
 void update_shots();
 void clear_shots();
 void draw_shot(int slot);
+// Every kind's test against the jet's shots: true when the box x..x + w,
+// y..y + h meets an active shot, which is removed and erased (the first in
+// slot order; one per call).
+bool hits_player_shot(int16_t x, int16_t y, int16_t w, int16_t h);
 void spawn_smoke(int16_t x, int16_t y);
 void update_smoke();
 void clear_smoke();

@@ -1,8 +1,5 @@
-// The one place where the game talks to the machine's diagnostic side: the
-// state capture of a scripted run.
 #include "world/state_report.h"
 
-#include "pc/machine.h"
 #include "world/game_state.h"
 #include "world/player.h"
 #include "world/screens.h"
@@ -138,8 +135,4 @@ std::string game_state_json() {
 
 void report_unsaved_scores(const uint8_t *flag) {
   unsaved_scores = flag;
-}
-
-void install_state_report() {
-  pc::set_state_reporter(game_state_json);
 }

@@ -1,12 +1,11 @@
-// The game state as one JSON object, for the host's state capture.
+// The game state as one JSON object, for the host's state capture. The game
+// only writes it: each game program's main hands game_state_json to the
+// machine, whose diagnostic side calls it.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
-
-// Registers the report with the machine; called when play mode starts.
-void install_state_report();
 
 // The score table keeps its "unsaved" flag on a floor above; loading the
 // table points the report at it (the report says 0 until then).

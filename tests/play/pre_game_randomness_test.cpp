@@ -32,7 +32,7 @@ struct Counts {
 // vy -20 at the last halt); a new bomb has not moved from under its bomber.
 void count_new_shots(Counts &counts) {
   for (int slot = 0; slot < kTankShellSlots; ++slot) {
-    const TankShell &shell = g_tank_shells[slot];
+    const Shell &shell = g_tank_shells[slot];
     int16_t last_vy = std::exchange(counts.shell_vy[slot], shell.active ? shell.vy : 0);
     if (!shell.active || shell.vy != -18 || last_vy == -20)
       continue;

@@ -172,19 +172,21 @@ TEST(GameProgram, AQualifyingGameTakesTheNameAndExitAsksToSaveIt) {
     zeros[i] = {0, "ZERO" + std::to_string(i) + std::string(20, '.')};
   dir.write("KESTRAX.SCR", score_file(zeros));
 
-  // First run: where the name entry comes. Text captures are written only
-  // while the screen is in text mode, that is from game over on.
+  // First run: where the game ends. The name entry follows the game over,
+  // whose "GAME OVER" slides down for 50 frames before a short pause.
   constexpr int kTicks = 8000;
   Script script = enter_every_20_ticks(kTicks);
   for (int t = 15; t < kTicks; t += 5)
-    script.add(t, "text t" + std::to_string(t) + ".txt");
+    script.add(t, "state s" + std::to_string(t) + ".json");
   script.add(kTicks, "quit");
   ASSERT_EQ(run_game(dir, script.text()), 0);
-  int entry = 0;
-  for (int t = 15; t < kTicks && entry == 0; t += 5)
-    if (dir.exists("t" + std::to_string(t) + ".txt"))
-      entry = t;
-  ASSERT_GT(entry, 0) << "no name entry within " << kTicks << " ticks";
+  int over = 0;
+  for (int t = 15; t < kTicks && over == 0; t += 5)
+    if (dir.read("s" + std::to_string(t) + ".json").find("\"screen\":\"game_over\"") !=
+        std::string::npos)
+      over = t;
+  ASSERT_GT(over, 0) << "no game over within " << kTicks << " ticks";
+  int entry = over + 55;
 
   // Second run: the same keys until then; the name is typed once the game
   // over's pause has surely passed.
@@ -194,7 +196,7 @@ TEST(GameProgram, AQualifyingGameTakesTheNameAndExitAsksToSaveIt) {
   entry_page.text(12, 11, "You've qualified to have your name on the high-score list");
   entry_page.text(12, 12, "Enter your name:");
   dir.write("KESTRAX.SCR", score_file(zeros));
-  script = enter_every_20_ticks(entry);
+  script = enter_every_20_ticks(over);
   const std::pair<int, const char *> after_entry[] = {
       {59, "text entry.txt"}, {60, "type Ace"},
       {61, "key Enter"},      {62, "text review.txt"},

@@ -144,21 +144,28 @@ TEST(States, ASaveDuringTheNameEntryLoadsToIt) {
   GameDirectory dir;
   dir.write("KESTRAX.SCR", score_table(0));
   // Enter every 20 ticks flies a whole game without a point; the zero table
-  // takes it. Where the name entry comes: the first text capture after play.
+  // takes it. Where the name entry comes: the last jet is gone and the game's
+  // frames stop (a text capture would end the run while a graphics mode is
+  // on).
   auto game_until = [](int end) {
     std::multimap<int, std::string> lines{{5, "key p"}, {10, "key Space"}};
     for (int t = 20; t < end; t += 20)
       lines.emplace(t, "key Enter");
     return lines;
   };
-  std::multimap<int, std::string> probe = game_until(8000);
-  for (int t = 100; t < 8000; t += 5)
-    probe.emplace(t, "text t" + std::to_string(t) + ".txt");
-  probe.emplace(8000, "quit");
-  ASSERT_EQ(run(dir, "KXEGAHI", script_of(probe)), 0);
+  std::multimap<int, std::string> probe = game_until(4000);
+  for (int t = 100; t < 4000; t += 5)
+    probe.emplace(t, "state s" + std::to_string(t) + ".json");
+  probe.emplace(4000, "quit");
+  ASSERT_EQ(run(dir, "KXEGAHI", script_of(probe)), 0) << dir.read("log.txt");
+  auto field = [&](int t, const std::string &name) {
+    std::string json = dir.read("s" + std::to_string(t) + ".json");
+    size_t at = json.find("\"" + name + "\":");
+    return at == std::string::npos ? -1L : std::stol(json.substr(at + name.size() + 3));
+  };
   int entry = 0;
-  for (int t = 100; t < 8000 && !entry; t += 5)
-    if (dir.exists("t" + std::to_string(t) + ".txt"))
+  for (int t = 100; t + 5 < 4000 && !entry; t += 5)
+    if (field(t, "jets") == 0 && field(t, "frame") == field(t + 5, "frame"))
       entry = t;
   ASSERT_GT(entry, 0);
 

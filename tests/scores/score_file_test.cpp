@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "scores/frontend_test.h"
 
@@ -94,6 +97,8 @@ TEST_F(ScoreFileTest, AFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_EQ(files_in_dir(), std::vector<std::string>{"KESTRAX.SCR"});
 }
 
+const std::string kLongName(249, 'L');
+
 TEST_F(ScoreFileTest, ASaveKeepsTheFilesModeLinksAndPlace) {
   struct Case {
     const char *what;
@@ -109,6 +114,11 @@ TEST_F(ScoreFileTest, ASaveKeepsTheFilesModeLinksAndPlace) {
       {"hard link", "KESTRAX.SCR", "COPY.SCR", 0644,
        [] { fs::create_hard_link("KESTRAX.SCR", "COPY.SCR"); }, false},
       {"folder that takes no new file", "KESTRAX.SCR", nullptr, 0644, [] {}, true},
+      // The file-name limit is 255 bytes: the new file's name must still fit.
+      {"symbolic link to a name of 249 bytes", kLongName.c_str(), nullptr, 0600,
+       [] { fs::create_symlink(kLongName, "KESTRAX.SCR"); }, false},
+      {"the same in a folder that takes no new file", kLongName.c_str(), nullptr, 0600,
+       [] { fs::create_symlink(kLongName, "KESTRAX.SCR"); }, true},
   };
   give_to_unprivileged_user(dir);
   for (const Case &c : cases) {
@@ -137,6 +147,49 @@ TEST_F(ScoreFileTest, ASaveKeepsTheFilesModeLinksAndPlace) {
     EXPECT_EQ(files_in_dir(), names) << "links stay links, nothing is left beside";
     EXPECT_EQ(names_in(dir / "elsewhere").size(),
               std::string(c.saved).find('/') != std::string::npos ? 1u : 0u);
+  }
+}
+
+// Where the folder takes no new file the table is written over the old one:
+// a write that fails (a size limit) leaves the old table, never an emptied
+// or half-written file, and a longer old file is cut to the table's size.
+TEST_F(ScoreFileTest, ASaveInPlaceKeepsTheOldTableWhenTheWriteFails) {
+  const std::string longer = file_with(2000) + std::string(80, 'x');
+  struct Case {
+    const char *what;
+    rlim_t limit; // bytes a file may reach
+    std::string before, after;
+    uint8_t flag_after;
+  } cases[] = {
+      {"nothing may be written", 0, file_with(2000), file_with(2000), 0xFF},
+      {"100 bytes may be written", 100, file_with(2000), file_with(2000), 0xFF},
+      {"512 bytes may be written", 512, longer, longer, 0xFF},
+      {"no limit, a longer old file", RLIM_INFINITY, longer, file_with(4321), 0},
+  };
+  give_to_unprivileged_user(dir);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto &entry : fs::directory_iterator(dir))
+      fs::remove_all(entry.path());
+    write_file("KESTRAX.SCR", c.before);
+    give_to_unprivileged_user(dir / "KESTRAX.SCR");
+    chmod((dir / "KESTRAX.SCR").c_str(), 0644);
+    chmod(dir.c_str(), 0555);
+    int status = in_child(
+        [&c] {
+          signal(SIGXFSZ, SIG_IGN);
+          rlimit limit{c.limit, RLIM_INFINITY};
+          if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+          return load_better_score_and_save(c.flag_after);
+        },
+        true);
+    chmod(dir.c_str(), 0700);
+    if (status == kCannotDropPrivileges)
+      GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(status, 0) << "1: the flag is wrong";
+    EXPECT_EQ(read_file("KESTRAX.SCR"), c.after);
+    EXPECT_EQ(files_in_dir(), std::vector<std::string>{"KESTRAX.SCR"});
   }
 }
 

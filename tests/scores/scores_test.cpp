@@ -219,6 +219,8 @@ TEST_F(ScoresTest, NameEntryTakesTheNameInTextModeAndGoesBackToPlay) {
       {"three letters", {'J', 'o', 'e', 13}, "Joe" + dots(22)},
       {"backspace", {8, 'A', 'X', 8, 'B', 13}, "AB" + dots(23)},
       {"26 letters", {}, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+      {"Left first", {0x4B00, 'B', 'o', 'b', 13}, "Bob" + dots(22)},
+      {"Left within", {'B', 'o', 0x4B00, 'b', 13}, "Bob" + dots(22)},
   };
   for (char c = 'A'; c <= 'Z'; ++c)
     cases[4].keys.push_back(uint16_t(c));

@@ -110,6 +110,32 @@ TEST_F(Screen, ReadLineKeys) {
   }
 }
 
+TEST_F(Screen, ReadLineIgnoresKeysWithoutACharacter) {
+  struct Case {
+    std::initializer_list<uint16_t> words; // BIOS key words, Enter last
+    const char *result;
+    const char *echo;
+  };
+  // Left, Right, Up, F1, Ctrl+2 (a NUL character) among letters.
+  const Case cases[] = {
+      {{0x4B00, 0x3042, 0x186F, 0x3062, 0x1C0D}, "Bob", "Bob   "},
+      {{0x3042, 0x186F, 0x4B00, 0x3062, 0x1C0D}, "Bob", "Bob   "},
+      {{0x4D00, 0x4800, 0x3B00, 0x0300, 0x1C0D}, "", "      "},
+      {{0x3042, 0x4B00, 0x0E08, 0x186F, 0x1C0D}, "o", "o     "},
+      {{0x3042, 0x4B00, 0x011B}, "\x1b", "B     "},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.result);
+    clear_text_screen();
+    set_text_cursor(20, 12);
+    keys(c.words);
+    char buffer[4];
+    read_line(buffer, 3);
+    EXPECT_STREQ(buffer, c.result);
+    EXPECT_EQ(text_at(20, 12, 6), c.echo);
+  }
+}
+
 TEST_F(Screen, ReadLineBackspaceAtEmptyLeavesTheCursor) {
   set_text_cursor(20, 12);
   type("\b\r");

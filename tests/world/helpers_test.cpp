@@ -3,6 +3,7 @@
 #include "pc/pc.h"
 #include "world/game_test.h"
 #include "world/helpers.h"
+#include "world/player.h"
 
 namespace {
 

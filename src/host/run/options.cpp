@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char *kContinueOption = "--kx-continue";
 constexpr const char *kKeysOption = "--kx-keys";
+constexpr const char *kVideoOption = "--kx-video";
 
 template <typename T> bool parse_number(const std::string &text, T &value, int base = 10) {
   if (text.empty())
@@ -46,6 +47,12 @@ bool parse_continuation(const std::string &text, Continuation &continuation) {
       return false;
     continuation.script_due.push_back(due);
   }
+  // The program that passed it on was in tick TICKS: interrupt TICKS had
+  // been served and the next one had not. Any other time would start the
+  // clock where it can never reach its next interrupt.
+  uint64_t tick_start = static_cast<uint64_t>(continuation.ticks) * pc::kTickPeriod;
+  if (continuation.time < tick_start || continuation.time - tick_start >= pc::kTickPeriod)
+    return false;
   continuation.active = true;
   return true;
 }
@@ -74,6 +81,21 @@ template <std::string Options::*path> bool set_path(Options &options, const std:
 
 bool set_scale(Options &options, const std::string &value) {
   return parse_number(value, options.scale) && options.scale >= 1 && options.scale <= 16;
+}
+
+bool set_video(Options &options, const std::string &value) {
+  VideoKind kind;
+  options.video = value;
+  return video_kind_of(value, kind);
+}
+
+// WxH, even numbers (the video's colour planes take pixels in pairs).
+bool set_video_size(Options &options, const std::string &value) {
+  std::vector<std::string> parts = split(value, 'x');
+  int &width = options.video_width, &height = options.video_height;
+  return parts.size() == 2 && parse_number(parts[0], width) && parse_number(parts[1], height) &&
+         width >= 16 && width <= 7680 && height >= 16 && height <= 4320 && width % 2 == 0 &&
+         height % 2 == 0;
 }
 
 bool set_phosphor(Options &options, const std::string &value) {
@@ -114,23 +136,37 @@ const OptionSpec kOptions[] = {
     {"load", "STATE", Use::run, "start at a saved state (saves/PROGRAM-slotN.txt)",
      [](Options &o, const std::string &v) { return !(o.states.load = v).empty(); }},
     {"no-fm", nullptr, Use::setting, "the machine has no FM card",
-     set_flag<&Options::fm_card, false>},
+     set_flag<&Options::fm_card, false>, "fm"},
     {"mpu401", nullptr, Use::setting, "the machine has an emulated MPU-401",
-     set_flag<&Options::mpu401, true>},
+     set_flag<&Options::mpu401, true>, "no-mpu401"},
     {"mpu-log", "FILE", Use::run, "every byte the MPU-401 receives: \"TICK command|data 0xHH\"",
      set_path<&Options::mpu_log>},
     {"opl-log", "FILE", Use::run, "every FM register write: \"TICK 0xRR 0xVV\"",
      set_path<&Options::opl_log>},
     {"wav", "FILE", Use::run, "the FM output as a 16-bit stereo WAV file", set_path<&Options::wav>},
+    {"video", "FILE", Use::run,
+     "the run as a video: .mp4 (H.264, AAC), .webm (VP9, Opus)\n"
+     "or .mkv (lossless: H.264 RGB, FLAC)",
+     set_video},
+    {"video-size", "WxH", Use::setting, "the video's picture size (default 1440x1080)",
+     set_video_size},
     {"scale", "N", Use::setting, "window size: N times 640x480", set_scale},
     {"fullscreen", nullptr, Use::setting, "start in full screen (Alt+Enter toggles)",
-     set_flag<&Options::fullscreen, true>},
+     set_flag<&Options::fullscreen, true>, "no-fullscreen"},
     {"phosphor", "COLOUR", Use::setting, "monochrome monitor: white, green or amber", set_phosphor},
     {"pause-unfocused", nullptr, Use::setting, "the machine stops while the window has no focus",
-     set_flag<&Options::pause_unfocused, true>},
+     set_flag<&Options::pause_unfocused, true>, "no-pause-unfocused"},
+    // The usage shows these four in one line, under the first.
+    {"no-fullscreen", nullptr, Use::off, "turn a setting off again (the last one given wins)",
+     set_flag<&Options::fullscreen, false>},
+    {"fm", nullptr, Use::off, nullptr, set_flag<&Options::fm_card, true>},
+    {"no-mpu401", nullptr, Use::off, nullptr, set_flag<&Options::mpu401, false>},
+    {"no-pause-unfocused", nullptr, Use::off, nullptr, set_flag<&Options::pause_unfocused, false>},
     {"help", nullptr, Use::run, "this text", set_flag<&Options::help, true>},
     {kContinueOption + 2, "TIME,TICKS,NEXT[,DUE...]", Use::hidden, nullptr,
      [](Options &o, const std::string &v) { return parse_continuation(v, o.continuation); }},
+    {kVideoOption + 2, "FD,PID,STARTED", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) { return !(o.continuation.video = v).empty(); }},
     {kKeysOption + 2, "WORD[,WORD...]", Use::hidden, nullptr,
      [](Options &o, const std::string &v) { return parse_keys(v, o.continuation.keys); }},
     // The host's states, as the program started next takes them on.
@@ -173,7 +209,7 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
     else if (name.rfind("--", 0) == 0)
       option = find_option(name.substr(2));
     if (!option) {
-      error = "unknown option '" + printable(arg) + "'";
+      error = "unknown option '" + printable(cut_short(arg)) + "'";
       return false;
     }
     if (!option->value && has_value) {
@@ -188,7 +224,7 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       value = argv[++i];
     }
     if (!option->set(options, value)) {
-      error = "bad value '" + printable(value) + "' for option " + printable(name);
+      error = "bad value '" + printable(cut_short(value)) + "' for option " + printable(name);
       return false;
     }
     if (option->use != Use::hidden && option->set != find_option("load")->set)
@@ -203,10 +239,17 @@ std::string usage(const char *program_name) {
   text += program_name;
   text += " [options]\n";
   for (const OptionSpec &option : kOptions) {
-    if (option.use == Use::hidden)
+    if (option.use == Use::hidden || (option.use == Use::off && !option.help))
       continue;
     std::string line = "  --";
     line += option.name;
+    if (option.use == Use::off) {
+      for (const OptionSpec &other : kOptions)
+        if (other.use == Use::off && &other != &option)
+          line += std::string(", --") + other.name;
+      text += line + '\n';
+      line.clear();
+    }
     if (option.value) {
       line += ' ';
       line += option.value;
@@ -270,6 +313,8 @@ std::vector<std::string> continuation_options(const Continuation &continuation) 
     }
     out.push_back(keys);
   }
+  if (!continuation.video.empty())
+    out.push_back(std::string(kVideoOption) + "=" + continuation.video);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/picture/render.h"
+#include "host/run/video_sink.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -19,6 +20,7 @@ struct Continuation {
   size_t script_next = 0;         // first script action not yet started
   std::vector<size_t> script_due; // captures started but not yet taken
   std::vector<uint16_t> keys;     // the BIOS buffer, oldest first
+  std::string video;              // the video writer in use (VideoRequest::continuation)
 };
 
 // The host's states as a program started anew or in place takes them on.
@@ -40,6 +42,8 @@ struct Options {
   bool fm_card = true;
   bool mpu401 = false;
   std::string mpu_log, opl_log, wav;
+  std::string video; // .mp4, .webm or .mkv
+  int video_width = kVideoWidth, video_height = kVideoHeight;
   int scale = 0; // 0: fit the screen
   bool fullscreen = false;
   bool pause_unfocused = false; // the machine stops while the window has no focus
@@ -59,6 +63,7 @@ struct OptionSpec {
     setting, // lasting: also a line of the settings file
     run,     // belongs to one run: the command line only
     hidden,  // passed on by exec in place: neither usage nor settings
+    off,     // turns a lasting flag off again: one usage line for all of them
   };
   const char *name;  // "scale"
   const char *value; // what the value is called in the usage ("N"); nullptr for a flag
@@ -68,6 +73,9 @@ struct OptionSpec {
   // Stores the value (ignored by a flag); false when it is not one this
   // option takes.
   bool (*set)(Options &options, const std::string &value);
+  // A lasting flag's form that turns it off ("fm" for "no-fm"): the last one
+  // given wins, and the settings file's NAME=no is this form.
+  const char *off = nullptr;
 };
 
 // The option named `name` (without the dashes); nullptr when none is.

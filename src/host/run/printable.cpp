@@ -21,4 +21,10 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+std::string cut_short(std::string_view text, size_t limit) {
+  if (text.size() <= limit)
+    return std::string(text);
+  return std::string(text.substr(0, limit)) + "...";
+}
+
 } // namespace host

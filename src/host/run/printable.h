@@ -9,4 +9,8 @@ namespace host {
 
 std::string printable(std::string_view text);
 
+// At most `limit` bytes of `text`, with "..." where it was cut: a message
+// quotes a line or a word from outside, which may be megabytes long.
+std::string cut_short(std::string_view text, size_t limit = 80);
+
 } // namespace host

@@ -1,8 +1,11 @@
 #include "host/run/program_setup.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "host/run/build_identity.h"
 #include "host/run/printable.h"
@@ -12,9 +15,81 @@ namespace host {
 
 namespace {
 
-bool same_file(const std::string &a, const std::string &b) {
+// Where writing `path` would land: through every symbolic link, also one
+// that names a file not yet there, with "." and ".." taken out.
+std::filesystem::path landing(const std::string &path) {
+  namespace fs = std::filesystem;
   std::error_code error;
-  return a == b || std::filesystem::equivalent(a, b, error);
+  fs::path p = fs::absolute(path, error);
+  for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(p, error)); ++links) {
+    fs::path target = fs::read_symlink(p, error);
+    if (error)
+      break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  fs::path landed = fs::weakly_canonical(p, error);
+  return error ? p.lexically_normal() : landed;
+}
+
+// A file as the run would write it: where it lands, and the file already
+// there (a hard link is the same file under another name).
+struct FileId {
+  std::filesystem::path landed;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  explicit FileId(const std::string &path) : landed(landing(path)) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+      exists = true;
+      device = st.st_dev;
+      inode = st.st_ino;
+    }
+  }
+  bool operator==(const FileId &other) const {
+    return landed == other.landed ||
+           (exists && other.exists && device == other.device && inode == other.inode);
+  }
+};
+
+// The files a run writes, by option, and the script: no two may be one
+// file, or the run would write them into each other. One line, or "".
+std::string files_in_conflict(const Options &options, const std::vector<Action> &actions) {
+  struct Named {
+    std::string what; // "--wav w.wav"
+    FileId id;
+  };
+  std::vector<Named> outputs;
+  for (auto [option, file] : {std::pair{"--record", &options.record},
+                              {"--opl-log", &options.opl_log},
+                              {"--mpu-log", &options.mpu_log},
+                              {"--wav", &options.wav},
+                              {"--video", &options.video}})
+    if (!file->empty())
+      outputs.push_back({std::string(option) + " " + printable(*file), FileId(*file)});
+  if (!options.script.empty()) {
+    FileId script(options.script);
+    for (const Named &output : outputs)
+      if (output.id == script)
+        return output.what + " would overwrite the script";
+    outputs.push_back({"the script", script});
+  }
+  for (size_t i = 0; i < outputs.size(); ++i)
+    for (size_t j = i + 1; j < outputs.size(); ++j)
+      if (outputs[i].id == outputs[j].id)
+        return outputs[i].what + " and " + outputs[j].what + " name the same file";
+  std::set<std::string> seen; // a capture may be taken into one file again and again
+  for (const Action &action : actions) {
+    if (action.file.empty() || !seen.insert(action.file).second)
+      continue;
+    FileId capture(action.file);
+    for (const Named &output : outputs)
+      if (output.id == capture)
+        return printable(options.script) + ":" + std::to_string(action.line) + ": the capture " +
+               printable(action.file) + " would overwrite " + output.what;
+  }
+  return "";
 }
 
 // A recording of another build may play differently where the game changed.
@@ -87,12 +162,14 @@ int run_program(Session &session, int (*program)()) {
 std::optional<int> read_setup(int argc, char **argv, const ProgramInfo &info, bool settings,
                               ProgramSetup &setup) {
   Options &options = setup.options;
-  std::string error;
+  std::string error, warning;
   std::vector<std::string> arguments(argv, argv + argc);
-  if (settings && !arguments_with_settings(argc, argv, arguments, error)) {
+  if (settings && !arguments_with_settings(argc, argv, arguments, error, warning)) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     return 2;
   }
+  if (!warning.empty())
+    std::fprintf(stderr, "%s: %s\n", info.name, warning.c_str());
   std::vector<char *> argument_pointers;
   for (std::string &argument : arguments)
     argument_pointers.push_back(argument.data());
@@ -105,14 +182,22 @@ std::optional<int> read_setup(int argc, char **argv, const ProgramInfo &info, bo
     std::fputs(usage(info.name).c_str(), stdout);
     return 0;
   }
-  if (!options.script.empty() && !options.record.empty() &&
-      same_file(options.script, options.record)) {
-    std::fprintf(stderr, "%s: --record %s would overwrite the script\n%s", info.name,
-                 printable(options.record).c_str(), usage(info.name).c_str());
-    return 2;
-  }
   if (!read_state_and_script(info.name, setup))
     return 2;
+  // The script's place passed on by exec in place must fit the script.
+  const Continuation &continuation = options.continuation;
+  bool place_fits = continuation.script_next <= setup.actions.size();
+  for (size_t due : continuation.script_due)
+    place_fits = place_fits && due < continuation.script_next;
+  if (continuation.active && !place_fits) {
+    std::fprintf(stderr, "%s: bad value for option --kx-continue: the script has %zu actions\n%s",
+                 info.name, setup.actions.size(), usage(info.name).c_str());
+    return 2;
+  }
+  if (std::string conflict = files_in_conflict(options, setup.actions); !conflict.empty()) {
+    std::fprintf(stderr, "%s: %s\n%s", info.name, conflict.c_str(), usage(info.name).c_str());
+    return 2;
+  }
   setup.font = load_font(kDefaultFontPath, error);
   if (!setup.font) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());

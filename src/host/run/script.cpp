@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
 #include "host/run/key_names.h"
 #include "host/run/printable.h"
@@ -18,16 +19,17 @@ bool is_space(char c) {
 }
 
 // Splits off the next word of `rest`; `rest` keeps what follows the single
-// separating blank.
-std::string next_word(std::string &rest) {
+// separating blank. A view moves on without copying what is left, so a
+// line of many words is split in linear time.
+std::string next_word(std::string_view &rest) {
   size_t start = 0;
   while (start < rest.size() && is_space(rest[start]))
     ++start;
   size_t end = start;
   while (end < rest.size() && !is_space(rest[end]))
     ++end;
-  std::string word = rest.substr(start, end - start);
-  rest.erase(0, end < rest.size() ? end + 1 : end);
+  std::string word(rest.substr(start, end - start));
+  rest.remove_prefix(end < rest.size() ? end + 1 : end);
   return word;
 }
 
@@ -42,13 +44,13 @@ std::optional<char> control_byte(const std::string &line) {
   return std::nullopt;
 }
 
-std::string trimmed(const std::string &text) {
+std::string trimmed(std::string_view text) {
   size_t start = 0, end = text.size();
   while (start < end && is_space(text[start]))
     ++start;
   while (end > start && is_space(text[end - 1]))
     --end;
-  return text.substr(start, end - start);
+  return std::string(text.substr(start, end - start));
 }
 
 bool is_hex_digit(char c) {
@@ -70,7 +72,7 @@ bool plain_word(const std::string &word) {
 }
 
 // "none", or "SIZE HEX" with exactly SIZE bytes.
-std::optional<std::optional<std::string>> parse_file_contents(std::string rest) {
+std::optional<std::optional<std::string>> parse_file_contents(std::string_view rest) {
   std::string first = next_word(rest);
   if (first == "none") {
     if (!trimmed(rest).empty())
@@ -95,7 +97,7 @@ std::optional<std::optional<std::string>> parse_file_contents(std::string rest) 
 }
 
 // A line without a tick; returns the problem, or "" when it is fine.
-std::string parse_run_line(const std::string &verb, std::string rest, RecordedRun &run) {
+std::string parse_run_line(const std::string &verb, std::string_view rest, RecordedRun &run) {
   std::string word = next_word(rest);
   if (verb == "file") {
     if (!plain_word(word))
@@ -116,11 +118,13 @@ std::string parse_run_line(const std::string &verb, std::string rest, RecordedRu
 }
 
 // One line into `action`; returns the problem, or "" when it is fine.
-std::string parse_line(std::string rest, Action &action) {
+std::string parse_line(std::string_view rest, Action &action) {
   std::string tick = next_word(rest);
   std::optional<ScriptTime> time = parse_script_time(tick);
   if (!time)
-    return "'" + tick + "' is not a tick number or TICK+MICROSECONDS";
+    return std::string("'")
+        .append(cut_short(tick))
+        .append("' is not a tick number or TICK+MICROSECONDS");
   action.tick = time->tick;
   action.after = time->after;
   std::string verb = next_word(rest);
@@ -129,7 +133,7 @@ std::string parse_line(std::string rest, Action &action) {
     for (std::string name = next_word(rest); !name.empty(); name = next_word(rest)) {
       std::optional<Keystroke> key = keystroke_for_name(name);
       if (!key)
-        return "unknown key name '" + name + "'";
+        return "unknown key name '" + cut_short(name) + "'";
       action.keys.push_back(*key);
     }
     if (action.keys.empty())
@@ -163,7 +167,7 @@ std::string parse_line(std::string rest, Action &action) {
   } else if (verb.empty()) {
     return "an action is missing after the tick";
   } else {
-    return "unknown action '" + verb + "'";
+    return "unknown action '" + cut_short(verb) + "'";
   }
   return "";
 }
@@ -191,7 +195,7 @@ bool parse_script_text(const std::string &text, const std::string &path,
     std::string content = trimmed(line);
     if (content.empty() || content[0] == '#')
       continue;
-    std::string rest = content;
+    std::string_view rest = content;
     std::string verb = next_word(rest);
     if (verb == "build" || verb == "program" || verb == "file") {
       std::string problem = parse_run_line(verb, rest, *run);
@@ -204,7 +208,7 @@ bool parse_script_text(const std::string &text, const std::string &path,
     Action action{};
     action.line = number;
     // Leading blanks go; the text of `type` keeps its trailing ones.
-    std::string problem = parse_line(line.substr(line.find(content[0])), action);
+    std::string problem = parse_line(std::string_view(line).substr(line.find(content[0])), action);
     if (problem.empty() && action.tick < last_tick)
       problem =
           "tick " + std::to_string(action.tick) + " comes after tick " + std::to_string(last_tick);

@@ -1,6 +1,9 @@
-// The host's side of one program run that every host shares: the script
-// (keystrokes and captures at their times), the recording, the logs, the
-// WAV file and exec in place.
+// The host's side of one program run that every host shares: where the
+// machine consults its host, the session acts on the script's schedule
+// (ScriptSchedule), enters keys and writes them to the recording, and hands
+// the other jobs on: the logs, WAV file and recording (RunOutputs), the
+// captures (write_capture), exec in place (exec_in_place), the end of a run
+// stuck without input (StuckRun).
 //
 // Keystrokes of tick N enter the BIOS buffer just before interrupt N.
 // Captures wait for a finished picture: an action of tick N that captures
@@ -14,23 +17,26 @@
 // on_poll), and the recording writes every keystroke at the moment of the
 // point it entered at, so a recording gives the same run in every host.
 //
-// A log, the WAV file or the recording that cannot be written (a full disk)
+// With --video, every finished picture (at a halt or a wait for a key, as
+// captures) and the FM output go to the video as well.
+//
+// A log, the WAV file, the video or the recording that cannot be written (a full disk)
 // ends the run with a one-line message and status 1, as a failed capture
 // does, rather than leave a cut file behind a run that seemed to succeed.
 #pragma once
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/picture/font.h"
 #include "host/run/options.h"
-#include "host/run/output_file.h"
-#include "host/run/recorder.h"
+#include "host/run/run_outputs.h"
 #include "host/run/script.h"
+#include "host/run/script_schedule.h"
 #include "host/run/states.h"
 #include "host/run/stuck_run.h"
-#include "host/run/wav_writer.h"
+#include "host/run/video_sink.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -63,7 +69,9 @@ public:
   const char *program_name() const { return name_; }
   // The synthesizer runs only when someone listens: a WAV file, a sound
   // device.
-  bool wants_fm_output() const { return !options_.wav.empty() || plays_sound(); }
+  bool wants_fm_output() const {
+    return !options_.wav.empty() || !options_.video.empty() || plays_sound();
+  }
   // Not while a state loads: its sound starts where the load ends.
   bool fm_output_at_power_on() const { return wants_fm_output() && !loading_; }
   // The host plays the FM output (play_samples).
@@ -95,7 +103,7 @@ protected:
 
   // Takes the captures whose tick has come; throws pc::PowerOff at quit.
   void take_due_captures();
-  bool script_done() const { return next_ == actions_.size() && due_.empty(); }
+  bool script_done() const { return schedule_.done(); }
   virtual void play_samples(const int16_t *frames, size_t count) { (void)frames, (void)count; }
   // A capture has been written to its file.
   virtual void captured(const Action &action) { (void)action; }
@@ -111,6 +119,8 @@ protected:
   // A short message for the player ("saved to slot 3"): the window shows it
   // in its title for a while. Every host writes it on standard error too.
   virtual void show_note(const std::string &note) { (void)note; }
+  // The exec failed after sound_finished(): the sound goes on as before.
+  virtual void sound_resumed() {}
 
   const char *name_;
   const Options &options_;
@@ -120,14 +130,8 @@ protected:
   bool script_alone_ = false;
 
 private:
-  // Where the host is consulted, which decides what may act there.
-  enum class Moment { start, tick, idle, poll, picture };
-
   void run_actions(Moment moment, pc::Time now);
-  bool is_due(const Action &action, Moment moment, pc::Time now) const;
-  std::optional<pc::Time> next_wake() const;
   void enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now);
-  ScriptTime moment_time(Moment moment, pc::Time now) const;
   void record_power_off(const pc::PowerOff &off, pc::Time now);
   void capture(const Action &action);
   // The host's keys (session_states.cpp).
@@ -143,20 +147,21 @@ private:
   // What the program started next takes on: the state options, and the
   // script's place counted in the script alone.
   StateOptions passed_states(Continuation *continuation);
+  bool open_video(std::string &error);
+  // The finished picture as the window shows it, blinking included.
+  void send_picture();
   void flush_outputs();
   // Reports the first output that failed; during the run it ends the run.
   void check_outputs();
 
-  std::vector<Action> actions_;
-  size_t next_ = 0;                // first action not yet started
-  std::deque<size_t> due_;         // captures (and quit) waiting for a finished picture
+  ScriptSchedule schedule_;
   bool waiting_ = false;           // inside wait_until
   std::vector<Keystroke> pressed_; // keys pressed during wait_until
-  OutputFile opl_log_;
-  OutputFile mpu_log_;
-  WavWriter wav_;
-  Recorder recorder_;
+  RunOutputs outputs_;
+  Recorder &recorder_; // outputs_'s
   StuckRun stuck_;
+  std::unique_ptr<VideoSink> video_;
+  Image video_image_;
   bool running_ = false;       // between start() and finish()
   bool output_failed_ = false; // and its message written
   RecordedRun run_;            // the script's, or the state's being loaded

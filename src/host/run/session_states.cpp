@@ -49,12 +49,6 @@ void Session::set_recorded(RecordedRun run, std::optional<State> state) {
   }
 }
 
-void Session::file_first_opened(const std::string &name,
-                                const std::optional<std::string> &contents) {
-  recorder_.file(name, contents);
-  check_outputs();
-}
-
 void Session::note(const std::string &text, const std::string &detail) {
   std::fprintf(stderr, "%s: %s%s\n", name_, text.c_str(), detail.c_str());
   show_note(text);
@@ -159,13 +153,14 @@ void Session::start_load(const std::string &first, StateOptions states,
   sound_finished();
   execv(program.c_str(), argv.data());
   note(failure + ": cannot start " + printable(program) + ": " + std::strerror(errno));
+  sound_resumed();
 }
 
 void Session::go_live() {
   loading_ = false;
   if (wants_fm_output())
     pc::fm_start_output();
-  recorder_.set_muted(false);
+  outputs_.set_loading(false);
   if (!script_files_)
     pc::use_memory_files({}); // the player's own files from here on
   went_live();
@@ -190,14 +185,14 @@ StateOptions Session::passed_states(Continuation *continuation) {
   } else {
     // The script alone, from its first action not yet done.
     size_t loaded = state_ ? state_->actions.size() : 0;
-    size_t base = next_;
+    size_t base = schedule_.next();
     if (continuation)
       for (size_t due : continuation->script_due)
         base = std::min(base, due);
     base = std::max(base, loaded);
     states.script_at = options_.states.script_at + (base - loaded);
     if (continuation) {
-      continuation->script_next = next_ - base;
+      continuation->script_next = schedule_.next() - base;
       for (size_t &due : continuation->script_due)
         due = due >= base ? due - base : 0;
     }

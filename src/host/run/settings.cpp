@@ -1,5 +1,9 @@
 #include "host/run/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,18 +24,18 @@ std::string trimmed(const std::string &text) {
   return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
-// One line's option ("" for a flag that is off); false with `problem`.
+// One line's option; false with `problem`.
 bool parse_line(const std::string &line, std::string &option, std::string &problem) {
   size_t eq = line.find('=');
   if (eq == std::string::npos) {
-    problem = "expected name=value, not '" + line + "'";
+    problem = "expected name=value, not '" + cut_short(line) + "'";
     return false;
   }
   std::string name = trimmed(line.substr(0, eq));
   std::string value = trimmed(line.substr(eq + 1));
   const OptionSpec *spec = find_option(name);
-  if (!spec || spec->use == OptionSpec::Use::hidden) {
-    problem = "unknown setting '" + name + "'";
+  if (!spec || spec->use == OptionSpec::Use::hidden || spec->use == OptionSpec::Use::off) {
+    problem = "unknown setting '" + cut_short(name) + "'";
     return false;
   }
   if (spec->use == OptionSpec::Use::run) {
@@ -40,16 +44,17 @@ bool parse_line(const std::string &line, std::string &option, std::string &probl
   }
   if (!spec->value) {
     if (value != "yes" && value != "no") {
-      problem = "bad value '" + value + "' for " + name + " (yes or no)";
+      problem = "bad value '" + cut_short(value) + "' for " + name + " (yes or no)";
       return false;
     }
-    option = value == "yes" ? "--" + name : "";
+    // Either way an option: a later line, or the command line, wins.
+    option = "--" + std::string(value == "yes" ? spec->name : spec->off);
     return true;
   }
   // The option's own checks of its value, as on the command line.
   Options checked;
   if (!spec->set(checked, value)) {
-    problem = "bad value '" + value + "' for " + name;
+    problem = "bad value '" + cut_short(value) + "' for " + name;
     return false;
   }
   option = "--" + name + "=" + value;
@@ -81,48 +86,84 @@ bool parse_settings(const std::string &text, const std::string &path,
       end = text.size();
     std::string line = text.substr(start, end - start);
     start = end + 1;
+    // A value is passed on as a C string, which a NUL would cut short.
+    bool has_nul = line.find('\0') != std::string::npos;
     line = trimmed(line.substr(0, line.find('#')));
-    if (line.empty())
+    if (line.empty() && !has_nul)
       continue;
-    std::string option, problem;
-    if (!parse_line(line, option, problem)) {
+    std::string option, problem = "a NUL byte in the line";
+    if (has_nul || !parse_line(line, option, problem)) {
       error = printable(path) + ":" + std::to_string(number) + ": " + printable(problem);
       return false;
     }
-    if (!option.empty())
-      options.push_back(option);
+    options.push_back(option);
   }
   return true;
 }
 
-bool read_settings(const std::string &path, std::vector<std::string> &options, std::string &error) {
+bool read_settings(const std::string &path, std::vector<std::string> &options, std::string &error,
+                   std::string &warning) {
   if (path.empty())
     return true;
-  FILE *file = std::fopen(path.c_str(), "re");
-  if (!file) {
-    if (errno == ENOENT || errno == ENOTDIR)
-      return true;
-    error = "cannot read " + printable(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  std::string text;
-  char buffer[4096];
-  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-    text.append(buffer, got);
-  bool failed = std::ferror(file);
-  int reason = errno;
-  std::fclose(file);
-  if (failed) {
+  auto cannot_read = [&](int reason) {
     error = "cannot read " + printable(path) + ": " + std::strerror(reason);
     return false;
+  };
+  // Looked at before it is opened, so that a device is never opened, and
+  // opened so that a named pipe cannot make the program wait.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return true;
+    // A folder on the way may not be searched (a HOME of another user):
+    // as good as no file, but the player should know.
+    if (errno == EACCES) {
+      warning = "cannot look for " + printable(path) + ": " + std::strerror(errno) +
+                "; going on without settings";
+      return true;
+    }
+    return cannot_read(errno);
   }
+  int fd =
+      S_ISREG(st.st_mode) ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+  if (S_ISREG(st.st_mode) && fd < 0)
+    return cannot_read(errno);
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0)
+      close(fd);
+    error = printable(path) + " is not a regular file";
+    return false;
+  }
+  // One byte more than the limit tells a file that is too large.
+  std::string text(kMaxSettingsSize + 1, '\0');
+  size_t size = 0;
+  while (size < text.size()) {
+    ssize_t got = read(fd, text.data() + size, text.size() - size);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      int reason = errno;
+      close(fd);
+      return cannot_read(reason);
+    }
+    if (got == 0)
+      break;
+    size += static_cast<size_t>(got);
+  }
+  close(fd);
+  if (size > kMaxSettingsSize) {
+    error = printable(path) + " is larger than " + std::to_string(kMaxSettingsSize / 1024) +
+            " KiB: not a settings file";
+    return false;
+  }
+  text.resize(size);
   return parse_settings(text, path, options, error);
 }
 
 bool arguments_with_settings(int argc, char **argv, std::vector<std::string> &arguments,
-                             std::string &error) {
+                             std::string &error, std::string &warning) {
   arguments.assign(argv, argv + (argc > 0 ? 1 : 0));
-  if (!continues_a_run(argc, argv) && !read_settings(settings_path(), arguments, error))
+  if (!continues_a_run(argc, argv) && !read_settings(settings_path(), arguments, error, warning))
     return false;
   arguments.insert(arguments.end(), argv + (argc > 0 ? 1 : 0), argv + argc);
   return true;

@@ -2,6 +2,7 @@
 // lasting host options as `name=value` lines (`scale=3`, `fullscreen=yes`),
 // `#` starting a comment. They go before the command line, which wins.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,20 @@ std::string settings_path();
 bool parse_settings(const std::string &text, const std::string &path,
                     std::vector<std::string> &options, std::string &error);
 
-// Reads the settings file at `path`; a missing file gives no options.
-bool read_settings(const std::string &path, std::vector<std::string> &options, std::string &error);
+// A settings file is small: anything larger is not one.
+constexpr size_t kMaxSettingsSize = 64 * 1024;
+
+// Reads the settings file at `path`; a missing file gives no options, and
+// so does one in a folder that may not be searched, with a one-line
+// `warning`. Anything but a regular file of at most kMaxSettingsSize bytes
+// is an error.
+bool read_settings(const std::string &path, std::vector<std::string> &options, std::string &error,
+                   std::string &warning);
 
 // argv with the settings file's options put before the command line's.
 // A program started by exec in place reads no file: its predecessor passed
 // on the options it ran with, the settings among them.
 bool arguments_with_settings(int argc, char **argv, std::vector<std::string> &arguments,
-                             std::string &error);
+                             std::string &error, std::string &warning);
 
 } // namespace host

@@ -1,15 +1,25 @@
 #include "host/entry.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "host/run/headless_host.h"
 #include "host/run/program_setup.h"
+#include "host/run/video_sink.h"
 #include "host/window/window_host.h"
 
 namespace host {
 
 int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
+  // A write past the file-size limit then fails as a full disk does, and
+  // the run ends with its one-line message instead of being killed with
+  // a cut file behind it.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // The program started again to write a video (--video).
+  if (argc >= 2 && std::string(argv[1]) == kVideoWriterOption && video_support().writer_main)
+    return video_support().writer_main(argc, argv);
   ProgramSetup setup;
   if (std::optional<int> status = read_setup(argc, argv, info, true, setup))
     return *status;

@@ -41,6 +41,11 @@ bool SoundDevice::open(int rate, std::string &error, bool record_takes) {
   want.userdata = this;
   ring_.assign(2 * kRingFrames, 0);
   ring_frames_ = kRingFrames;
+  // A device opened again (an exec that failed) starts a stream of its own.
+  pushed_ = consumed_ = 0;
+  wake_frame_ = UINT64_MAX;
+  draining_ = consumer_waiting_ = false;
+  take_count_ = 0;
   if (record_takes)
     takes_.resize(kMaxTakes);
   // SDL converts to whatever the device takes; the callback sees `want`.

@@ -71,31 +71,34 @@ bool WindowHost::open(std::string &error) {
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   gamepad_.set_key_sink([this](const Keystroke &key) { key_pressed(key); });
 
-  if (options_.fm_card) {
-    // The sound libraries print their own complaints when there is no
-    // device; the one-line notice below says enough.
-    std::fflush(stderr);
-    int saved_stderr = dup(2);
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_stderr >= 0 && null >= 0)
-      dup2(null, 2);
-    measure_latency_ = std::getenv("KX_SOUND_LATENCY") != nullptr;
-    std::string why;
-    bool sound = sound_.open(pc::kFmSampleRate, why, measure_latency_);
-    std::fflush(stderr);
-    if (saved_stderr >= 0) {
-      dup2(saved_stderr, 2);
-      close(saved_stderr);
-    }
-    if (null >= 0)
-      close(null);
-    if (!sound) {
-      sound_.close();
-      std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, why.c_str());
-    }
-  }
+  if (options_.fm_card)
+    open_sound();
   last_pump_ = last_present_ = last_halt_ = Clock::now();
   return true;
+}
+
+void WindowHost::open_sound() {
+  // The sound libraries print their own complaints when there is no
+  // device; the one-line notice below says enough.
+  std::fflush(stderr);
+  int saved_stderr = dup(2);
+  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved_stderr >= 0 && null >= 0)
+    dup2(null, 2);
+  measure_latency_ = std::getenv("KX_SOUND_LATENCY") != nullptr;
+  std::string why;
+  bool sound = sound_.open(pc::kFmSampleRate, why, measure_latency_);
+  std::fflush(stderr);
+  if (saved_stderr >= 0) {
+    dup2(saved_stderr, 2);
+    close(saved_stderr);
+  }
+  if (null >= 0)
+    close(null);
+  if (!sound) {
+    sound_.close();
+    std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, why.c_str());
+  }
 }
 
 void WindowHost::begin() {
@@ -153,18 +156,16 @@ void WindowHost::update_title() {
 pc::Time WindowHost::wait_until(pc::Time until) {
   if (loading())
     return until; // as fast as the machine goes
-  pc::Time woke = halt_until(until);
-  last_halt_ = Clock::now();
-  return woke;
-}
-
-pc::Time WindowHost::halt_until(pc::Time until) {
   key_arrived_ = false;
   // Every halt sees focus changes and F12, even one that is behind time.
   pump_events();
   halt_comforts();
-  if (!sound_.is_open())
-    return idle_by_wall_clock(until);
+  pc::Time woke = sound_.is_open() ? idle_by_device(until) : idle_by_wall_clock(until);
+  last_halt_ = Clock::now();
+  return woke;
+}
+
+pc::Time WindowHost::idle_by_device(pc::Time until) {
   // Nothing can change the sound before `until`: make it all now, and
   // wake when the device is a lead away from needing more.
   pc::fm_render_to(until);
@@ -460,7 +461,17 @@ void WindowHost::sound_finished() {
       std::fprintf(stderr, "%s: %s\n", name_, report.c_str());
   }
   sound_.close();
+  sound_handed_over_ = true;
   pace_.anchor(Clock::now(), pc::now());
+}
+
+void WindowHost::sound_resumed() {
+  if (!sound_handed_over_)
+    return;
+  sound_handed_over_ = false;
+  open_sound();
+  // The stream starts again from here, as at the beginning of the run.
+  begin();
 }
 
 } // namespace host

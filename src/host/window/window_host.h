@@ -42,11 +42,12 @@ protected:
   void sound_finished() override;
   void went_live() override;
   void show_note(const std::string &note) override;
+  void sound_resumed() override;
 
 private:
   using Clock = std::chrono::steady_clock;
-  // wait_until's work; wait_until notes when the halt ended.
-  pc::Time halt_until(pc::Time until);
+  // A halt's wait, paced by the sound device or by the wall clock.
+  pc::Time idle_by_device(pc::Time until);
   pc::Time idle_by_wall_clock(pc::Time until);
   // Device pacing: frame n of the FM output is the sound at time_at(n).
   uint64_t frame_at(pc::Time time) const;
@@ -56,6 +57,8 @@ private:
   // (false), handling the window's events each time the device wakes it.
   bool wait_for_device(uint64_t frame);
   void give_up_sound(const char *why);
+  // The sound device, or a one-line notice that there is none.
+  void open_sound();
   // Waits for an event until `wake` at the latest (sooner when a
   // controller's repeat is due) and handles what came; a key sets
   // key_arrived_.
@@ -87,6 +90,7 @@ private:
   SoundDevice sound_;
   pc::Time stream_origin_ = 0; // the time of the FM output's first frame
   bool measure_latency_ = false;
+  bool sound_handed_over_ = false; // closed for an exec that may yet fail
   std::vector<std::pair<uint64_t, int64_t>> latency_marks_;
 
   WallPace<Clock> pace_; // without a sound device, the wall sets the pace

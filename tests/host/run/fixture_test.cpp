@@ -1,6 +1,7 @@
 // The fixture program run headless (and once in a window) with scripts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/fixture_runner.h"
@@ -124,11 +125,12 @@ TEST(Fixture, EndsWithExitStatus) {
 }
 
 // A prefix that runs the program with files limited to `blocks` of 512
-// bytes, a write past it failing with EFBIG (the signal ignored); root too.
+// bytes (root too). The shell leaves SIGXFSZ as it is: the program must
+// not be killed by it.
 std::string file_size_limit(int blocks) {
   if (blocks == 0)
     return "";
-  return "sh -c 'trap \"\" XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$@\"' sh";
+  return "sh -c 'ulimit -f " + std::to_string(blocks) + "; exec \"$@\"' sh";
 }
 
 // A log, the WAV file or the recording that cannot be written ends the run
@@ -168,6 +170,86 @@ TEST(Fixture, AnOutputThatCannotBeWrittenEndsTheRunWithStatusOne) {
       EXPECT_EQ(fixture::read_file(dir + "/" + c.file).size(), c.limit_blocks * 512u);
     }
   }
+}
+
+// A capture that cannot be written ends the run with the reason, as every
+// other output does; a text capture while the screen is in a graphics mode
+// is a capture that cannot be taken.
+TEST(Fixture, ACaptureThatCannotBeTakenEndsTheRunWithStatusOne) {
+  struct Case {
+    std::string script;
+    int limit_blocks;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"3 state /dev/full\n25 key Enter\n", 0, "cannot write /dev/full: No space left on device"},
+      {"20 text /dev/full\n25 key Enter\n", 0, "cannot write /dev/full: No space left on device"},
+      {"3 state no/such/s.json\n25 key Enter\n", 0,
+       "cannot write no/such/s.json: No such file or directory"},
+      {"3 screen no/such/s.png\n25 key Enter\n", 0,
+       "cannot write no/such/s.png: No such file or directory"},
+      {"3 screen s.png\n25 key Enter\n", 1, "cannot write s.png: File too large"},
+      {"3 text t.txt\n25 key Enter\n", 0,
+       "s.txt:1: the screen is in a graphics mode; t.txt not written"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string dir = fixture::scratch_dir();
+    fixture::Result r =
+        run(dir, "--headless --script s.txt", c.script, file_size_limit(c.limit_blocks));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "KXFIXTURE: " + c.message + "\n");
+    EXPECT_NE(access((dir + "/t.txt").c_str(), F_OK), 0);
+  }
+}
+
+// Any two files a run writes, and the script, must be different files, also
+// through links: otherwise the run would write them into each other.
+TEST(Fixture, OutputsNamingOneFileAreRefused) {
+  struct Case {
+    const char *options;
+    const char *script;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"--record rr.txt --opl-log rr.txt", "5 quit\n",
+       "--record rr.txt and --opl-log rr.txt name the same file"},
+      {"--record w.wav --wav w.wav", "5 quit\n",
+       "--record w.wav and --wav w.wav name the same file"},
+      {"--mpu401 --mpu-log sub/../m.log --opl-log ./m.log", "5 quit\n",
+       "--opl-log ./m.log and --mpu-log sub/../m.log name the same file"},
+      {"--wav to-log --opl-log o.log", "5 quit\n",
+       "--opl-log o.log and --wav to-log name the same file"},
+      {"--wav v.mkv --video v.mkv", "5 quit\n", "--wav v.mkv and --video v.mkv name the same file"},
+      {"--opl-log to-script", "5 quit\n", "--opl-log to-script would overwrite the script"},
+      {"--opl-log o.log", "3 state o.log\n5 quit\n",
+       "s.txt:1: the capture o.log would overwrite --opl-log o.log"},
+      {"--wav w.wav", "3 state to-script\n5 quit\n",
+       "s.txt:1: the capture to-script would overwrite the script"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.options);
+    std::string dir = fixture::scratch_dir();
+    mkdir((dir + "/sub").c_str(), 0700);
+    ASSERT_EQ(symlink("o.log", (dir + "/to-log").c_str()), 0); // names nothing yet
+    ASSERT_EQ(symlink("s.txt", (dir + "/to-script").c_str()), 0);
+    fixture::Result r = run(dir, "--headless --script s.txt " + std::string(c.options), c.script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.errors.rfind("KXFIXTURE: " + std::string(c.message) + "\n", 0), 0u) << r.errors;
+    EXPECT_NE(r.errors.find("usage:"), std::string::npos);
+    EXPECT_EQ(fixture::read_file(dir + "/s.txt"), c.script);
+  }
+}
+
+// A game file that is no program: the exec fails, the program says so in one
+// line and goes on (here it ends, as execute_in_place returned).
+TEST(Fixture, AnExecThatFailsIsReportedAndTheProgramGoesOn) {
+  std::string dir = fixture::scratch_dir();
+  fixture::write_file(dir + "/AGAIN.EXE", "not a program\n");
+  ASSERT_EQ(chmod((dir + "/AGAIN.EXE").c_str(), 0755), 0);
+  fixture::Result r = run(dir, "--headless --script s.txt", "22 key x\n");
+  EXPECT_EQ(r.status, 4) << r.errors;
+  EXPECT_EQ(r.errors, "KXFIXTURE: cannot start " + dir + "/AGAIN.EXE: Exec format error\n");
 }
 
 TEST(Fixture, ExecInPlaceContinuesTheScriptAndTimeline) {
@@ -216,7 +298,7 @@ TEST(Fixture, RunsInAWindowUnderXvfb) {
 namespace {
 
 // Captures in both programs of a run that executes AGAIN.EXE in place.
-constexpr const char *kCaptureFiles[] = {"a.png", "b.png", "c.txt", "d.png", "e.png"};
+constexpr const char *kCaptureFiles[] = {"a.png", "b.png", "c.txt", "c.png", "d.png", "e.png"};
 
 std::string run_with_again() {
   std::string dir = fixture::scratch_dir();
@@ -254,18 +336,65 @@ TEST(Recording, HeadlessRunThroughExecInPlaceReplays) {
                           "22 key x\n"
                           "22+30000 key x\n"
                           "30 screen b.png\n"
-                          "45 text c.txt\n"
                           "50 screen d.png\n"
+                          "60 text c.txt\n"
                           "70 key Enter\n"
                           "70 screen e.png\n");
   ASSERT_EQ(r.status, 0) << r.errors;
   std::string recording = fixture::read_file(dir + "/rec.txt");
-  for (const char *line : {"\n5 screen a.png\n22 key 0x2D78\n# KXFIXTURE continues the run\n",
-                           "\n22+30000 key 0x2D78\n30 screen b.png\n",
-                           "# KXFIXTURE continues the run\nprogram KXFIXTURE\n45 text c.txt\n",
-                           "\n70 key 0x1C0D\n70 screen e.png\n"})
+  for (const char *line :
+       {"\n5 screen a.png\n22 key 0x2D78\n# KXFIXTURE continues the run\n",
+        "\n22+30000 key 0x2D78\n30 screen b.png\n",
+        "# KXFIXTURE continues the run\nprogram KXFIXTURE\n50 screen d.png\n60 text c.txt\n",
+        "\n70 key 0x1C0D\n70 screen e.png\n"})
     EXPECT_NE(recording.find(line), std::string::npos) << line << " in\n" << recording;
   expect_same_run_replayed(dir, 0);
+}
+
+// Recorded and played again headless: every capture the run took is taken
+// again, byte for byte, with the same exit status. A quit at a tick waits
+// for the picture as the captures before it do, however late it was
+// started: at the start of the run, or held back behind a key whose fine
+// time comes after its tick's interrupt.
+TEST(Recording, EveryCaptureOfTheRunIsTakenAgain) {
+  struct Case {
+    const char *script;
+    std::vector<std::string> files; // the captures the run takes
+    const char *quit_recorded;      // the recording's last line
+  };
+  const Case cases[] = {
+      {"0 state a.json\n0 quit\n", {"a.json"}, "0 quit"},
+      {"0 screen a.png\n0 state b.json\n0 quit\n", {"a.png", "b.json"}, "0 quit"},
+      {"20 text a.txt\n20 quit\n", {"a.txt"}, "20 quit"},
+      {"5+60000 key F1\n6 screen a.png\n6 state b.json\n6 quit\n", {"a.png", "b.json"}, "6 quit"},
+      // A quit at a fine time powers off at once: its capture is not taken.
+      {"3+1000 screen a.png\n3+1000 quit\n", {}, "3+1000 quit"},
+      // Through exec in place.
+      {"22 key x\n30 screen a.png\n30 quit\n", {"a.png"}, "30 quit"},
+      {"22 key x\n29+60000 key F1\n30 state a.json\n30 quit\n", {"a.json"}, "30 quit"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string played = run_with_again();
+    fixture::Result r = run(played, "--headless --script s.txt --record rec.txt", c.script);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::string recording = fixture::read_file(played + "/rec.txt");
+    std::string last = std::string("\n") + c.quit_recorded + "\n";
+    EXPECT_EQ(recording.rfind(last), recording.size() - last.size()) << recording;
+
+    std::string replayed = run_with_again();
+    fixture::write_file(replayed + "/rec.txt", recording);
+    fixture::Result again = run(replayed, "--headless --script rec.txt", "");
+    EXPECT_EQ(again.status, 0) << again.errors;
+    for (const std::string &file : c.files) {
+      std::string original = fixture::read_file(played + "/" + file);
+      EXPECT_FALSE(original.empty()) << file;
+      EXPECT_EQ(fixture::read_file(replayed + "/" + file), original) << file;
+    }
+    if (c.files.empty()) {
+      EXPECT_NE(access((replayed + "/a.png").c_str(), F_OK), 0);
+    }
+  }
 }
 
 TEST(Recording, WindowRunWithKeysTypedReplaysHeadless) {
@@ -274,7 +403,7 @@ TEST(Recording, WindowRunWithKeysTypedReplaysHeadless) {
   std::string dir = run_with_again();
   fixture::write_file(dir + "/s.txt", "10 screen a.png\n"
                                       "30 screen b.png\n"
-                                      "50 text c.txt\n"
+                                      "50 screen c.png\n"
                                       "70 screen d.png\n"
                                       "90 screen e.png\n");
   // 'x' in the first program and in the second; the third is closed.

@@ -62,6 +62,14 @@ TEST(Options, MistakesNameTheOptionOrValue) {
       {{"--script="}, "--script"},
       {{"--record"}, "--record"},
       {{"--kx-continue", "1,2"}, "--kx-continue"},
+      // The clock passed on must lie in the tick passed on.
+      {{"--kx-continue=18446744073709551615,0,0"}, "--kx-continue"},
+      {{"--kx-continue=65536000,0,0"}, "--kx-continue"},
+      {{"--kx-continue=0,1,0"}, "--kx-continue"},
+      {{"--kx-continue=-1,0,0"}, "--kx-continue"},
+      // A value of megabytes is quoted cut short.
+      {{"--phosphor", std::string(1 << 20, 'g')}, "'" + std::string(80, 'g') + "...'"},
+      {{std::string(1 << 20, 'o')}, "'" + std::string(80, 'o') + "...'"},
       // What would act on the terminal is shown escaped.
       {{"--\x1B[2J"}, "'--\\x1B[2J'"},
       {{"--phosphor", "gr\xC3\xBCn\n"}, "'gr\\xC3\\xBCn\\x0A'"},
@@ -72,14 +80,43 @@ TEST(Options, MistakesNameTheOptionOrValue) {
     EXPECT_NE(p.error.find(c.named), std::string::npos) << p.error;
     for (char byte : p.error)
       EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << p.error;
+    EXPECT_LT(p.error.size(), 200u);
   }
+}
+
+// Every setting has a form that turns it off; the last one given wins.
+TEST(Options, FlagsTurnOnAndOffTheLastOneWinning) {
+  struct Case {
+    std::vector<std::string> args;
+    bool fullscreen, fm_card, mpu401, pause_unfocused;
+  };
+  const Case cases[] = {
+      {{}, false, true, false, false},
+      {{"--fullscreen", "--no-fm", "--mpu401", "--pause-unfocused"}, true, false, true, true},
+      {{"--fullscreen", "--no-fullscreen"}, false, true, false, false},
+      {{"--no-fm", "--fm"}, false, true, false, false},
+      {{"--fm", "--no-fm"}, false, false, false, false},
+      {{"--mpu401", "--no-mpu401"}, false, true, false, false},
+      {{"--pause-unfocused", "--no-pause-unfocused"}, false, true, false, false},
+  };
+  for (const Case &c : cases) {
+    Parsed p = parse(c.args);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.fullscreen, c.fullscreen);
+    EXPECT_EQ(p.options.fm_card, c.fm_card);
+    EXPECT_EQ(p.options.mpu401, c.mpu401);
+    EXPECT_EQ(p.options.pause_unfocused, c.pause_unfocused);
+    EXPECT_EQ(p.options.passed_on, c.args);
+  }
+  EXPECT_NE(host::usage("KX").find("--no-fullscreen, --fm, --no-mpu401, --no-pause-unfocused"),
+            std::string::npos);
 }
 
 TEST(Options, ContinuationRoundTripsAndIsNotPassedOn) {
   host::Continuation sent;
   sent.active = true;
-  sent.time = 123456789012345ull;
   sent.ticks = 4242;
+  sent.time = 4242 * pc::kTickPeriod + 12345678;
   sent.script_next = 7;
   sent.script_due = {5, 6};
   sent.keys = {0x1C0D, 0x4800};

@@ -4,6 +4,8 @@
 // recording replayed headless.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -223,6 +225,85 @@ TEST(Recording, AFineTimedKeyEntersAtTheFirstSafePointAtOrAfterIt) {
     EXPECT_EQ(trace.status, 0) << c.line;
     EXPECT_EQ(g_seen, c.seen) << c.line;
   }
+}
+
+// A key held back behind a capture whose fine time has not come: the halt
+// ends at the capture's moment (or at the key's own, if later), where both
+// act, and not one clock step after another until then.
+int g_halts = 0;
+int counting_program() {
+  while (pc::keys_waiting() == 0) {
+    ++g_halts;
+    pc::halt();
+  }
+  g_seen = pc::now();
+  return 0;
+}
+
+TEST(Recording, AKeyBehindALaterCaptureWaitsForTheCapturesMoment) {
+  struct Case {
+    const char *lines; // a state capture into FILE, then a key
+    const char *seen;  // the moment the key enters
+  };
+  const Case cases[] = {
+      {"5+60000 state FILE\n6 key a\n", "5+60000"},
+      {"5+1000000 state FILE\n6 key a\n", "5+1000000"},
+      {"5+1000000 state FILE\n5+1000000.5 key a\n", "5+1000000.5"},
+      {"2+30000 state FILE\n2+40000 key a\n", "2+40000"},
+      {"2+40000 state FILE\n3 key a\n", "3"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::string dir = fixture::scratch_dir();
+    std::string text = c.lines;
+    text.replace(text.find("FILE"), 4, dir + "/s.json");
+    host::Options options;
+    host::HeadlessHost host("T", options, script(text), kNoFont);
+    g_seen = 0;
+    g_halts = 0;
+    Trace trace = run_on(host, counting_program);
+    EXPECT_EQ(trace.status, 0);
+    host::ScriptTime seen = *host::parse_script_time(c.seen);
+    pc::Time seen_time = host::tick_time(seen.tick) + seen.after.value_or(0);
+    EXPECT_EQ(g_seen, seen_time);
+    // One halt a tick until then, and the one the key ends.
+    EXPECT_LE(g_halts, static_cast<int>(seen_time / pc::kTickPeriod) + 2);
+  }
+}
+
+// An exec that fails after the hand-over undoes it: the sound goes on (the
+// window opens its device again) and the keys are back in the buffer.
+class HandOverWatcher : public host::Session {
+public:
+  explicit HandOverWatcher(const host::Options &options) : Session("T", options, {}, kNoFont) {}
+  int finished = 0, resumed = 0;
+
+protected:
+  void sound_finished() override { ++finished; }
+  void sound_resumed() override { ++resumed; }
+};
+
+TEST(Recording, AFailedExecUndoesTheHandOver) {
+  std::string dir = fixture::scratch_dir();
+  std::string game = dir + "/GAME.EXE";
+  fixture::write_file(game, "not a program\n");
+  ASSERT_EQ(chmod(game.c_str(), 0755), 0);
+  host::Options options;
+  HandOverWatcher host(options);
+  pc::MachineConfig config;
+  config.fm_card = false;
+  pc::power_on(config, &host);
+  host.start();
+  ASSERT_TRUE(pc::key_arrive(0x1E61));
+  ASSERT_TRUE(pc::key_arrive(0x3062));
+  host.exec_program(game);
+  EXPECT_EQ(host.finished, 1);
+  EXPECT_EQ(host.resumed, 1);
+  EXPECT_EQ(pc::bios_read_key(), 0x1E61);
+  EXPECT_EQ(pc::bios_read_key(), 0x3062);
+  EXPECT_EQ(pc::keys_waiting(), 0);
+  host.finish();
+  pc::power_on(pc::MachineConfig{}, nullptr);
 }
 
 // A headless run with a script, recorded: its keystrokes as key words at

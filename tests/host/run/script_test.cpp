@@ -115,6 +115,38 @@ TEST(Script, ControlBytesAreRefusedAndEchoesEscaped) {
   EXPECT_EQ(a[1].file, "a b.png");
 }
 
+// A line of megabytes: its words are all read (a key line of a million
+// names), and a mistake in it is quoted cut short.
+TEST(Script, HugeLinesAreReadWholeAndQuotedShort) {
+  std::string names;
+  for (int i = 0; i < 1000000; ++i)
+    names += " Up";
+  std::vector<Action> a =
+      parse_ok("1 key" + names + "\n2 type " + std::string(1 << 20, 'x') + "\n");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].keys.size(), 1000000u);
+  EXPECT_EQ(a[0].keys.back(), scan(0xE048));
+  EXPECT_EQ(a[1].keys.size(), 1u << 20);
+
+  const std::string huge(10 << 20, 'q');
+  struct Case {
+    std::string line;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"1 key Up " + huge, "s.txt:1: unknown key name '" + std::string(80, 'q') + "...'"},
+      {"1 " + huge, "s.txt:1: unknown action '" + std::string(80, 'q') + "...'"},
+      {huge + " quit", "s.txt:1: '" + std::string(80, 'q') + "...' is not a tick number"},
+  };
+  for (const Case &c : cases) {
+    std::vector<Action> actions;
+    std::string error;
+    EXPECT_FALSE(host::parse_script_text(c.line + "\n", "s.txt", actions, error));
+    EXPECT_EQ(error.rfind(c.shown, 0), 0u) << error.substr(0, 200);
+    EXPECT_LT(error.size(), 200u);
+  }
+}
+
 TEST(Script, AFolderOrAMissingFileCannotBeRead) {
   for (const char *path : {".", "no/such/script.txt"}) {
     std::vector<Action> actions;

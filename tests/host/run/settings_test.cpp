@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 namespace {
 
 using Options = std::vector<std::string>;
+using namespace std::string_literals;
 
 TEST(Settings, GoodLinesBecomeOptions) {
   struct Case {
@@ -27,12 +31,16 @@ TEST(Settings, GoodLinesBecomeOptions) {
       {"scale=3\n", {"--scale=3"}},
       {"  scale = 3  \n", {"--scale=3"}},
       {"fullscreen=yes", {"--fullscreen"}},
-      {"fullscreen=no\n", {}},
+      {"fullscreen=no\n", {"--no-fullscreen"}},
       {"phosphor=amber # the old monitor\n", {"--phosphor=amber"}},
       {"# a comment\n\n   \n\t# another\n", {}},
       {"no-fm=yes\r\nmpu401=yes\r\n", {"--no-fm", "--mpu401"}},
       {"pause-unfocused=yes\n", {"--pause-unfocused"}},
       {"scale=2\nscale=4\n", {"--scale=2", "--scale=4"}}, // the last one wins
+      // A flag that is off is an option too, so that the last line wins.
+      {"no-fm=yes\nno-fm=no\n", {"--no-fm", "--fm"}},
+      {"mpu401=yes\nmpu401=no\n", {"--mpu401", "--no-mpu401"}},
+      {"pause-unfocused=no\n", {"--no-pause-unfocused"}},
   };
   for (const Case &c : cases) {
     Options options;
@@ -72,6 +80,31 @@ TEST(Settings, ABadLineIsNamedWithItsFileAndNumber) {
     EXPECT_FALSE(host::parse_settings(c.text, "k.conf", options, error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+// A NUL anywhere in a line is a mistake, as it would cut the value short;
+// a line or a name of megabytes is quoted cut short.
+TEST(Settings, NulBytesAndHugeLinesAreBadLinesShownShort) {
+  const std::string huge(10 << 20, 'z');
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"phosphor=amber\0junk\n"s, "k.conf:1: a NUL byte in the line"},
+      {"fullscreen=yes\0\n"s, "k.conf:1: a NUL byte in the line"},
+      {"# fine\n\0\n"s, "k.conf:2: a NUL byte in the line"},
+      {"# a comment \0\n"s, "k.conf:1: a NUL byte in the line"},
+      {huge + "\n", "k.conf:1: expected name=value, not '" + std::string(80, 'z') + "...'"},
+      {huge + "=1\n", "k.conf:1: unknown setting '" + std::string(80, 'z') + "...'"},
+      {"scale=" + huge + "\n", "k.conf:1: bad value '" + std::string(80, 'z') + "...' for scale"},
+  };
+  for (const Case &c : cases) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(host::parse_settings(c.text, "k.conf", options, error));
+    EXPECT_EQ(error, c.error);
   }
 }
 
@@ -136,13 +169,73 @@ TEST_F(SettingsEnvironment, PathFollowsTheBaseDirectoryRules) {
 
 TEST_F(SettingsEnvironment, AMissingFileIsNoErrorAnUnreadableOneIs) {
   Options options;
-  std::string error;
-  EXPECT_TRUE(host::read_settings(dir_ + "/none/kestrax.conf", options, error));
+  std::string error, warning;
+  EXPECT_TRUE(host::read_settings(dir_ + "/none/kestrax.conf", options, error, warning));
   fixture::write_file(dir_ + "/plain", "");
-  EXPECT_TRUE(host::read_settings(dir_ + "/plain/kestrax.conf", options, error));
+  EXPECT_TRUE(host::read_settings(dir_ + "/plain/kestrax.conf", options, error, warning));
   EXPECT_TRUE(options.empty());
-  EXPECT_FALSE(host::read_settings(dir_, options, error)); // a folder
+  EXPECT_EQ(warning, "");
+  EXPECT_FALSE(host::read_settings(dir_, options, error, warning)); // a folder
   EXPECT_NE(error.find(dir_), std::string::npos) << error;
+}
+
+// Only a regular file of at most 64 KiB is read, and never in a way that
+// could wait (a named pipe) or read without end (a device).
+TEST_F(SettingsEnvironment, OnlyASmallRegularFileIsRead) {
+  const std::string path = dir_ + "/kestrax.conf";
+  const std::string comment = "# " + std::string(1021, '-') + "\n"; // 1 KiB
+  std::string full;
+  for (int i = 0; i < 64; ++i)
+    full += comment;
+  struct Case {
+    const char *what;
+    std::function<void()> make;
+    const char *error; // "" when it is read
+  } cases[] = {
+      {"named pipe", [&] { mkfifo(path.c_str(), 0600); }, " is not a regular file"},
+      {"link to a device", [&] { symlink("/dev/zero", path.c_str()); }, " is not a regular file"},
+      {"folder", [&] { mkdir(path.c_str(), 0700); }, " is not a regular file"},
+      {"64 KiB", [&] { fixture::write_file(path, full); }, ""},
+      {"64 KiB and a byte", [&] { fixture::write_file(path, full + "\n"); },
+       " is larger than 64 KiB: not a settings file"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path);
+    c.make();
+    Options options;
+    std::string error, warning;
+    EXPECT_EQ(host::read_settings(path, options, error, warning), *c.error == '\0');
+    EXPECT_EQ(error, *c.error ? path + c.error : "");
+  }
+}
+
+// A folder on the way that may not be searched (a HOME of another user) is
+// as good as no file, with one warning line. Run as a user without
+// privileges, so that the permission bits count under root too.
+TEST_F(SettingsEnvironment, AFolderThatCannotBeSearchedGivesAWarning) {
+  std::string closed = dir_ + "/closed";
+  mkdir(closed.c_str(), 0700);
+  fixture::write_file(closed + "/kestrax.conf", "scale=3\n");
+  chmod(closed.c_str(), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(3);
+    Options options;
+    std::string error, warning;
+    bool ok = host::read_settings(closed + "/kestrax.conf", options, error, warning);
+    std::string expected =
+        "cannot look for " + closed + "/kestrax.conf: Permission denied; going on without settings";
+    _exit(ok && options.empty() && warning == expected ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(closed.c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3)
+    GTEST_SKIP() << "cannot run as another user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not read as a missing file with the warning";
 }
 
 // The options parsed from the command line `args` with the settings file.
@@ -153,7 +246,9 @@ host::Options parse_with_settings(std::vector<std::string> args, std::string &er
     argv.push_back(arg.data());
   std::vector<std::string> arguments;
   host::Options options;
-  if (!host::arguments_with_settings(static_cast<int>(argv.size()), argv.data(), arguments, error))
+  std::string warning;
+  if (!host::arguments_with_settings(static_cast<int>(argv.size()), argv.data(), arguments, error,
+                                     warning))
     return options;
   std::vector<char *> merged;
   for (std::string &arg : arguments)
@@ -186,6 +281,19 @@ TEST_F(SettingsEnvironment, TheCommandLineWinsAndExecPassesTheSettingsOn) {
   EXPECT_EQ(continued.scale, 2);
   EXPECT_EQ(continued.phosphor, host::Phosphor::amber);
   EXPECT_FALSE(continued.mpu401);
+}
+
+// Every setting of yes can be turned off for one run on the command line.
+TEST_F(SettingsEnvironment, TheCommandLineTurnsSettingsOff) {
+  write_settings("fullscreen=yes\nno-fm=yes\nmpu401=yes\npause-unfocused=yes\n");
+  std::string error;
+  host::Options options = parse_with_settings(
+      {"--no-fullscreen", "--fm", "--no-mpu401", "--no-pause-unfocused"}, error);
+  ASSERT_EQ(error, "");
+  EXPECT_FALSE(options.fullscreen);
+  EXPECT_TRUE(options.fm_card);
+  EXPECT_FALSE(options.mpu401);
+  EXPECT_FALSE(options.pause_unfocused);
 }
 
 TEST_F(SettingsEnvironment, ABadFileStopsTheProgramWithStatus2) {

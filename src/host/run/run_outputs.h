@@ -1,0 +1,50 @@
+// The files a run writes as it goes: the FM register log, the MPU-401 log,
+// the WAV file of the FM output and the recording. A file that cannot be
+// written is named by problem(); the session ends the run on it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/run/options.h"
+#include "host/run/output_file.h"
+#include "host/run/recorder.h"
+#include "host/run/wav_writer.h"
+
+namespace host {
+
+class RunOutputs {
+public:
+  RunOutputs(const char *program_name, const Options &options)
+      : name_(program_name), options_(options) {}
+
+  // Opens what the options ask for, appending when the run continues (or a
+  // load goes on in it). The recording's text starts with `so_far`, the run
+  // before this program; a run's first program names `build`. Returns false
+  // with a one-line `error`.
+  bool open(const std::string &so_far, const std::string &build, std::string &error);
+  Recorder &recorder() { return recorder_; }
+  // While a state loads, its run is being re-made: nothing is written.
+  void set_loading(bool loading);
+  bool loading() const { return loading_; }
+
+  void fm_register_written(uint8_t reg, uint8_t value);
+  void mpu_byte_received(bool command, uint8_t value);
+  void fm_samples(const int16_t *frames, size_t count);
+  void flush();
+  void close();
+  // The first file that could not be written, as a one-line message;
+  // nullptr while all are well.
+  const std::string *problem() const;
+
+private:
+  const char *name_;
+  const Options &options_;
+  OutputFile opl_log_;
+  OutputFile mpu_log_;
+  WavWriter wav_;
+  Recorder recorder_;
+  bool loading_ = false;
+};
+
+} // namespace host

@@ -1,0 +1,16 @@
+// Linked whole into the programs: offers --video to the session.
+#include "host/video/writer.h"
+#include "host/video/writer_link.h"
+
+namespace host::video {
+
+namespace {
+
+[[maybe_unused]] const bool g_provided = [] {
+  provide_video({&WriterLink::open, &writer_main});
+  return true;
+}();
+
+} // namespace
+
+} // namespace host::video

@@ -1,0 +1,13 @@
+// The video writer's process: the program started again with
+// kVideoWriterOption, reading pictures and sound from the program's socket
+// (kWriterSocket). Each video frame shows the last picture taken at or
+// before its moment, scaled the window's sharp way to the video's size.
+// Interrupting the program (Ctrl+C) leaves the writer to complete the file
+// with what it got.
+#pragma once
+
+namespace host::video {
+
+int writer_main(int argc, char **argv);
+
+} // namespace host::video
