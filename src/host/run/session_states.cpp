@@ -151,6 +151,10 @@ void Session::start_load(const std::string &first, StateOptions states,
   pc::fm_render_to_now();
   flush_outputs();
   sound_finished();
+  // The load writes --video anew: this writer completes its file first, so
+  // that two writers never write one file.
+  if (video_)
+    video_->finish(pc::now());
   execv(program.c_str(), argv.data());
   note(failure + ": cannot start " + printable(program) + ": " + std::strerror(errno));
   sound_resumed();
