@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "pc/host_files.h"
+#include "pc/memory_files.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -29,10 +31,13 @@ struct OpenFile {
   bool write_failed = false;
   int fd = -1;
   host_files::Rewrite rewrite;
+  bool in_memory = false;
+  memory_files::Handle memory;
 };
 
 std::array<OpenFile, kMaxFiles> g_files{};
 Host *g_host = nullptr;
+std::set<std::string> g_opened; // names opened on this machine, upper case
 
 // The programs name files of the current directory only, never paths.
 bool plain_name(const char *name) {
@@ -76,7 +81,9 @@ OpenFile *file_of(int handle) {
 }
 
 void close_file(OpenFile &file, bool &ok) {
-  if (file.rewriting)
+  if (file.in_memory)
+    memory_files::close(file.memory);
+  else if (file.rewriting)
     ok = host_files::end_rewrite(file.rewrite, !file.write_failed) && ok;
   else
     ok = close(file.fd) == 0 && ok;
@@ -94,8 +101,46 @@ void reset(Host *host) {
     if (file.open)
       close_file(file, ignored);
   }
+  g_opened.clear();
+  memory_files::set({});
 }
 } // namespace dos
+
+void use_memory_files(const MemoryFiles &files) {
+  memory_files::set(files);
+}
+
+namespace {
+
+// What the file under `name` holds as the program first opens it.
+std::optional<std::string> contents_now(const std::string &name) {
+  if (memory_files::holds(name))
+    return memory_files::contents(name);
+  std::optional<std::string> path = find_file(name);
+  int fd = path ? host_files::open_regular(*path, O_RDONLY) : -1;
+  if (fd < 0)
+    return std::nullopt;
+  std::string data;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;
+    data.append(buffer, size_t(n));
+  }
+  close(fd);
+  return data;
+}
+
+void note_first_open(const std::string &name) {
+  std::string key = memory_files::dos_key(name);
+  if (!g_host || !g_opened.insert(key).second)
+    return;
+  g_host->file_first_opened(key, contents_now(name));
+}
+
+} // namespace
 
 int dos_open(const char *name, const char *mode) {
   if (!plain_name(name) || !mode)
@@ -105,9 +150,17 @@ int dos_open(const char *name, const char *mode) {
   if (!rewrite && m != "r+b" && m != "rb")
     return -1;
   int flags = m == "rb" ? O_RDONLY : m == "wb" ? O_WRONLY : O_RDWR;
+  note_first_open(name);
   for (OpenFile &file : g_files) {
     if (file.open)
       continue;
+    if (memory_files::holds(name)) {
+      if (!memory_files::open(name, rewrite, flags != O_RDONLY, file.memory))
+        return -1;
+      file.in_memory = true;
+      file.open = true;
+      return kFirstHandle + int(&file - g_files.data());
+    }
     std::optional<std::string> existing = find_file(name);
     if (rewrite) {
       // A name that is taken by something other than a file stays as it is.
@@ -130,6 +183,8 @@ int dos_read(int handle, void *buffer, uint16_t count) {
   if (!file)
     return -1;
   auto *bytes = static_cast<uint8_t *>(buffer);
+  if (file->in_memory)
+    return memory_files::read(file->memory, bytes, count);
   int done = 0;
   while (done < count) {
     ssize_t n = read(file->fd, bytes + done, count - done);
@@ -151,6 +206,8 @@ int dos_write(int handle, const void *buffer, uint16_t count) {
   if (!file)
     return -1;
   const auto *bytes = static_cast<const uint8_t *>(buffer);
+  if (file->in_memory)
+    return memory_files::write(file->memory, bytes, count);
   int done = 0;
   while (done < count) {
     ssize_t n = write(file->fd, bytes + done, count - done);

@@ -188,6 +188,26 @@ bool port_out(uint16_t port, uint8_t value, Time now) {
   return true;
 }
 
+void start_output(Time now) {
+  if (!g_present || g_chip)
+    return;
+  g_output = true;
+  g_chip = std::make_unique<CNemuopl>(kFmSampleRate);
+  // The voices as the registers hold them, keyed on last; the timers are
+  // the machine's own.
+  chip_write(1, g_regs[1]);
+  for (int reg = 0x20; reg < 0x100; ++reg)
+    if (!(reg >= 0xB0 && reg <= 0xBD))
+      chip_write(static_cast<uint8_t>(reg), g_regs[reg]);
+  for (int reg = 0xA0; reg <= 0xBD; ++reg)
+    chip_write(static_cast<uint8_t>(reg), g_regs[reg]);
+  g_epoch = now;
+  g_samples = 0;
+  g_keys_off_since = 0;
+  g_keys_on = any_key_on();
+  g_quiet = !g_keys_on;
+}
+
 void render_to(Time now) {
   if (!g_chip)
     return;
@@ -220,5 +240,8 @@ void fm_render_to_now() {
 }
 void fm_render_to(Time until) {
   fm::render_to(until);
+}
+void fm_start_output() {
+  fm::start_output(now());
 }
 } // namespace pc

@@ -12,6 +12,8 @@ void reset(const MachineConfig &config, Host *host);
 // Ports 0x388/0x389. False when no card answers there.
 bool port_in(uint16_t port, Time now, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value, Time now);
+// Starts the output at `now` on a card powered on without it.
+void start_output(Time now);
 // Renders the output up to `now` and hands it to the host.
 void render_to(Time now);
 

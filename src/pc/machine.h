@@ -4,6 +4,8 @@
 // does, to hand the game's state report to the machine (set_state_reporter).
 #pragma once
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,13 @@ public:
   // Replace this process with the program file `path` (already resolved).
   // Returns only when it could not be started.
   virtual void exec_program(const std::string &path) { (void)path; }
+  // The program opens the file `name` (DOS's upper-case spelling) for the
+  // first time on this machine; `contents` is what it holds then (none: no
+  // such file). A recording keeps it, so that a replay reads the same.
+  virtual void file_first_opened(const std::string &name,
+                                 const std::optional<std::string> &contents) {
+    (void)name, (void)contents;
+  }
 };
 
 constexpr int kFmSampleRate = 49716;
@@ -88,6 +97,13 @@ struct PowerOff {
 };
 
 void power_on(const MachineConfig &config, Host *host);
+
+// Files the DOS services keep in memory from now on, by name (compared
+// without regard to case): the contents, or none for a file that is missing.
+// The host's file of such a name is neither read nor written; writes stay in
+// memory. A machine powered on keeps none.
+using MemoryFiles = std::map<std::string, std::optional<std::string>>;
+void use_memory_files(const MemoryFiles &files);
 const MachineConfig &config();
 Time now();
 uint32_t ticks(); // timer interrupts delivered since power on (incl. start_ticks)
@@ -105,6 +121,11 @@ void fm_render_to_now();
 // the whole wait is ready at once. Should a key end the halt early, register
 // writes sound from the end of what was already made.
 void fm_render_to(Time until);
+
+// Starts the FM output now on a machine powered on without it (a run that
+// went silently up to here goes on with sound): the chip starts from the
+// registers as they are.
+void fm_start_output();
 
 // Test/diagnostic hook: the game can register a function that describes its
 // state as one JSON object; the host's `state` capture calls it.

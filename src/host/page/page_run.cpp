@@ -12,6 +12,7 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
     return *status;
   pc::MachineConfig config = machine_config(info, setup.options);
   WebHost session(info.name, setup.options, std::move(setup.actions), *setup.font);
+  session.set_recorded(std::move(setup.run), std::move(setup.state));
   return run_session(session, config, program);
 }
 

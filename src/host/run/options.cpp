@@ -118,6 +118,16 @@ bool set_binding(Options &options, const std::string &value) {
          options.bindings.add(value.substr(0, eq), value.substr(eq + 1), problem);
 }
 
+bool set_slot(Options &options, const std::string &value) {
+  return parse_number(value, options.states.slot) && options.states.slot >= 0 &&
+         options.states.slot <= 9;
+}
+
+template <bool StateOptions::*flag> bool set_state_flag(Options &options, const std::string &) {
+  options.states.*flag = true;
+  return true;
+}
+
 // In the order the usage lists them.
 const OptionSpec kOptions[] = {
     {"headless", nullptr, Use::run, "no window, no sound device; the clock is virtual",
@@ -130,6 +140,9 @@ const OptionSpec kOptions[] = {
      set_path<&Options::script>},
     {"record", "FILE", Use::run, "write the run as a script that plays it again",
      set_path<&Options::record>},
+    // Passed on to a program started in place only while the load goes on.
+    {"load", "STATE", Use::run, "start at a saved state (saves/PROGRAM-slotN.txt)",
+     [](Options &o, const std::string &v) { return !(o.states.load = v).empty(); }},
     {"no-fm", nullptr, Use::setting, "the machine has no FM card",
      set_flag<&Options::fm_card, false>, "fm"},
     {"mpu401", nullptr, Use::setting, "the machine has an emulated MPU-401",
@@ -169,6 +182,15 @@ const OptionSpec kOptions[] = {
      [](Options &o, const std::string &v) { return !(o.continuation.video = v).empty(); }},
     {kKeysOption + 2, "WORD[,WORD...]", Use::hidden, nullptr,
      [](Options &o, const std::string &v) { return parse_keys(v, o.continuation.keys); }},
+    // The host's states, as the program started next takes them on.
+    {"kx-slot", "N", Use::hidden, nullptr, set_slot},
+    {"kx-script-at", "N", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) { return parse_number(v, o.states.script_at); }},
+    {"kx-run", "FILE", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) { return !(o.states.run_file = v).empty(); }},
+    {"kx-loaded", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::loaded>},
+    {"kx-append", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::append>},
+    {"kx-rewound", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::rewound>},
 };
 
 // Where the usage's descriptions begin, after "  --NAME VALUE".
@@ -218,7 +240,7 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
       error = "bad value '" + printable(cut_short(value)) + "' for option " + printable(name);
       return false;
     }
-    if (option->use != Use::hidden)
+    if (option->use != Use::hidden && option->set != find_option("load")->set)
       for (int j = first; j <= i; ++j)
         options.passed_on.push_back(argv[j]);
   }
@@ -265,6 +287,24 @@ bool continues_a_run(int argc, char **argv) {
     if (argv[i] == option || std::string(argv[i]).rfind(option + "=", 0) == 0)
       return true;
   return false;
+}
+
+std::vector<std::string> state_options(const StateOptions &states) {
+  std::vector<std::string> out;
+  if (!states.load.empty())
+    out.push_back("--load=" + states.load);
+  if (states.loaded)
+    out.push_back("--kx-loaded");
+  if (states.append)
+    out.push_back("--kx-append");
+  if (states.rewound)
+    out.push_back("--kx-rewound");
+  out.push_back("--kx-slot=" + std::to_string(states.slot));
+  if (states.script_at > 0)
+    out.push_back("--kx-script-at=" + std::to_string(states.script_at));
+  if (!states.run_file.empty())
+    out.push_back("--kx-run=" + states.run_file);
+  return out;
 }
 
 std::vector<std::string> continuation_options(const Continuation &continuation) {

@@ -24,6 +24,18 @@ struct Continuation {
   std::string video;              // the video writer in use (VideoRequest::continuation)
 };
 
+// The host's states as a program started anew or in place takes them on.
+// Passed on in hidden options.
+struct StateOptions {
+  std::string load;     // the state to run first (--load)
+  bool loaded = false;  // started by the load key: say so when live
+  int slot = 0;         // the slot the keys save to and load from
+  size_t script_at = 0; // the script's first action not yet taken
+  std::string run_file; // the run so far, as a recording (removed once read)
+  bool append = false;  // outputs continue (a load started this program)
+  bool rewound = false; // the state is a rewind's, removed once loaded
+};
+
 struct Options {
   bool headless = false;
   std::string script;
@@ -40,6 +52,7 @@ struct Options {
   Phosphor phosphor = Phosphor::white;
   Bindings bindings; // keys and buttons of the game in play
   Continuation continuation;
+  StateOptions states;
   // The options as given, without the hidden ones: what an exec passes on.
   std::vector<std::string> passed_on;
 };
@@ -81,5 +94,8 @@ bool continues_a_run(int argc, char **argv);
 
 // The hidden options that continue `continuation` in the next program.
 std::vector<std::string> continuation_options(const Continuation &continuation);
+
+// The options (some hidden) that pass `states` on.
+std::vector<std::string> state_options(const StateOptions &states);
 
 } // namespace host

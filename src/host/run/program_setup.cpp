@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 
+#include "host/run/build_identity.h"
 #include "host/run/printable.h"
 #include "host/run/settings.h"
 
@@ -90,6 +92,59 @@ std::string files_in_conflict(const Options &options, const std::vector<Action> 
   return "";
 }
 
+// A recording of another build may play differently where the game changed.
+void note_other_build(const char *program, const std::string &path, const RecordedRun &run) {
+  if (!run.build.empty() && run.build != build_identity())
+    std::fprintf(stderr, "%s: %s was recorded by another build (%s; this is %s)\n", program,
+                 printable(path).c_str(), run.build.c_str(), build_identity());
+}
+
+// A recording starts in the program that made it.
+bool starts_here(const char *program, const std::string &path, const RecordedRun &run) {
+  if (run.programs.empty() || run.programs.front() == program)
+    return true;
+  std::fprintf(stderr, "%s: %s is a run of %s, not of %s\n", program, printable(path).c_str(),
+               printable(run.programs.front()).c_str(), program);
+  return false;
+}
+
+// The state's keys, then the script from where it stands.
+bool read_state_and_script(const char *program, ProgramSetup &setup) {
+  Options &options = setup.options;
+  bool first = !options.continuation.active;
+  std::string error;
+  std::vector<Action> script;
+  if (!options.script.empty()) {
+    if (!parse_script(options.script, script, error, &setup.run)) {
+      std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+      return false;
+    }
+    if (first && options.states.load.empty() && options.states.script_at == 0) {
+      if (!starts_here(program, options.script, setup.run))
+        return false;
+      note_other_build(program, options.script, setup.run);
+    }
+  }
+  if (!options.states.load.empty()) {
+    State state;
+    if (!read_state(options.states.load, state, error)) {
+      std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+      return false;
+    }
+    if (first) {
+      if (!starts_here(program, options.states.load, state.run))
+        return false;
+      note_other_build(program, options.states.load, state.run);
+    }
+    setup.actions = state.actions;
+    setup.state = std::move(state);
+  }
+  size_t from = std::min(options.states.script_at, script.size());
+  setup.actions.insert(setup.actions.end(), std::make_move_iterator(script.begin() + long(from)),
+                       std::make_move_iterator(script.end()));
+  return true;
+}
+
 // The session starts inside: its first actions may end the run already.
 int run_program(Session &session, int (*program)()) {
   try {
@@ -127,10 +182,8 @@ std::optional<int> read_setup(int argc, char **argv, const ProgramInfo &info, bo
     std::fputs(usage(info.name).c_str(), stdout);
     return 0;
   }
-  if (!options.script.empty() && !parse_script(options.script, setup.actions, error)) {
-    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+  if (!read_state_and_script(info.name, setup))
     return 2;
-  }
   // The script's place passed on by exec in place must fit the script.
   const Continuation &continuation = options.continuation;
   bool place_fits = continuation.script_next <= setup.actions.size();
@@ -171,7 +224,7 @@ int run_session(Session &session, pc::MachineConfig config, int (*program)()) {
     std::fprintf(stderr, "%s: %s\n", session.program_name(), error.c_str());
     return 1;
   }
-  config.fm_output = session.wants_fm_output();
+  config.fm_output = session.fm_output_at_power_on();
   pc::power_on(config, &session);
   session.begin();
   int status = run_program(session, program);

@@ -14,7 +14,9 @@ namespace host {
 
 struct ProgramSetup {
   Options options;
-  std::vector<Action> actions;
+  std::vector<Action> actions; // a state's keys first, when one is loaded
+  RecordedRun run;             // what the script carries
+  std::optional<State> state;  // loaded first (--load)
   std::optional<Font> font;
 };
 

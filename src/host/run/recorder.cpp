@@ -1,20 +1,55 @@
 #include "host/run/recorder.h"
 
 #include <cstdio>
+#include <sstream>
 
 namespace host {
 
-bool Recorder::open(const std::string &path, bool append, std::string &error) {
-  return file_.open(path, append, error);
+bool Recorder::open(const std::string &so_far, const std::string &path, bool append,
+                    std::string &error) {
+  text_ = so_far;
+  std::istringstream lines(so_far);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("file ", 0) == 0)
+      files_.insert(line.substr(5, line.find(' ', 5) - 5));
+  if (path.empty())
+    return true;
+  if (!file_.open(path, append, error))
+    return false;
+  if (!append) {
+    file_.write(so_far);
+    file_.flush();
+  }
+  return true;
 }
 
 void Recorder::line(const std::string &text) {
+  if (muted_)
+    return;
+  text_ += text;
+  text_ += '\n';
+  if (!file_.is_open())
+    return;
   file_.write(text + "\n");
   file_.flush();
 }
 
 void Recorder::comment(const std::string &text) {
   line("# " + text);
+}
+
+void Recorder::build(const std::string &identity) {
+  line("build " + identity);
+}
+
+void Recorder::program(const std::string &name) {
+  line("program " + name);
+}
+
+void Recorder::file(const std::string &name, const std::optional<std::string> &contents) {
+  if (muted_ || !files_.insert(name).second)
+    return;
+  line("file " + name + " " + format_file_contents(contents));
 }
 
 void Recorder::keys(const ScriptTime &time, const std::vector<uint16_t> &words) {
@@ -43,8 +78,9 @@ void Recorder::action(const ScriptTime &time, const Action &action) {
   case Action::Kind::quit:
     quit(time);
     break;
-  case Action::Kind::keys:
-    break; // recorded as the words that entered
+  case Action::Kind::keys:  // recorded as the words that entered
+  case Action::Kind::saved: // the end of a state: the run goes on from there
+    break;
   }
 }
 

@@ -1,9 +1,13 @@
 // The recording: a script, written as the run goes, that gives the same run
-// again. Each line is flushed as it is written, so a crash or a closed
-// window keeps everything played so far, and a write that fails is known
-// at once (problem()).
+// again. The run so far is kept in memory too (a quick save is that text,
+// cut where it was taken), and written to a file when one is asked for. Each
+// line is flushed as it is written, so a crash or a closed window keeps
+// everything played so far, and a write that fails is known at once
+// (problem()).
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,15 +18,26 @@ namespace host {
 
 class Recorder {
 public:
-  // Starts the file, or continues it (a program started by exec in place).
-  // Returns false with a one-line `error`.
-  bool open(const std::string &path, bool append, std::string &error);
+  // Starts the run's text with `so_far` (the run of the program this one
+  // replaces, or a state being loaded), and the file at `path` when given:
+  // anew, holding `so_far`, or with `append` added to. Returns false with
+  // a one-line `error`.
+  bool open(const std::string &so_far, const std::string &path, bool append, std::string &error);
   bool is_open() const { return file_.is_open(); }
   void close() { file_.close(); }
   // "cannot write FILE: REASON" once a line could not be written.
   const std::string &problem() const { return file_.problem(); }
+  // The run so far, as a script.
+  const std::string &text() const { return text_; }
+  // While a state is loaded its lines are already here: nothing is added.
+  void set_muted(bool muted) { muted_ = muted; }
 
   void comment(const std::string &text);
+  // What the run depends on besides its keys: the build, each program as
+  // it starts, and each file as the run first opens it (once per name).
+  void build(const std::string &identity);
+  void program(const std::string &name);
+  void file(const std::string &name, const std::optional<std::string> &contents);
   // Key words that entered the BIOS buffer, as they are (no translation).
   void keys(const ScriptTime &time, const std::vector<uint16_t> &words);
   // A capture or quit of the script being played.
@@ -33,6 +48,9 @@ private:
   void line(const std::string &text);
 
   OutputFile file_;
+  std::string text_;
+  std::set<std::string> files_; // names that have their line
+  bool muted_ = false;
 };
 
 } // namespace host

@@ -8,8 +8,9 @@
 
 namespace host {
 
-bool RunOutputs::open(std::string &error) {
-  bool append = options_.continuation.active;
+bool RunOutputs::open(const std::string &so_far, const std::string &build, std::string &error) {
+  bool continues = options_.continuation.active;
+  bool append = continues || options_.states.append;
   if (!options_.opl_log.empty() && !opl_log_.open(options_.opl_log, append, error))
     return false;
   if (!options_.mpu_log.empty() && !mpu_log_.open(options_.mpu_log, append, error))
@@ -24,24 +25,33 @@ bool RunOutputs::open(std::string &error) {
       return false;
     }
   }
-  if (!options_.record.empty()) {
-    if (!recorder_.open(options_.record, append, error))
-      return false;
+  // The run's text is kept with or without --record: a state is made of it.
+  if (!recorder_.open(so_far, options_.record, continues, error))
+    return false;
+  if (continues) {
+    recorder_.comment(std::string(name_) + " continues the run");
+  } else {
     std::string machine =
         (options_.fm_card ? "" : " --no-fm") + std::string(options_.mpu401 ? " --mpu401" : "");
-    recorder_.comment(append ? std::string(name_) + " continues the run"
-                             : "recorded by " + std::string(name_) +
-                                   "; play it again with --script FILE" + machine);
-    if (!recorder_.problem().empty()) {
-      error = recorder_.problem();
-      return false;
-    }
+    recorder_.comment("recorded by " + std::string(name_) + "; play it again with --script FILE" +
+                      machine);
+    recorder_.build(build);
+  }
+  recorder_.program(name_);
+  if (!recorder_.problem().empty()) {
+    error = recorder_.problem();
+    return false;
   }
   return true;
 }
 
+void RunOutputs::set_loading(bool loading) {
+  loading_ = loading;
+  recorder_.set_muted(loading);
+}
+
 void RunOutputs::fm_register_written(uint8_t reg, uint8_t value) {
-  if (!opl_log_.is_open())
+  if (!opl_log_.is_open() || loading_)
     return;
   char line[32];
   int n = std::snprintf(line, sizeof line, "%u 0x%02X 0x%02X\n", pc::ticks(), reg, value);
@@ -49,7 +59,7 @@ void RunOutputs::fm_register_written(uint8_t reg, uint8_t value) {
 }
 
 void RunOutputs::mpu_byte_received(bool command, uint8_t value) {
-  if (!mpu_log_.is_open())
+  if (!mpu_log_.is_open() || loading_)
     return;
   char line[32];
   int n = std::snprintf(line, sizeof line, "%u %s 0x%02X\n", pc::ticks(),
@@ -58,6 +68,8 @@ void RunOutputs::mpu_byte_received(bool command, uint8_t value) {
 }
 
 void RunOutputs::fm_samples(const int16_t *frames, size_t count) {
+  if (loading_)
+    return;
   bool was_full = wav_.full();
   wav_.write(frames, count);
   if (wav_.is_open() && !was_full && wav_.full())

@@ -18,10 +18,15 @@ public:
   RunOutputs(const char *program_name, const Options &options)
       : name_(program_name), options_(options) {}
 
-  // Opens what the options ask for, appending when the run continues.
-  // Returns false with a one-line `error`.
-  bool open(std::string &error);
+  // Opens what the options ask for, appending when the run continues (or a
+  // load goes on in it). The recording's text starts with `so_far`, the run
+  // before this program; a run's first program names `build`. Returns false
+  // with a one-line `error`.
+  bool open(const std::string &so_far, const std::string &build, std::string &error);
   Recorder &recorder() { return recorder_; }
+  // While a state loads, its run is being re-made: nothing is written.
+  void set_loading(bool loading);
+  bool loading() const { return loading_; }
 
   void fm_register_written(uint8_t reg, uint8_t value);
   void mpu_byte_received(bool command, uint8_t value);
@@ -39,6 +44,7 @@ private:
   OutputFile mpu_log_;
   WavWriter wav_;
   Recorder recorder_;
+  bool loading_ = false;
 };
 
 } // namespace host

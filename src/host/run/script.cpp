@@ -1,5 +1,6 @@
 #include "host/run/script.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,70 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
+bool is_hex_digit(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+int hex_value(char c) {
+  return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// A name or an identity: one word of letters, digits and . _ -
+bool plain_word(const std::string &word) {
+  if (word.empty() || word.size() > 64)
+    return false;
+  for (char c : word)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+      return false;
+  return true;
+}
+
+// "none", or "SIZE HEX" with exactly SIZE bytes.
+std::optional<std::optional<std::string>> parse_file_contents(std::string_view rest) {
+  std::string first = next_word(rest);
+  if (first == "none") {
+    if (!trimmed(rest).empty())
+      return std::nullopt;
+    return std::optional<std::optional<std::string>>(std::in_place, std::nullopt);
+  }
+  size_t size = 0;
+  if (first.empty() || first.size() > 7 ||
+      first.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  size = std::stoul(first);
+  std::string hex = next_word(rest);
+  if (!trimmed(rest).empty() || hex.size() != 2 * size)
+    return std::nullopt;
+  std::string data(size, '\0');
+  for (size_t i = 0; i < size; ++i) {
+    if (!is_hex_digit(hex[2 * i]) || !is_hex_digit(hex[2 * i + 1]))
+      return std::nullopt;
+    data[i] = static_cast<char>(hex_value(hex[2 * i]) << 4 | hex_value(hex[2 * i + 1]));
+  }
+  return std::optional<std::string>(data);
+}
+
+// A line without a tick; returns the problem, or "" when it is fine.
+std::string parse_run_line(const std::string &verb, std::string_view rest, RecordedRun &run) {
+  std::string word = next_word(rest);
+  if (verb == "file") {
+    if (!plain_word(word))
+      return "file needs a plain file name";
+    std::optional<std::optional<std::string>> contents = parse_file_contents(rest);
+    if (!contents)
+      return "the contents of " + word + " do not parse (cut short?)";
+    run.files.emplace(word, *contents); // the first line of a name counts
+    return "";
+  }
+  if (!plain_word(word) || !trimmed(rest).empty())
+    return verb + " needs one plain word";
+  if (verb == "build")
+    run.build = word;
+  else
+    run.programs.push_back(word);
+  return "";
+}
+
 // One line into `action`; returns the problem, or "" when it is fine.
 std::string parse_line(std::string_view rest, Action &action) {
   std::string tick = next_word(rest);
@@ -94,6 +159,11 @@ std::string parse_line(std::string_view rest, Action &action) {
     action.kind = Action::Kind::quit;
     if (!trimmed(rest).empty())
       return "quit takes nothing after it";
+  } else if (verb == "saved") {
+    action.kind = Action::Kind::saved;
+    action.file = trimmed(rest);
+    if (!plain_word(action.file))
+      return "saved needs the program's name";
   } else if (verb.empty()) {
     return "an action is missing after the tick";
   } else {
@@ -105,7 +175,10 @@ std::string parse_line(std::string_view rest, Action &action) {
 } // namespace
 
 bool parse_script_text(const std::string &text, const std::string &path,
-                       std::vector<Action> &actions, std::string &error) {
+                       std::vector<Action> &actions, std::string &error, RecordedRun *run) {
+  RecordedRun ignored;
+  if (!run)
+    run = &ignored;
   std::istringstream in(text);
   std::string line;
   // Ticks must not decrease, nor fine times within a tick.
@@ -122,6 +195,16 @@ bool parse_script_text(const std::string &text, const std::string &path,
     std::string content = trimmed(line);
     if (content.empty() || content[0] == '#')
       continue;
+    std::string_view rest = content;
+    std::string verb = next_word(rest);
+    if (verb == "build" || verb == "program" || verb == "file") {
+      std::string problem = parse_run_line(verb, rest, *run);
+      if (!problem.empty()) {
+        error = printable(path) + ":" + std::to_string(number) + ": " + printable(problem);
+        return false;
+      }
+      continue;
+    }
     Action action{};
     action.line = number;
     // Leading blanks go; the text of `type` keeps its trailing ones.
@@ -146,12 +229,12 @@ bool parse_script_text(const std::string &text, const std::string &path,
   return true;
 }
 
-bool parse_script(const std::string &path, std::vector<Action> &actions, std::string &error) {
-  // Read to its end, so that a folder or a read error is a script that
+bool read_whole_file(const std::string &path, std::string &text, std::string &error) {
+  // Read to its end, so that a folder or a read error is a file that
   // cannot be read, never an empty one.
   FILE *file = std::fopen(path.c_str(), "rbe");
   int reason = errno;
-  std::string text;
+  text.clear();
   if (file) {
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
@@ -160,10 +243,33 @@ bool parse_script(const std::string &path, std::vector<Action> &actions, std::st
     std::fclose(file);
   }
   if (!file || reason != 0) {
-    error = printable(path) + ": cannot read the script: " + std::strerror(reason);
+    error = std::strerror(reason);
     return false;
   }
-  return parse_script_text(text, path, actions, error);
+  return true;
+}
+
+bool parse_script(const std::string &path, std::vector<Action> &actions, std::string &error,
+                  RecordedRun *run) {
+  std::string text;
+  if (!read_whole_file(path, text, error)) {
+    error = printable(path) + ": cannot read the script: " + error;
+    return false;
+  }
+  return parse_script_text(text, path, actions, error, run);
+}
+
+std::string format_file_contents(const std::optional<std::string> &contents) {
+  if (!contents)
+    return "none";
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = std::to_string(contents->size()) + " ";
+  for (char c : *contents) {
+    auto byte = static_cast<unsigned char>(c);
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
 }
 
 } // namespace host

@@ -2,9 +2,17 @@
 //
 //   TICK key NAME [NAME...]   TICK type TEXT   TICK screen FILE
 //   TICK text FILE            TICK state FILE  TICK quit
+//   TICK saved PROGRAM                         where a state ends
 //
 // TICK counts timer interrupts since the first program of the run started;
 // TICK+MICROSECONDS is a moment after it (script_time.h).
+//
+// A recording also carries, in lines without a tick, what the run depended
+// on besides its keys:
+//
+//   build ID                   the build that made it
+//   program NAME               a program of the run starts (the first: the run's)
+//   file NAME none|SIZE HEX    a file as the run first opened it
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -13,24 +21,41 @@
 
 #include "host/run/keystroke.h"
 #include "host/run/script_time.h"
+#include "pc/machine.h"
 
 namespace host {
 
 struct Action {
-  enum class Kind { keys, screen, text, state, quit } kind;
+  enum class Kind { keys, screen, text, state, quit, saved } kind;
   uint32_t tick;
   std::optional<pc::Time> after; // TICK+MICROSECONDS: virtual time after tick_time(tick)
   std::vector<Keystroke> keys;   // keys
-  std::string file;              // screen, text, state
+  std::string file;              // screen, text, state; saved: the program
   int line;
 };
 
+// What a recording carries besides its actions.
+struct RecordedRun {
+  std::string build;                 // empty when it names none
+  std::vector<std::string> programs; // in the order they started
+  pc::MemoryFiles files;             // by name; the first line naming a file counts
+};
+
 // Reads the script. On a mistake returns false with `error` as
-// "FILE:LINE: what is wrong".
-bool parse_script(const std::string &path, std::vector<Action> &actions, std::string &error);
+// "FILE:LINE: what is wrong". `run`, when given, gets the recording's lines
+// without a tick.
+bool parse_script(const std::string &path, std::vector<Action> &actions, std::string &error,
+                  RecordedRun *run = nullptr);
 
 // The same from text already read; `path` only names it in errors.
 bool parse_script_text(const std::string &text, const std::string &path,
-                       std::vector<Action> &actions, std::string &error);
+                       std::vector<Action> &actions, std::string &error,
+                       RecordedRun *run = nullptr);
+
+// Reads a whole file as it is; false with errno's reason in `error`.
+bool read_whole_file(const std::string &path, std::string &text, std::string &error);
+
+// A file line's contents, and back: "none", or "SIZE HEX".
+std::string format_file_contents(const std::optional<std::string> &contents);
 
 } // namespace host

@@ -22,7 +22,8 @@ ScriptSchedule::ScriptSchedule(std::vector<Action> actions, const Continuation &
 }
 
 bool ScriptSchedule::acts_at_once(const Action &action) {
-  return action.kind == Action::Kind::keys || (action.kind == Action::Kind::quit && action.after);
+  return action.kind == Action::Kind::keys || action.kind == Action::Kind::saved ||
+         (action.kind == Action::Kind::quit && action.after);
 }
 
 bool ScriptSchedule::is_due(const Action &action, Moment moment, pc::Time now) const {

@@ -36,6 +36,8 @@ public:
   // The moment the next keystroke or quit is due, when its interrupt has
   // been served; captures on the way wake nothing.
   std::optional<pc::Time> next_wake() const;
+  // The first action not yet started.
+  size_t next() const { return next_; }
   // Nothing left to do or to wait for.
   bool done() const { return next_ == actions_.size() && waiting_.empty(); }
   // The moment of the script's last action (0 for none): how long it runs.
@@ -46,7 +48,8 @@ public:
   // Where the program started in place of this one takes the script up.
   void continue_in(Continuation &continuation) const;
 
-  // Keystrokes, and a quit at a fine time, act where they are due.
+  // Keystrokes, the end of a state, and a quit at a fine time, act where
+  // they are due.
   static bool acts_at_once(const Action &action);
 
 private:

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/picture/render.h"
-#include "host/run/blink.h"
 #include "host/run/capture.h"
 #include "host/run/exec_in_place.h"
 #include "host/run/output_file.h"
@@ -22,35 +20,12 @@ Session::Session(const char *program_name, const Options &options, std::vector<A
                  const Font &font)
     : name_(program_name), options_(options), font_(font),
       schedule_(std::move(actions), options.continuation), outputs_(program_name, options),
-      recorder_(outputs_.recorder()), stuck_(program_name) {}
-
-bool Session::open_outputs(std::string &error) {
-  if (!outputs_.open(error))
-    return false;
-  return options_.video.empty() || open_video(error);
-}
-
-bool Session::open_video(std::string &error) {
-  VideoRequest request;
-  request.program_name = name_;
-  request.path = options_.video;
-  video_kind_of(options_.video, request.kind);
-  request.width = options_.video_width;
-  request.height = options_.video_height;
-  request.fm_card = options_.fm_card;
-  request.headless = options_.headless;
-  request.script_end = schedule_.end();
-  request.continuation = options_.continuation.video;
-  if (!video_support().open) {
-    error = "this program was built without video";
-    return false;
-  }
-  video_ = video_support().open(request, error);
-  return video_ != nullptr;
-}
+      recorder_(outputs_.recorder()), stuck_(program_name), slot_(options.states.slot) {}
 
 void Session::start() {
   running_ = true;
+  if (!run_.files.empty())
+    pc::use_memory_files(run_.files);
   // Already recorded by the program that left them.
   for (uint16_t word : options_.continuation.keys)
     pc::key_arrive(word);
@@ -69,22 +44,17 @@ bool Session::finish() {
   return !output_failed_;
 }
 
-void Session::check_outputs() {
-  const std::string *problem = outputs_.problem();
-  if (!problem && video_ && !video_->problem().empty())
-    problem = &video_->problem();
-  if (problem && !output_failed_) {
-    output_failed_ = true;
-    std::fprintf(stderr, "%s: %s\n", name_, problem->c_str());
-  }
-  if (output_failed_ && running_)
-    throw pc::PowerOff{1};
-}
-
 void Session::run_actions(Moment moment, pc::Time now) {
   while (const Action *action = schedule_.take_due(moment, now)) {
     if (action->kind == Action::Kind::keys) {
       enter_keys(action->keys, moment, now);
+      continue;
+    }
+    if (action->kind == Action::Kind::saved) {
+      // The end of the state being loaded; in a script played as it is,
+      // nothing.
+      if (loading_ && schedule_.next() == state_->actions.size())
+        go_live();
       continue;
     }
     // A quit at a tick waits for the picture, as the captures before it do:
@@ -102,9 +72,17 @@ void Session::run_actions(Moment moment, pc::Time now) {
 
 void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now) {
   std::vector<uint16_t> entered;
-  for (const Keystroke &key : keys)
+  for (const Keystroke &key : keys) {
+    if (std::optional<HostKey> own = host_key_for(key)) {
+      // Kept by the host; what entered before it is recorded first.
+      recorder_.keys(moment_time(moment, now), entered);
+      entered.clear();
+      host_key(*own, moment, now);
+      continue;
+    }
     if (std::optional<uint16_t> word = press(key))
       entered.push_back(*word);
+  }
   recorder_.keys(moment_time(moment, now), entered);
   check_outputs();
 }
@@ -226,54 +204,16 @@ void Session::capture(const Action &action) {
   }
 }
 
-void Session::send_picture() {
-  if (!video_)
-    return;
-  // The sound up to the picture goes first, so the two stay together.
-  pc::fm_render_to_now();
-  // The window's blink phases, on the machine's clock.
-  pc::Time now = pc::now();
-  BlinkPhases blink = blink_phases(std::chrono::nanoseconds(
-      static_cast<int64_t>(static_cast<double>(now) * 1e9 / pc::kTimePerSecond)));
-  RenderSettings settings{options_.phosphor, blink.characters_on, blink.cursor_on};
-  render(pc::scan_out(), font_, settings, video_image_);
-  video_->picture(now, video_image_);
-  check_outputs();
-}
-
-void Session::fm_register_written(uint8_t reg, uint8_t value) {
-  outputs_.fm_register_written(reg, value);
-  check_outputs();
-}
-
-void Session::mpu_byte_received(bool command, uint8_t value) {
-  outputs_.mpu_byte_received(command, value);
-  check_outputs();
-}
-
-void Session::fm_samples(const int16_t *frames, size_t count) {
-  outputs_.fm_samples(frames, count);
-  if (video_)
-    video_->sound(frames, count);
-  check_outputs();
-  play_samples(frames, count);
-}
-
-void Session::flush_outputs() {
-  outputs_.flush();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  check_outputs();
-}
-
 void Session::exec_program(const std::string &path) {
   if (access(path.c_str(), X_OK) != 0)
     return;
   Continuation continuation = hand_over();
-  int reason = exec_in_place(path, options_.passed_on, continuation);
+  StateOptions states = passed_states(&continuation);
+  int reason = exec_in_place(path, options_.passed_on, continuation, state_options(states));
 
   // Nothing started (a file that is no program): the program goes on as
   // before, with its keys and its sound.
+  drop_handed_file(states.run_file);
   std::fprintf(stderr, "%s: cannot start %s: %s\n", name_, printable(path).c_str(),
                std::strerror(reason));
   for (uint16_t key : continuation.keys)

@@ -34,6 +34,7 @@
 #include "host/run/run_outputs.h"
 #include "host/run/script.h"
 #include "host/run/script_schedule.h"
+#include "host/run/states.h"
 #include "host/run/stuck_run.h"
 #include "host/run/video_sink.h"
 #include "pc/machine.h"
@@ -44,6 +45,14 @@ class Session : public pc::Host {
 public:
   Session(const char *program_name, const Options &options, std::vector<Action> actions,
           const Font &font);
+
+  // What the input carries besides its actions (before open_outputs): the
+  // script's files, which the run then keeps in memory; or, with `state`,
+  // the state whose keys are the first `state->actions.size()` actions and
+  // which the run loads before it goes on.
+  void set_recorded(RecordedRun run, std::optional<State> state);
+  // A state is being loaded: the run has not reached its end yet.
+  bool loading() const { return loading_; }
 
   // Opens the logs, the WAV file and the recording (appending when
   // continuing a run). Returns false with a one-line `error`.
@@ -63,6 +72,8 @@ public:
   bool wants_fm_output() const {
     return !options_.wav.empty() || !options_.video.empty() || plays_sound();
   }
+  // Not while a state loads: its sound starts where the load ends.
+  bool fm_output_at_power_on() const { return wants_fm_output() && !loading_; }
   // The host plays the FM output (play_samples).
   virtual bool plays_sound() const { return false; }
 
@@ -76,6 +87,8 @@ public:
   void mpu_byte_received(bool command, uint8_t value) override;
   void fm_samples(const int16_t *frames, size_t count) override;
   void exec_program(const std::string &path) override;
+  void file_first_opened(const std::string &name,
+                         const std::optional<std::string> &contents) override;
 
 protected:
   // The host's part of a halt: wait until `until`, or until a key is pressed
@@ -104,6 +117,12 @@ protected:
   Continuation hand_over();
   // The process makes no more sound (it ends or execs): play out the rest.
   virtual void sound_finished() {}
+  // A load has reached its state's end: the host's clock and sound start
+  // from here.
+  virtual void went_live() {}
+  // A short message for the player ("saved to slot 3"): the window shows it
+  // in its title for a while. Every host writes it on standard error too.
+  virtual void show_note(const std::string &note) { (void)note; }
   // The exec failed after sound_finished(): the sound goes on as before.
   virtual void sound_resumed() {}
 
@@ -121,6 +140,19 @@ private:
   void host_key(const Keystroke &key);
   void record_power_off(const pc::PowerOff &off, pc::Time now);
   void capture(const Action &action);
+  // The host's keys (session_states.cpp).
+  void host_key(HostKey key, Moment moment, pc::Time now);
+  void save_state(Moment moment, pc::Time now);
+  void load_state();
+  // Back by one step of game time: the run so far, shortened, loaded.
+  void rewind();
+  void start_load(const std::string &first, StateOptions states, const std::string &failure);
+  void go_live();
+  // On standard error (with `detail`) and in the host's own way.
+  void note(const std::string &text, const std::string &detail = "");
+  // What the program started next takes on: the state options, and the
+  // script's place counted in the script alone.
+  StateOptions passed_states(Continuation *continuation);
   bool open_video(std::string &error);
   // The finished picture as the window shows it, blinking included.
   void send_picture();
@@ -138,6 +170,11 @@ private:
   Image video_image_;
   bool running_ = false;       // between start() and finish()
   bool output_failed_ = false; // and its message written
+  RecordedRun run_;            // the script's, or the state's being loaded
+  bool script_files_ = false;  // the script carries files: they stay in memory
+  std::optional<State> state_; // being loaded, or loaded
+  bool loading_ = false;
+  int slot_ = 0;
 };
 
 } // namespace host

@@ -40,6 +40,7 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
     }
     session = std::move(host);
   }
+  session->set_recorded(std::move(setup.run), std::move(setup.state));
   return run_session(*session, config, program);
 }
 

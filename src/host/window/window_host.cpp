@@ -23,6 +23,8 @@ using namespace std::chrono_literals;
 // A program that draws without halting is shown this often.
 constexpr auto kBusyPresentInterval = 50ms;
 constexpr auto kPumpInterval = 10ms;
+// How long a note stays in the title.
+constexpr auto kNoteTime = 3s;
 
 } // namespace
 
@@ -100,6 +102,8 @@ void WindowHost::open_sound() {
 }
 
 void WindowHost::begin() {
+  if (loading())
+    return; // the clock and the sound start where the load ends
   pace_.anchor(Clock::now(), pc::now());
   stream_origin_ = pc::now();
   sound_.start();
@@ -128,7 +132,30 @@ pc::Time WindowHost::time_at(uint64_t frame) const {
   return stream_origin_ + static_cast<pc::Time>(time);
 }
 
+void WindowHost::went_live() {
+  begin();
+  dirty_ = true;
+  show();
+}
+
+void WindowHost::show_note(const std::string &note) {
+  note_ = note;
+  note_until_ = Clock::now() + kNoteTime;
+  update_title();
+}
+
+void WindowHost::update_title() {
+  std::string title = name_;
+  if (paused_)
+    title += " (paused)";
+  else if (!note_.empty())
+    title += " - " + note_;
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
 pc::Time WindowHost::wait_until(pc::Time until) {
+  if (loading())
+    return until; // as fast as the machine goes
   key_arrived_ = false;
   // Every halt sees focus changes and F12, even one that is behind time.
   pump_events();
@@ -223,6 +250,8 @@ pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
 }
 
 void WindowHost::on_poll() {
+  if (loading())
+    return;
   auto now = Clock::now();
   if (now - last_pump_ >= kPumpInterval)
     pump_events();
@@ -257,7 +286,8 @@ void WindowHost::on_poll() {
 
 void WindowHost::frame_ready() {
   Session::frame_ready();
-  show();
+  if (!loading())
+    show();
 }
 
 void WindowHost::fm_register_written(uint8_t reg, uint8_t value) {
@@ -270,6 +300,10 @@ void WindowHost::fm_register_written(uint8_t reg, uint8_t value) {
 
 void WindowHost::pump_events() {
   last_pump_ = Clock::now();
+  if (!note_.empty() && last_pump_ >= note_until_) {
+    note_.clear();
+    update_title();
+  }
   SDL_Event event;
   while (SDL_PollEvent(&event))
     handle(event);
@@ -333,14 +367,14 @@ void WindowHost::handle(const SDL_Event &event) {
 void WindowHost::pause_machine() {
   paused_ = true;
   sound_.pause();
-  SDL_SetWindowTitle(window_, (std::string(name_) + " (paused)").c_str());
+  update_title();
 }
 
 void WindowHost::resume_machine() {
   paused_ = false;
   pace_.anchor(Clock::now(), pc::now());
   sound_.start();
-  SDL_SetWindowTitle(window_, name_);
+  update_title();
 }
 
 void WindowHost::halt_comforts() {
@@ -410,6 +444,8 @@ void WindowHost::show() {
 }
 
 void WindowHost::play_samples(const int16_t *frames, size_t count) {
+  if (loading())
+    return;
   if (sound_.is_open() && !sound_.push(frames, count))
     give_up_sound("the sound device stopped taking sound");
 }

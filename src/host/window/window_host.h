@@ -40,6 +40,8 @@ protected:
   void on_poll() override;
   void play_samples(const int16_t *frames, size_t count) override;
   void sound_finished() override;
+  void went_live() override;
+  void show_note(const std::string &note) override;
   void sound_resumed() override;
 
 private:
@@ -76,6 +78,8 @@ private:
   void wait_while_paused();
   // At a halt, the picture finished: the screenshot asked for, the pause.
   void halt_comforts();
+  // The title: the program's name, and a note for a few seconds.
+  void update_title();
 
   // The window is drawn on its surface by our own scaler: a blinking cursor
   // then sends a few hundred pixels to the display, not the whole window.
@@ -97,6 +101,8 @@ private:
   bool dirty_ = true; // the whole window must be drawn again
   bool paused_ = false;
   bool screenshot_asked_ = false; // taken at the next halt: a finished picture
+  std::string note_;              // shown in the title until note_until_
+  Clock::time_point note_until_;
   Gamepad gamepad_;
 };
 

@@ -342,10 +342,11 @@ TEST(Recording, HeadlessRunThroughExecInPlaceReplays) {
                           "70 screen e.png\n");
   ASSERT_EQ(r.status, 0) << r.errors;
   std::string recording = fixture::read_file(dir + "/rec.txt");
-  for (const char *line : {"\n5 screen a.png\n22 key 0x2D78\n# KXFIXTURE continues the run\n",
-                           "\n22+30000 key 0x2D78\n30 screen b.png\n",
-                           "# KXFIXTURE continues the run\n50 screen d.png\n60 text c.txt\n",
-                           "\n70 key 0x1C0D\n70 screen e.png\n"})
+  for (const char *line :
+       {"\n5 screen a.png\n22 key 0x2D78\n# KXFIXTURE continues the run\n",
+        "\n22+30000 key 0x2D78\n30 screen b.png\n",
+        "# KXFIXTURE continues the run\nprogram KXFIXTURE\n50 screen d.png\n60 text c.txt\n",
+        "\n70 key 0x1C0D\n70 screen e.png\n"})
     EXPECT_NE(recording.find(line), std::string::npos) << line << " in\n" << recording;
   expect_same_run_replayed(dir, 0);
 }

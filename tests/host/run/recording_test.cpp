@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/fixture_runner.h"
+#include "host/run/build_identity.h"
 #include "host/run/headless_host.h"
 #include "pc/pc.h"
 
@@ -165,11 +166,15 @@ TEST(Recording, KeysOfTheKeyboardReplayAtTheirSafePoints) {
         << recording.substr(recording.size() - 100);
 
     // Replayed headless, and the replay recorded again: the same run, and
-    // the same recording but for its first line.
+    // the same recording but for its lines that name the program.
     Trace again = replay(dir + "/rec.txt", dir + "/rec2.txt");
     EXPECT_EQ(again, played) << "seed " << c.seed;
     std::string second = fixture::read_file(dir + "/rec2.txt");
-    EXPECT_EQ(second.substr(second.find('\n')), recording.substr(recording.find('\n')));
+    auto keys_of = [](const std::string &text) {
+      std::string from_program = text.substr(text.find("\nprogram ") + 1);
+      return from_program.substr(from_program.find('\n') + 1);
+    };
+    EXPECT_EQ(keys_of(second), keys_of(recording));
   }
 }
 
@@ -361,8 +366,12 @@ TEST(Recording, IsOnDiskAsTheRunGoes) {
   ASSERT_TRUE(host.open_outputs(error)) << error;
   run_on(host, peeking_program);
   EXPECT_EQ(g_on_disk, "# recorded by T; play it again with --script FILE\n"
-                       "3 key 0x1E61\n"
-                       "5+100 key 0x3062\n");
+                       "build " +
+                           std::string(host::build_identity()) +
+                           "\n"
+                           "program T\n"
+                           "3 key 0x1E61\n"
+                           "5+100 key 0x3062\n");
 }
 
 } // namespace

@@ -1,0 +1,161 @@
+#include "host/run/states.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/run/printable.h"
+
+namespace host {
+
+std::optional<HostKey> host_key_for(const Keystroke &key) {
+  if (key.raw)
+    return std::nullopt;
+  switch (key.scan) {
+  case 0x3C:
+    return HostKey::save; // F2
+  case 0x3E:
+    return HostKey::load; // F4
+  case 0x40:
+    return HostKey::previous_slot; // F6
+  case 0x41:
+    return HostKey::next_slot; // F7
+  case 0x42:
+    return HostKey::rewind; // F8
+  default:
+    return std::nullopt;
+  }
+}
+
+std::string slot_path(const std::string &program, int slot) {
+  return std::string(kSavesFolder) + "/" + program + "-slot" + std::to_string(slot) + ".txt";
+}
+
+bool write_state(const std::string &path, const std::string &text, std::string &error) {
+  if (mkdir(kSavesFolder, 0777) != 0 && errno != EEXIST) {
+    error = "cannot make the folder " + std::string(kSavesFolder) + ": " + std::strerror(errno);
+    return false;
+  }
+  // A name of our own beside it, never a file that is there already.
+  std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int reason = errno;
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    ok = n > 0;
+    reason = n == 0 ? ENOSPC : errno;
+    done += ok ? size_t(n) : 0;
+  }
+  if (ok && fsync(fd) != 0) {
+    ok = false;
+    reason = errno;
+  }
+  if (fd >= 0 && close(fd) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    reason = errno;
+  }
+  if (!ok) {
+    if (fd >= 0)
+      unlink(temp.c_str());
+    error = "cannot write " + printable(path) + ": " + std::strerror(reason);
+  }
+  return ok;
+}
+
+std::string cut_run(const std::string &run, pc::Time at, const std::string &program) {
+  std::string kept;
+  size_t start = 0;
+  while (start < run.size()) {
+    size_t end = run.find('\n', start);
+    end = end == std::string::npos ? run.size() : end + 1;
+    std::string line = run.substr(start, end - start);
+    // A line with a time after the cut ends what is kept: the lines after
+    // it came later still.
+    std::optional<ScriptTime> time = parse_script_time(line.substr(0, line.find(' ')));
+    if (time && tick_time(time->tick) + time->after.value_or(0) > at)
+      break;
+    kept += line;
+    start = end;
+  }
+  ScriptTime end{static_cast<uint32_t>(at / pc::kTickPeriod), at % pc::kTickPeriod};
+  return kept + format_script_time(end) + " saved " + program + "\n";
+}
+
+std::string write_handed_file(const std::string &text) {
+#ifdef __EMSCRIPTEN__
+  (void)text;
+  return ""; // the page starts programs in place without a new process
+#else
+  // Not closed on exec; it goes away with the last process holding it,
+  // whatever program that is.
+  int fd = memfd_create("kestrax-run", 0);
+  if (fd < 0)
+    return "";
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    ok = n > 0 || (n < 0 && errno == EINTR);
+    done += n > 0 ? size_t(n) : 0;
+  }
+  if (!ok) {
+    close(fd);
+    return "";
+  }
+  return "/dev/fd/" + std::to_string(fd);
+#endif
+}
+
+void drop_handed_file(const std::string &path) {
+  const std::string prefix = "/dev/fd/";
+  if (path.rfind(prefix, 0) == 0)
+    close(std::atoi(path.c_str() + prefix.size()));
+}
+
+bool read_state(const std::string &path, State &state, std::string &error) {
+  std::string text;
+  if (!read_whole_file(path, text, error)) {
+    error = printable(path) + ": cannot read the state: " + error;
+    return false;
+  }
+  std::vector<Action> actions;
+  state = State{};
+  if (!parse_script_text(text, path, actions, error, &state.run))
+    return false;
+  // A state is its keys up to its end; anything after the end is no state.
+  const Action *end = nullptr;
+  for (const Action &action : actions) {
+    if (end) {
+      error = printable(path) + ":" + std::to_string(action.line) + ": an action after the end";
+      return false;
+    }
+    if (action.kind == Action::Kind::saved)
+      end = &action;
+    if (action.kind == Action::Kind::keys || action.kind == Action::Kind::saved)
+      state.actions.push_back(action);
+  }
+  if (!end) {
+    error = printable(path) + ": not a state, or cut short: it has no 'saved' line at its end";
+    return false;
+  }
+  state.program = end->file;
+  // The recording up to the line of its end.
+  size_t at = 0;
+  for (int line = 1; line < end->line && at != std::string::npos; ++line)
+    at = text.find('\n', at) + 1;
+  state.text = text.substr(0, at);
+  return true;
+}
+
+} // namespace host
