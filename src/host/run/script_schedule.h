@@ -38,6 +38,9 @@ public:
   std::optional<pc::Time> next_wake() const;
   // The first action not yet started.
   size_t next() const { return next_; }
+  const std::vector<Action> &actions() const { return actions_; }
+  // The actions not yet started are dropped: the run goes on without them.
+  void drop_rest() { actions_.resize(next_); }
   // Nothing left to do or to wait for.
   bool done() const { return next_ == actions_.size() && waiting_.empty(); }
   // The moment of the script's last action (0 for none): how long it runs.

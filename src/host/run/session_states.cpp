@@ -40,6 +40,8 @@ std::string program_file(const std::string &program, const std::string &running)
 } // namespace
 
 void Session::set_recorded(RecordedRun run, std::optional<State> state) {
+  if (!options_.script.empty() && steers_replays())
+    replay_.emplace(schedule_.end(), options_.replay.state);
   script_files_ = !run.files.empty();
   run_ = std::move(run);
   if (state) {
@@ -69,6 +71,8 @@ void Session::host_key(HostKey key, Moment moment, pc::Time now) {
     break;
   case HostKey::rewind:
     rewind();
+    break;
+  default: // the replay's keys come from the host's keyboard alone (steer)
     break;
   }
 }
@@ -143,6 +147,8 @@ void Session::start_load(const std::string &first, StateOptions states,
   std::vector<std::string> args{program};
   args.insert(args.end(), options_.passed_on.begin(), options_.passed_on.end());
   for (std::string &option : state_options(states))
+    args.push_back(std::move(option));
+  for (std::string &option : replay_options(passed_replay()))
     args.push_back(std::move(option));
   std::vector<char *> argv;
   for (std::string &arg : args)
