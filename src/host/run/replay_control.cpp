@@ -24,8 +24,8 @@ void ReplayControl::take_over() {
 }
 
 std::string ReplayControl::line(pc::Time now) const {
-  std::string text = "replay " + clock_time(std::min(now, length_)) + " / " +
-                     clock_time(length_) + " " + speed_name(speed());
+  std::string text = "replay " + clock_time(std::min(now, length_)) + " / " + clock_time(length_) +
+                     " " + speed_name(speed());
   if (paused())
     text += " paused";
   return text;

@@ -34,7 +34,9 @@ enum class HostKey {
 };
 // The keys that steer a replay: the host's keyboard's alone (a script
 // that names them gives them to the game, as it always did).
-constexpr bool steers_replay(HostKey key) { return key >= HostKey::replay_pause; }
+constexpr bool steers_replay(HostKey key) {
+  return key >= HostKey::replay_pause;
+}
 
 // One step of a rewind: about 2 s of game time.
 constexpr pc::Time kRewindStep = 2 * pc::kTimePerSecond;

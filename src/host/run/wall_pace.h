@@ -31,8 +31,8 @@ public:
     pc::Time elapsed = time > time_ ? time - time_ : 0;
     auto ns = static_cast<uint64_t>(static_cast<unsigned __int128>(elapsed) * 1000000000u * per_ /
                                     (static_cast<unsigned __int128>(pc::kTimePerSecond) * times_));
-    return wall_ + std::chrono::duration_cast<typename Clock::duration>(
-                       std::chrono::nanoseconds(ns));
+    return wall_ +
+           std::chrono::duration_cast<typename Clock::duration>(std::chrono::nanoseconds(ns));
   }
 
   // The machine time the wall shows at `wall`.
@@ -41,8 +41,8 @@ public:
       return time_;
     uint64_t ns = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(wall - wall_).count());
-    return time_ + static_cast<pc::Time>(static_cast<unsigned __int128>(ns) *
-                                         pc::kTimePerSecond * times_ / (1000000000ull * per_));
+    return time_ + static_cast<pc::Time>(static_cast<unsigned __int128>(ns) * pc::kTimePerSecond *
+                                         times_ / (1000000000ull * per_));
   }
 
   // Anchors at now when the machine, at `time`, is more than kMaxLag behind

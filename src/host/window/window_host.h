@@ -111,10 +111,10 @@ private:
   bool dirty_ = true; // the whole window must be drawn again
   bool paused_ = false;
   bool screenshot_asked_ = false; // taken at the next halt: a finished picture
-  bool replay_muted_ = false;      // no sound device while a replay is not at x1
+  bool replay_muted_ = false;     // no sound device while a replay is not at x1
   std::string replay_line_;       // the replay's position as the title shows it
   Clock::duration present_interval_{};
-  std::string note_;              // shown in the title until note_until_
+  std::string note_; // shown in the title until note_until_
   Clock::time_point note_until_;
   Gamepad gamepad_;
 };
