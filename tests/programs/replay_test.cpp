@@ -127,3 +127,40 @@ TEST(Replay, AGameKeyTakesOverAndTheRecordingHoldsBothParts) {
 }
 
 } // namespace
+
+namespace {
+
+// The real keys in the window: x4, a pause that holds the position, a jump
+// forward; the title says so, and the recording plays on to its end with
+// the captures a headless run takes.
+TEST(Replay, SteeredWithTheKeysOfTheWindow) {
+  if (!window_run::available())
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  GameDirectory dir;
+  std::string flight = recording(dir);
+  dir.write("watched.txt", with_captures(flight, 650, "window"));
+  int status = window_run::run(dir.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE",
+                               "--script watched.txt --scale 1", "KXEGAHI",
+                               "focus; sleep 0.3\n"
+                               "title() { xdotool getwindowname \"$w\" >> titles.txt; }\n"
+                               "press F10 F10; sleep 0.5; title\n"
+                               "press F1; sleep 0.3; title; sleep 0.6; title\n"
+                               "press F1; sleep 0.2; press shift+F3; sleep 0.5; title");
+  ASSERT_EQ(status, 0) << dir.read("err.txt");
+  std::string titles = dir.read("titles.txt");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = titles.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(titles.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 4u) << titles;
+  EXPECT_EQ(lines[0].rfind("KXEGAHI - replay 00:", 0), 0u) << titles;
+  EXPECT_NE(lines[0].find(" / 00:38 x4"), std::string::npos) << titles;
+  EXPECT_NE(lines[1].find(" x4 paused"), std::string::npos) << titles;
+  EXPECT_EQ(lines[1], lines[2]) << titles; // the position stands while paused
+  EXPECT_GT(lines[3].substr(20, 2), lines[2].substr(20, 2)) << titles;
+
+  ASSERT_EQ(program_run::run_program(dir.path(), "KXEGAHI", with_captures(flight, 650, "straight")),
+            0);
+  expect_same_captures(dir, "straight", "window");
+}
+
+} // namespace

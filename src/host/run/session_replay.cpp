@@ -32,7 +32,8 @@ bool Session::steer(const Keystroke &key) {
     replay_key(*own);
     return true;
   }
-  if (!own)
+  // A key that gives the game nothing (a Shift alone) takes nothing over.
+  if (!own && key_word(key))
     take_over();
   return false;
 }
