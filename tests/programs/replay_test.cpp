@@ -5,6 +5,7 @@
 // it names, through the same session as the window's keys.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "program_run.h"
@@ -78,6 +79,34 @@ TEST(Replay, SteeringChangesNothingTheGameDoes) {
     SCOPED_TRACE(c.what);
     dir.write("steered.json", "");
     ASSERT_EQ(watch(dir, with_captures(flight, 650, "steered"), c.keys), 0) << dir.read("log.txt");
+    expect_same_captures(dir, "straight", "steered");
+  }
+}
+
+// Started in the launcher: x2 passes through its exec of the game, and a
+// jump back from the game lands in the game or before the exec, in the
+// launcher, and plays the recording on from there.
+TEST(Replay, AJumpBackCrossesTheLaunchersExec) {
+  GameDirectory dir;
+  for (const char *program : {"KXSTART", "KXEGAHI"})
+    std::filesystem::create_symlink(std::string(KX_DOS_DIR) + "/" + program + ".EXE",
+                                    dir.path() / (std::string(program) + ".EXE"));
+  const std::string keys = "2 key E\n" + kFlight;
+  ASSERT_EQ(
+      program_run::run_program(dir.path(), "KXSTART", keys + "700 quit\n", "--record flight.txt"),
+      0)
+      << dir.read("log.txt");
+  std::string flight = dir.read("flight.txt");
+  ASSERT_NE(flight.find("program KXEGAHI"), std::string::npos) << flight;
+  ASSERT_EQ(program_run::run_program(dir.path(), "KXSTART", with_captures(flight, 650, "straight")),
+            0);
+  for (const char *jumps : {"1 key F10\n100 key F3\n", "1 key F10\n400 key F3\n"}) {
+    SCOPED_TRACE(jumps);
+    dir.write("keys.txt", jumps);
+    ASSERT_EQ(program_run::run_program(dir.path(), "KXSTART", with_captures(flight, 650, "steered"),
+                                       "--kx-keyboard keys.txt"),
+              0)
+        << dir.read("log.txt");
     expect_same_captures(dir, "straight", "steered");
   }
 }

@@ -38,7 +38,6 @@ public:
   std::optional<pc::Time> next_wake() const;
   // The first action not yet started.
   size_t next() const { return next_; }
-  const std::vector<Action> &actions() const { return actions_; }
   // The actions not yet started are dropped: the run goes on without them.
   void drop_rest() { actions_.resize(next_); }
   // Nothing left to do or to wait for.

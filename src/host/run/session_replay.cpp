@@ -62,18 +62,22 @@ void Session::replay_key(HostKey key) {
 }
 
 // Back 10 s: the run so far, cut there, is loaded as a state (from power
-// on, as a load is), and the recording is watched on from its next action
-// after that point.
+// on, as a load is), and the recording is watched on from its first line
+// after that point. The line is counted in the whole script: this program
+// may have taken it up from a place (an exec, a load) later than the point.
 void Session::jump_back() {
   pc::Time at = replay_->back_target(pc::now());
+  std::vector<Action> script;
+  std::string error;
+  if (!parse_script(options_.script, script, error)) {
+    note("cannot jump back: " + error);
+    return;
+  }
   std::string text = cut_run(recorder_.text(), at, name_);
   StateOptions states = passed_states(nullptr);
-  size_t loaded = state_ ? state_->actions.size() : 0;
-  const std::vector<Action> &actions = schedule_.actions();
-  size_t next = loaded;
-  while (next < actions.size() && action_time(actions[next]) <= at)
-    ++next;
-  states.script_at = options_.states.script_at + (next - loaded);
+  states.script_at = 0;
+  while (states.script_at < script.size() && action_time(script[states.script_at]) <= at)
+    ++states.script_at;
   states.load = write_handed_file(text);
   states.rewound = true;
   if (states.load.empty()) {
