@@ -5,6 +5,7 @@
 // it names, through the same session as the window's keys.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -38,10 +39,13 @@ std::string recording(const GameDirectory &dir) {
   return text;
 }
 
-// The recording with captures before its end.
+// The recording with captures at `tick`, before the first line after it.
 std::string with_captures(const std::string &recording, int tick, const std::string &stem) {
-  size_t end = recording.find("700 quit");
-  return recording.substr(0, end) + captures(tick, stem) + recording.substr(end);
+  size_t at = 0;
+  while (at < recording.size() && !(std::isdigit(static_cast<unsigned char>(recording[at])) &&
+                                    std::stoi(recording.substr(at)) > tick))
+    at = recording.find('\n', at) + 1;
+  return recording.substr(0, at) + captures(tick, stem) + recording.substr(at);
 }
 
 int watch(const GameDirectory &dir, const std::string &script, const std::string &keys,
@@ -128,13 +132,14 @@ TEST(Replay, AJumpBackKeepsTheRecordingWhole) {
   expect_same_captures(dir, "straight", "again");
 }
 
-// A game key takes over: the rest of the recording is dropped there, the
-// player's keys go on, and the recording made holds both parts.
+// A game key takes over: the rest of the recording's keys are dropped
+// there (its captures stay), the player's keys go on, and the recording
+// made holds both parts.
 TEST(Replay, AGameKeyTakesOverAndTheRecordingHoldsBothParts) {
   GameDirectory dir;
   std::string flight = recording(dir);
-  ASSERT_EQ(watch(dir, flight, "250 key F10\n255 key Left\n260 key Space\n400 quit\n",
-                  "--record taken.txt"),
+  ASSERT_EQ(watch(dir, with_captures(flight, 390, "live"),
+                  "250 key F10\n255 key Left\n260 key Space\n400 quit\n", "--record taken.txt"),
             0)
       << dir.read("log.txt");
   EXPECT_NE(dir.read("log.txt").find("KXEGAHI: taken over at 00:13\n"), std::string::npos)
@@ -153,6 +158,7 @@ TEST(Replay, AGameKeyTakesOverAndTheRecordingHoldsBothParts) {
   std::string replayed = taken.substr(0, end) + captures(390, "replayed") + taken.substr(end);
   ASSERT_EQ(program_run::run_program(dir.path(), "KXEGAHI", replayed), 0) << dir.read("log.txt");
   expect_same_captures(dir, "straight", "replayed");
+  expect_same_captures(dir, "straight", "live");
 }
 
 } // namespace

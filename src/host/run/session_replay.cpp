@@ -93,7 +93,7 @@ void Session::jump_back() {
 }
 
 void Session::take_over() {
-  schedule_.drop_rest();
+  schedule_.drop_keys();
   replay_->take_over();
   note("taken over at " + clock_time(pc::now()));
   replay_changed();
@@ -102,14 +102,6 @@ void Session::take_over() {
 void Session::check_arrival() {
   if (replay_ && replay_->arrived(pc::now()))
     replay_changed();
-}
-
-ReplayOptions Session::passed_replay() const {
-  ReplayOptions replay = options_.replay;
-  if (replay_)
-    replay.state = replay_->state();
-  replay.keyboard_at = keyboard_taken_;
-  return replay;
 }
 
 } // namespace host
