@@ -130,12 +130,13 @@ void WindowHost::replay_changed() {
   if (muted && !replay_muted_) {
     // Its queue is dropped with it.
     replay_muted_ = true;
+    sound_before_mute_ = sound_.is_open();
     sound_.close();
   } else if (!muted && replay_muted_) {
     // Afresh: the sound made while muted is gone, the stream starts here.
     pc::fm_render_to_now();
     replay_muted_ = false;
-    if (options_.fm_card)
+    if (sound_before_mute_)
       open_sound();
     stream_origin_ = pc::now();
   }
@@ -163,6 +164,8 @@ pc::Time WindowHost::wait_while_replay_paused() {
   show();
   while (replay() && replay()->paused() && !key_arrived_) {
     wait_for_event(Clock::now() + kPausedWake);
+    if (screenshot_asked_)
+      halt_comforts();
     if (dirty_)
       show();
   }
