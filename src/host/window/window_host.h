@@ -110,9 +110,10 @@ private:
   bool key_arrived_ = false;
   bool dirty_ = true; // the whole window must be drawn again
   bool paused_ = false;
-  bool screenshot_asked_ = false; // taken at the next halt: a finished picture
-  bool replay_muted_ = false;     // no sound device while a replay is not at x1
-  std::string replay_line_;       // the replay's position as the title shows it
+  bool screenshot_asked_ = false;  // taken at the next halt: a finished picture
+  bool replay_muted_ = false;      // no sound device while a replay is not at x1
+  bool sound_before_mute_ = false; // and it had one before
+  std::string replay_line_;        // the replay's position as the title shows it
   Clock::duration present_interval_{};
   std::string note_; // shown in the title until note_until_
   Clock::time_point note_until_;
