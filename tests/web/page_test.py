@@ -416,7 +416,13 @@ class PageMatchesNativeHeadless(unittest.TestCase):
                                  windowsVirtualKeyCode=number)
 
             def note():
-                lines.append(browser.evaluate(session, "document.getElementById('note').textContent"))
+                # The sound's own line may stand there for a moment first.
+                for _ in range(20):
+                    line = browser.evaluate(session, "document.getElementById('note').textContent")
+                    if line.startswith("replay "):
+                        break
+                    time.sleep(0.1)
+                lines.append(line)
             press("F10", 121)
             press("F10", 121)
             time.sleep(0.3)

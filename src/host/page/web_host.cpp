@@ -37,7 +37,15 @@ EM_JS(void, kx_sound_push, (const int16_t *frames, int count), {
 EM_JS(double, kx_sound_taken, (), { return Module.kxSoundTaken(); });
 EM_JS(void, kx_sound_wake_at, (double frame), { Module.kxSoundWakeAt(frame); });
 EM_JS(void, kx_sound_stalled, (), { Module.kxSoundStalled(); });
-EM_JS(void, kx_say, (const char *text), { Module.kxPage.say(UTF8ToString(text)); });
+// The replay's line under the picture; a line of the page's own (the sound
+// off, and why) comes first.
+EM_JS(void, kx_replay_line, (const char *text), {
+  const page = Module.kxPage, line = UTF8ToString(text);
+  if (page.saying() !== line && (page.saying() === '' || page.saying() === page.replayLine)) {
+    page.replayLine = line;
+    page.say(line);
+  }
+});
 EM_JS(void, kx_capture, (const char *name, const uint8_t *data, int size, int binary), {
   Module.kxCapture(UTF8ToString(name), HEAPU8.subarray(data, data + size), binary);
 });
@@ -66,6 +74,8 @@ constexpr double kBusyPictureMs = 50;
 constexpr double kHeadlessYieldIntervalMs = 250;
 // A replay faster than x1 shows no more pictures than the display (60 Hz).
 constexpr double kFastPictureMs = 1000.0 / 60;
+// The replay's line is put under the picture again this often.
+constexpr double kReplayLineMs = 250;
 // A paused replay looks at the page's keys this often.
 constexpr double kPausedWakeMs = 100;
 
@@ -357,10 +367,14 @@ void WebHost::replay_changed() {
 
 void WebHost::show_replay_line() {
   std::string line = replay() ? replay()->line(pc::now()) : "";
-  if (line == replay_line_)
+  // Again now and then: the page's own line may have come and gone.
+  double now = emscripten_get_now();
+  bool again = !line.empty() && now - replay_line_said_ >= kReplayLineMs;
+  if (line == replay_line_ && !again)
     return;
   replay_line_ = line;
-  kx_say(line.empty() ? "Playing live from the replay" : line.c_str());
+  replay_line_said_ = now;
+  kx_replay_line(line.empty() ? "Playing live from the replay" : line.c_str());
 }
 
 bool WebHost::skips_picture() const {
@@ -378,6 +392,7 @@ pc::Time WebHost::wait_while_replay_paused() {
     last_yield_ = emscripten_get_now();
     if (take_keys())
       break;
+    show_replay_line();
   }
   return pc::now();
 }

@@ -91,7 +91,8 @@ private:
   bool text_wanted_ = false; // text mode with a cursor: the name entry
   bool streaming_ = false;
   bool replay_quiet_ = false; // a replay paused or not at x1: no sound
-  std::string replay_line_;
+  std::string replay_line_;   // the replay's line last put under the picture
+  double replay_line_said_ = 0;
   pc::Time stream_origin_ = 0;
   uint64_t made_frames_ = 0;   // FM frames made since power on
   uint64_t pushed_frames_ = 0; // frames passed to the worklet in this stream
