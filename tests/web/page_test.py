@@ -399,6 +399,48 @@ class PageMatchesNativeHeadless(unittest.TestCase):
             _, native = run_native(self.dos_dir, "KXEGAHI", recording)
             self.assertSameCaptures(dict(state["captures"]), native, state["log"])
 
+    def test_a_script_played_in_the_page_is_steered_with_the_replay_keys(self):
+        # F10 twice: x4; F1 pauses and the position stands; F1 again, and
+        # the replay plays on to its end with the captures of a headless run.
+        script = (INTO_PLAY + "40 key Up Up Right\n80 key Space\n120 key Space\n"
+                  "150 state a.json\n150 screen a.png\n160 quit\n")
+        native_status, native = run_native(self.dos_dir, "KXEGAHI", script)
+        lines = []
+
+        def steer(browser, session):
+            browser.evaluate(session, WAIT_RUNNING, wait=True)
+
+            def press(code, number):
+                for kind in ("keyDown", "keyUp"):
+                    browser.call("Input.dispatchKeyEvent", session, type=kind, code=code, key=code,
+                                 windowsVirtualKeyCode=number)
+
+            def note():
+                # The sound's own line may stand there for a moment first.
+                for _ in range(20):
+                    line = browser.evaluate(session, "document.getElementById('note').textContent")
+                    if line.startswith("replay "):
+                        break
+                    time.sleep(0.1)
+                lines.append(line)
+            press("F10", 121)
+            press("F10", 121)
+            time.sleep(0.3)
+            note()
+            press("F1", 112)
+            time.sleep(0.3)
+            note()
+            time.sleep(0.6)
+            note()
+            press("F1", 112)
+        with served_site(self.site_dir, {"test.script": script}) as (_, _, base):
+            state = page_run.run_page(base + "index.html?program=KXEGAHI&script=test.script", during=steer)
+        self.assertEqual(state["exit"], native_status, state["log"])
+        self.assertRegex(lines[0], r"^replay 00:0\d / 00:08 x4$", lines)
+        self.assertRegex(lines[1], r"^replay 00:0\d / 00:08 x4 paused$", lines)
+        self.assertEqual(lines[1], lines[2], lines)
+        self.assertSameCaptures(dict(state["captures"]), native, state["log"])
+
     def test_png_decoder_reads_every_filter(self):
         # Rows with each of the five filters, checked against their pixels.
         pixels = [bytes([(x * 40 + y * 7) & 0xFF for x in range(9)]) for y in range(5)]

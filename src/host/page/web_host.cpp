@@ -37,6 +37,15 @@ EM_JS(void, kx_sound_push, (const int16_t *frames, int count), {
 EM_JS(double, kx_sound_taken, (), { return Module.kxSoundTaken(); });
 EM_JS(void, kx_sound_wake_at, (double frame), { Module.kxSoundWakeAt(frame); });
 EM_JS(void, kx_sound_stalled, (), { Module.kxSoundStalled(); });
+// The replay's line under the picture; a line of the page's own (the sound
+// off, and why) comes first.
+EM_JS(void, kx_replay_line, (const char *text), {
+  const page = Module.kxPage, line = UTF8ToString(text);
+  if (page.saying() !== line && (page.saying() === '' || page.saying() === page.replayLine)) {
+    page.replayLine = line;
+    page.say(line);
+  }
+});
 EM_JS(void, kx_capture, (const char *name, const uint8_t *data, int size, int binary), {
   Module.kxCapture(UTF8ToString(name), HEAPU8.subarray(data, data + size), binary);
 });
@@ -63,6 +72,12 @@ constexpr double kYieldIntervalMs = 16;
 // A program busy without halting has its picture shown this often.
 constexpr double kBusyPictureMs = 50;
 constexpr double kHeadlessYieldIntervalMs = 250;
+// A replay faster than x1 shows no more pictures than the display (60 Hz).
+constexpr double kFastPictureMs = 1000.0 / 60;
+// The replay's line is put under the picture again this often.
+constexpr double kReplayLineMs = 250;
+// A paused replay looks at the page's keys this often.
+constexpr double kPausedWakeMs = 100;
 
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
 
@@ -110,6 +125,8 @@ void WebHost::begin() {
   g_running = this;
   pace_.anchor(PageClock::now(), pc::now());
   last_yield_ = blink_origin_ = emscripten_get_now();
+  if (replay())
+    replay_changed();
 }
 
 WebHost::PageClock::time_point WebHost::PageClock::now() {
@@ -139,7 +156,7 @@ pc::Time WebHost::time_at(uint64_t frame) const {
 }
 
 void WebHost::follow_sound_state() {
-  bool running = options_.fm_card && kx_sound_running();
+  bool running = options_.fm_card && kx_sound_running() && !replay_quiet_;
   if (streaming_ && !running) {
     stop_stream();
   } else if (!streaming_ && running) {
@@ -211,6 +228,12 @@ pc::Time WebHost::wait_until(pc::Time until) {
     yield_now_and_then();
     return until;
   }
+  if (replay() && replay()->skipping_to()) {
+    yield_now_and_then(); // a jump forward: as fast as the machine goes
+    return until;
+  }
+  if (replay() && replay()->paused())
+    return wait_while_replay_paused();
   follow_sound_state();
   if (!streaming_)
     return wait_by_page_clock(until);
@@ -254,10 +277,12 @@ pc::Time WebHost::wait_by_page_clock(pc::Time until) {
 }
 
 void WebHost::on_poll() {
-  if (options_.headless) {
+  if (options_.headless || (replay() && replay()->skipping_to())) {
     yield_now_and_then();
     return;
   }
+  while (replay() && replay()->paused())
+    wait_while_replay_paused();
   // A program that counts loops instead of halting still runs at the
   // machine's speed: the worklet's or the page's.
   follow_sound_state();
@@ -323,7 +348,53 @@ void WebHost::frame_ready() {
   last_halt_ = emscripten_get_now();
   pc::fm_render_to_now();
   pass_sound_on();
+  show_replay_line();
+  if (!skips_picture())
+    update_picture();
+}
+
+void WebHost::replay_changed() {
+  const ReplayControl *replay = this->replay();
+  replay_quiet_ = replay && (replay->muted() || replay->paused());
+  if (replay_quiet_ && streaming_)
+    stop_stream(); // its queue starts afresh when the replay sounds again
+  Speed speed = replay ? replay->speed() : Speed{};
+  pace_.anchor(PageClock::now(), pc::now(), speed.times, speed.per);
+  show_replay_line();
+  if (!replay || !replay->skipping_to())
+    update_picture();
+}
+
+void WebHost::show_replay_line() {
+  std::string line = replay() ? replay()->line(pc::now()) : "";
+  // Again now and then: the page's own line may have come and gone.
+  double now = emscripten_get_now();
+  bool again = !line.empty() && now - replay_line_said_ >= kReplayLineMs;
+  if (line == replay_line_ && !again)
+    return;
+  replay_line_ = line;
+  replay_line_said_ = now;
+  kx_replay_line(line.empty() ? "Playing live from the replay" : line.c_str());
+}
+
+bool WebHost::skips_picture() const {
+  const ReplayControl *replay = this->replay();
+  return replay &&
+         (replay->skipping_to() ||
+          (replay->speed().times > 1 && emscripten_get_now() - last_picture_ < kFastPictureMs));
+}
+
+pc::Time WebHost::wait_while_replay_paused() {
   update_picture();
+  show_replay_line();
+  while (replay() && replay()->paused()) {
+    kx_wait(kPausedWakeMs);
+    last_yield_ = emscripten_get_now();
+    if (take_keys())
+      break;
+    show_replay_line();
+  }
+  return pc::now();
 }
 
 void WebHost::waiting_for_key() {

@@ -49,6 +49,8 @@ protected:
   void play_samples(const int16_t *frames, size_t count) override;
   void captured(const Action &action) override;
   void sound_finished() override;
+  bool steers_replays() const override { return !options_.headless; }
+  void replay_changed() override;
 
 private:
   // The page's clock, in milliseconds.
@@ -64,6 +66,11 @@ private:
   void show_busy_picture();
   void yield_now_and_then();
   pc::Time wait_by_page_clock(pc::Time until);
+  // A watched replay: its line under the picture, its pause, and the
+  // pictures a fast one leaves out.
+  void show_replay_line();
+  pc::Time wait_while_replay_paused();
+  bool skips_picture() const;
 
   // The sound's stream: frames counted from its start, which the worklet
   // takes at the audio clock's pace.
@@ -83,6 +90,9 @@ private:
   bool blinking_ = false;    // the picture shown is text that blinks
   bool text_wanted_ = false; // text mode with a cursor: the name entry
   bool streaming_ = false;
+  bool replay_quiet_ = false; // a replay paused or not at x1: no sound
+  std::string replay_line_;   // the replay's line last put under the picture
+  double replay_line_said_ = 0;
   pc::Time stream_origin_ = 0;
   uint64_t made_frames_ = 0;   // FM frames made since power on
   uint64_t pushed_frames_ = 0; // frames passed to the worklet in this stream

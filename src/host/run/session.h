@@ -31,6 +31,7 @@
 
 #include "host/picture/font.h"
 #include "host/run/options.h"
+#include "host/run/replay_control.h"
 #include "host/run/run_outputs.h"
 #include "host/run/script.h"
 #include "host/run/script_schedule.h"
@@ -53,6 +54,11 @@ public:
   void set_recorded(RecordedRun run, std::optional<State> state);
   // A state is being loaded: the run has not reached its end yet.
   bool loading() const { return loading_; }
+  // The recording being watched, while the player steers it (a window, a
+  // page) and no game key has taken over; nullptr otherwise.
+  const ReplayControl *replay() const {
+    return replay_ && replay_->watching() ? &*replay_ : nullptr;
+  }
 
   // Opens the logs, the WAV file and the recording (appending when
   // continuing a run). Returns false with a one-line `error`.
@@ -125,6 +131,13 @@ protected:
   virtual void show_note(const std::string &note) { (void)note; }
   // The exec failed after sound_finished(): the sound goes on as before.
   virtual void sound_resumed() {}
+  // A --script run here is a recording the player watches and steers.
+  virtual bool steers_replays() const { return false; }
+  // The replay's pause, speed or jump changed, or a game key took over: the
+  // host paces, sounds and shows accordingly.
+  virtual void replay_changed() {}
+  // What the program started next takes on of the replay.
+  ReplayOptions passed_replay() const;
 
   const char *name_;
   const Options &options_;
@@ -132,6 +145,9 @@ protected:
   // The input is the script alone (a headless run): a run stuck without it
   // ends (StuckRun).
   bool script_alone_ = false;
+  // The player's keys (--kx-keyboard) pressed so far, counted from the
+  // run's start.
+  size_t keyboard_taken_ = 0;
 
 private:
   void run_actions(Moment moment, pc::Time now);
@@ -153,6 +169,15 @@ private:
   // What the program started next takes on: the state options, and the
   // script's place counted in the script alone.
   StateOptions passed_states(Continuation *continuation);
+  // The replay's side (session_replay.cpp): a key of the host's keyboard
+  // that steers it, or a game key that takes over. True when the key is
+  // the host's.
+  bool steer(const Keystroke &key);
+  void replay_key(HostKey key);
+  void jump_back();
+  void take_over();
+  // A jump forward that has reached its point ends.
+  void check_arrival();
   bool open_video(std::string &error);
   // The finished picture as the window shows it, blinking included.
   void send_picture();
@@ -175,6 +200,7 @@ private:
   std::optional<State> state_; // being loaded, or loaded
   bool loading_ = false;
   int slot_ = 0;
+  std::optional<ReplayControl> replay_;
 };
 
 } // namespace host

@@ -40,6 +40,16 @@ std::string program_file(const std::string &program, const std::string &running)
 } // namespace
 
 void Session::set_recorded(RecordedRun run, std::optional<State> state) {
+  // A recording, or a script with keys: something to watch (or watched by
+  // the program before this one). A script of captures alone is the
+  // player's, who plays.
+  bool watched = !run.programs.empty() || options_.replay.state != ReplayState{} ||
+                 schedule_.holds_keys(state ? state->actions.size() : 0);
+  if (!options_.script.empty() && steers_replays() && watched) {
+    replay_.emplace(schedule_.end(), options_.replay.state);
+    if (!replay_->watching())
+      schedule_.drop_keys(); // taken over before this program started
+  }
   script_files_ = !run.files.empty();
   run_ = std::move(run);
   if (state) {
@@ -69,6 +79,8 @@ void Session::host_key(HostKey key, Moment moment, pc::Time now) {
     break;
   case HostKey::rewind:
     rewind();
+    break;
+  default: // the replay's keys come from the host's keyboard alone (steer)
     break;
   }
 }
@@ -144,6 +156,8 @@ void Session::start_load(const std::string &first, StateOptions states,
   args.insert(args.end(), options_.passed_on.begin(), options_.passed_on.end());
   for (std::string &option : state_options(states))
     args.push_back(std::move(option));
+  for (std::string &option : replay_options(passed_replay()))
+    args.push_back(std::move(option));
   std::vector<char *> argv;
   for (std::string &arg : args)
     argv.push_back(arg.data());
@@ -204,6 +218,14 @@ StateOptions Session::passed_states(Continuation *continuation) {
   if (continuation)
     states.run_file = write_handed_file(recorder_.text());
   return states;
+}
+
+ReplayOptions Session::passed_replay() const {
+  ReplayOptions replay = options_.replay;
+  if (replay_)
+    replay.state = replay_->state();
+  replay.keyboard_at = keyboard_taken_;
+  return replay;
 }
 
 } // namespace host

@@ -27,6 +27,14 @@ std::optional<HostKey> host_key_for(const Keystroke &key) {
     return HostKey::next_slot; // F7
   case 0x42:
     return HostKey::rewind; // F8
+  case 0x3B:
+    return HostKey::replay_pause; // F1
+  case 0x3D:
+    return key.modifiers & kShift ? HostKey::replay_forward : HostKey::replay_back; // F3
+  case 0x43:
+    return HostKey::replay_slower; // F9
+  case 0x44:
+    return HostKey::replay_faster; // F10
   default:
     return std::nullopt;
   }

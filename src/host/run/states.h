@@ -17,8 +17,26 @@ constexpr int kSlots = 10;
 constexpr const char *kSavesFolder = "saves";
 
 // The host's own keys, which never reach the game (it reads no function
-// key): F2 saves, F4 loads, F6 and F7 choose the slot, F8 rewinds.
-enum class HostKey { save, load, previous_slot, next_slot, rewind };
+// key): F2 saves, F4 loads, F6 and F7 choose the slot, F8 rewinds. While a
+// recording is watched: F1 pauses, F9 and F10 make it slower and faster,
+// F3 jumps back 10 s and Shift+F3 forward.
+enum class HostKey {
+  save,
+  load,
+  previous_slot,
+  next_slot,
+  rewind,
+  replay_pause,
+  replay_slower,
+  replay_faster,
+  replay_back,
+  replay_forward,
+};
+// The keys that steer a replay: the host's keyboard's alone (a script
+// that names them gives them to the game, as it always did).
+constexpr bool steers_replay(HostKey key) {
+  return key >= HostKey::replay_pause;
+}
 
 // One step of a rewind: about 2 s of game time.
 constexpr pc::Time kRewindStep = 2 * pc::kTimePerSecond;
