@@ -67,6 +67,8 @@ public:
   // False (with its message written) when an output could not be written.
   bool finish();
   const char *program_name() const { return name_; }
+  // The slot the host's keys save to and load from.
+  int slot() const { return slot_; }
   // The synthesizer runs only when someone listens: a WAV file, a sound
   // device.
   bool wants_fm_output() const {
@@ -125,6 +127,13 @@ protected:
   virtual void show_note(const std::string &note) { (void)note; }
   // The exec failed after sound_finished(): the sound goes on as before.
   virtual void sound_resumed() {}
+  // For a load: starts the program `first` ("KXEGAHI") from power on with
+  // `options`, in place of this run (a new process). Returns only when it
+  // could not, saying why.
+  virtual std::string start_anew(const std::string &first, const std::vector<std::string> &options);
+  // What the program started next takes on: the state options, and the
+  // script's place counted in the script alone.
+  StateOptions passed_states(Continuation *continuation);
 
   const char *name_;
   const Options &options_;
@@ -150,9 +159,6 @@ private:
   void go_live();
   // On standard error (with `detail`) and in the host's own way.
   void note(const std::string &text, const std::string &detail = "");
-  // What the program started next takes on: the state options, and the
-  // script's place counted in the script alone.
-  StateOptions passed_states(Continuation *continuation);
   bool open_video(std::string &error);
   // The finished picture as the window shows it, blinking included.
   void send_picture();
@@ -174,6 +180,7 @@ private:
   bool script_files_ = false;  // the script carries files: they stay in memory
   std::optional<State> state_; // being loaded, or loaded
   bool loading_ = false;
+  bool leaving_ = false; // a load starts the run anew in place of this one
   int slot_ = 0;
 };
 
