@@ -425,6 +425,8 @@ class PageMatchesNativeHeadless(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    PageMatchesNativeHeadless.dos_dir = os.path.abspath(sys.argv[1])
-    PageMatchesNativeHeadless.site_dir = os.path.abspath(sys.argv[2])
+    from page_states_test import QuickSavesInThePage
+    for case in (PageMatchesNativeHeadless, QuickSavesInThePage):
+        case.dos_dir = os.path.abspath(sys.argv[1])
+        case.site_dir = os.path.abspath(sys.argv[2])
     unittest.main(argv=sys.argv[:1], verbosity=2)

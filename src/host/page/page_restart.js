@@ -29,9 +29,7 @@
   // module's memory is set back once nothing of it runs any more.
   Module.kxStartAnew = function (args) {
     // Until the load's note ("loaded slot 3") says it is done.
-    if (!page.loading) page.saidBeforeLoad = page.saying();
-    page.loading = true;
-    page.say('Loading\u2026');
+    if (page.note) page.note('Loading\u2026');
     setTimeout(function () {
       FS.streams.forEach(function (stream, fd) {
         if (stream && !fresh.files.has(fd)) FS.close(stream);

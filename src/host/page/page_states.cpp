@@ -35,10 +35,13 @@ std::string unknown_program(const host::State &state, const std::string &name) {
 
 } // namespace
 
-// The file at `path` (what the player chose, called `name`) into `slot` of
-// the program that saved it: 1, or 0 when it is refused. kx_import_said()
-// says what happened.
-extern "C" EMSCRIPTEN_KEEPALIVE int kx_import_state(const char *path, const char *name, int slot) {
+// The file at `path` (what the player chose, called `name`) for `slot` of
+// the program that saved it: 1 when it is a state the page can load, and
+// kx_state_said() is the slot's file then; 0 when it is refused, and
+// kx_state_said() says why. The page writes the slot's file itself: a
+// write here would wait for the browser's storage (fsync), which a call
+// from the page's events cannot.
+extern "C" EMSCRIPTEN_KEEPALIVE int kx_check_state(const char *path, const char *name, int slot) {
   std::string text, error;
   host::State state;
   if (slot < 0 || slot >= host::kSlots) {
@@ -50,18 +53,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kx_import_state(const char *path, const char
   } else if (std::string unknown = unknown_program(state, name); !unknown.empty()) {
     g_said = unknown;
   } else {
-    std::string slot_file = host::slot_path(state.program, slot);
-    if (!host::write_state(slot_file, text, error)) {
-      g_said = "cannot keep it: " + error;
-    } else {
-      g_said = "slot " + std::to_string(slot) + " of " + state.program + " holds it now (" +
-               slot_file + ")";
-      return 1;
-    }
+    g_said = host::slot_path(state.program, slot);
+    return 1;
   }
   return 0;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_import_said() {
+extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_state_said() {
   return g_said.c_str();
 }

@@ -10,23 +10,35 @@
   const savesDir = page.gameDir + '/saves';
   const uploaded = '/tmp/kestrax-state-upload.txt';
 
-  // ---- The notes: shown for a while, then the line says what it said
-  // before (the sound's state, or nothing).
-  let noteTimer = null, before = '';
-  Module.kxNote = function (text) {
-    if (page.loading) {
-      page.loading = false;
-      if (noteTimer === null) before = page.saidBeforeLoad || '';
-    } else if (noteTimer === null) {
-      before = page.saying();
-    }
+  // ---- The notes: for a while in place of what the line says (the
+  // sound's state, which comes back after).
+  const style = document.createElement('style');
+  style.textContent = `
+    #host-note { flex: 1; text-align: center; white-space: nowrap; overflow: hidden;
+                 text-overflow: ellipsis; color: #ddd; }
+    #host-note[hidden], #note[hidden] { display: none; }`;
+  document.head.appendChild(style);
+  const line = document.getElementById('note');
+  const noteLine = document.createElement('div');
+  noteLine.id = 'host-note';
+  noteLine.hidden = true;
+  noteLine.setAttribute('role', 'status');
+  if (line) line.parentNode.insertBefore(noteLine, line);
+  let noteTimer = null;
+  // `text` on the line for `ms`, or until the next note without `ms`.
+  page.note = function (text, ms) {
     clearTimeout(noteTimer);
-    page.say(text);
-    noteTimer = setTimeout(function () {
-      noteTimer = null;
-      if (page.saying() === text) page.say(before);
-    }, NOTE_MS);
+    noteLine.textContent = text;
+    noteLine.hidden = false;
+    if (line) line.hidden = true;
+    noteTimer = ms ? setTimeout(function () {
+      noteLine.hidden = true;
+      noteLine.textContent = '';
+      if (line) line.hidden = false;
+    }, ms) : null;
   };
+  page.noting = function () { return noteLine.textContent; };
+  Module.kxNote = function (text) { page.note(text, NOTE_MS); };
 
   // ---- The panel's part.
   const section = document.createElement('div');
@@ -89,15 +101,33 @@
   }
 
   // A file for a slot: the programs' reader checks it; a refused file
-  // leaves the slot as it was.
+  // leaves the slot as it was. A new state takes the slot's place whole.
+  // Called straight, not by ccall: the machine sleeps in the middle of its
+  // run, and ccall would wait for the run's end.
+  function cString(text) {
+    const size = lengthBytesUTF8(text) + 1;
+    const pointer = _malloc(size);
+    stringToUTF8(text, pointer, size);
+    return pointer;
+  }
   page.importState = function (name, bytes, slot) {
     FS.writeFile(uploaded, bytes);
-    const taken = Module.ccall('kx_import_state', 'number', ['string', 'string', 'number'],
-                               [uploaded, name, slot]);
-    const text = Module.ccall('kx_import_said', 'string', [], []);
+    const path = cString(uploaded), named = cString(name);
+    const taken = _kx_check_state(path, named, slot);
+    _free(path);
+    _free(named);
+    const text = UTF8ToString(_kx_state_said());
     FS.unlink(uploaded);
-    said.textContent = taken ? 'Loaded: ' + text + '. F4 loads it in that program.'
-      : 'Not loaded: ' + text + '. The slot keeps its state.';
+    if (taken) {
+      // Beside the slot's file, then in its place in one step.
+      const beside = savesDir + '/upload.tmp';
+      FS.mkdirTree(savesDir);
+      FS.writeFile(beside, bytes);
+      FS.rename(beside, page.gameDir + '/' + text);
+      said.textContent = 'Loaded into ' + text + ': F4 loads it in that program and slot.';
+    } else {
+      said.textContent = 'Not loaded: ' + text + '. The slot keeps its state.';
+    }
     show();
     return !!taken;
   };
