@@ -94,11 +94,11 @@ class QuickSavesInThePage(unittest.TestCase):
                 self.assertSameCaptures(web, native, log)
 
     def test_the_keys_of_the_page_save_and_load_with_its_sound(self):
-        # Paced by the sound worklet as a player's page is, the real keys:
-        # F4 on the empty slot says so; F2 in play, a dive, F4. The page
-        # comes back at the save and goes on from there, with a new sound
-        # stream; its captures are a native run of the state and nothing
-        # after it.
+        # Paced by the sound worklet as a player's page is, the real keys,
+        # recording: F4 on the empty slot says so; F2 in play, a dive, F4.
+        # The page comes back at the save and goes on from there, with a new
+        # sound stream; its captures are a native run of the state and
+        # nothing after it, and so are the recording's.
         script = "8 key p\n18 key Space\n22 key Enter\n" + CAPTURES
 
         def play(browser, session):
@@ -115,19 +115,24 @@ class QuickSavesInThePage(unittest.TestCase):
             press(browser, session, "F4")
 
         with page_test.served_site(self.site_dir, {"s.script": script}) as (_, _, base):
-            state = page_run.run_page(base + "index.html?program=KXEGAHI&script=s.script&soundcheck",
+            state = page_run.run_page(base + "index.html?program=KXEGAHI&script=s.script&soundcheck&record",
                                       flags=page_test.SOUND_ALLOWED, during=play,
-                                      check="JSON.stringify([window.kxNotes, new TextDecoder().decode("
-                                            f"Module.FS.readFile('{STATE}'))])")
+                                      check="JSON.stringify([window.kxNotes].concat(['"
+                                            f"{STATE}', '/recordings/kestrax.txt'].map(function (file) {{"
+                                            " return new TextDecoder().decode(Module.FS.readFile(file)); })))")
         log, captures = state["log"], dict(state["captures"])
         self.assertEqual(state["exit"], 0, log)
-        notes, saved = json.loads(state["check"])
+        notes, saved, recording = json.loads(state["check"])
         self.assertEqual(notes, ["slot 0 is empty", "saved to slot 0", "Loading\u2026", "loaded slot 0"], log)
         self.assertEqual(json.loads(captures.pop("sound.json"))["streams"], 2, log)
         captures.pop("sound.raw")
         self.assertNotIn(" key 0x5000", saved)  # saved before the dive
         _, native = page_test.run_native(self.dos_dir, "KXEGAHI", saved + CAPTURES)
         self.assertSameCaptures(captures, native, log)
+        # The recording holds the run the player ended with, and plays it.
+        self.assertNotIn(" key 0x5000", recording)
+        _, replayed = page_test.run_native(self.dos_dir, "KXEGAHI", recording)
+        self.assertEqual(replayed, native)
 
     def test_states_go_out_as_files_and_come_in_checked(self):
         # A state made in the page downloads as the window's file and loads
