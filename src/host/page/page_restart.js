@@ -39,7 +39,6 @@
       HEAPU8.fill(0, fresh.memory.length);
       stackRestore(fresh.stack);
       if (Module.kxTextWanted) Module.kxTextWanted(0);
-      page.starts = (page.starts || 0) + 1;
       Module.callMain(args);
     }, 0);
   };
