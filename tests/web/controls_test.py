@@ -251,6 +251,21 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
         finally:
             page.close()
 
+    def test_settings_are_saved_while_a_program_runs(self):
+        # The program sleeps in the middle of its run between the page's
+        # events: the check answers at once all the same.
+        page = Page(self.site_dir, 1024, 768, query="program=KXEGAHI")
+        try:
+            page.value("document.getElementById('open-files').click();"
+                       "document.querySelector('#settings textarea').value = 'phosphor=green\\n';"
+                       "document.getElementById('settings-save').click()")
+            self.assertEqual(page.value("document.getElementById('settings-message').textContent"),
+                             "Saved. The settings apply when the page is loaded again.")
+            self.assertEqual(page.value("localStorage.getItem('kestrax.conf')"), "phosphor=green\n")
+        finally:
+            page.close()
+
+
 if __name__ == "__main__":
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)

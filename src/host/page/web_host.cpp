@@ -15,6 +15,7 @@
 #include "host/run/key_names.h"
 #include "host/run/keystroke.h"
 #include "host/run/options.h"
+#include "host/run/printable.h"
 #include "pc/video.h"
 
 // The page's side (page*.js keep the state these use).
@@ -46,6 +47,7 @@ EM_JS(void, kx_replay_line, (const char *text), {
     page.say(line);
   }
 });
+EM_JS(void, kx_note, (const char *text), { Module.kxNote(UTF8ToString(text)); });
 EM_JS(void, kx_capture, (const char *name, const uint8_t *data, int size, int binary), {
   Module.kxCapture(UTF8ToString(name), HEAPU8.subarray(data, data + size), binary);
 });
@@ -83,11 +85,12 @@ constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", 
 
 PageExec g_exec;
 bool g_exec_pending = false;
-// The running program's host, for the page's screenshot button.
+// The running program's host, for the page's screenshot button and slot.
 const WebHost *g_running = nullptr;
 
-// "/kestrax/KXEGAHI.EXE" -> "KXEGAHI", when it is one of the page's programs.
-std::string program_of(const std::string &path) {
+} // namespace
+
+std::string page_program(const std::string &path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   for (char &c : name)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -99,14 +102,16 @@ std::string program_of(const std::string &path) {
   return {};
 }
 
-} // namespace
-
 bool WebHost::take_exec(PageExec &exec) {
   if (!g_exec_pending)
     return false;
   exec = std::move(g_exec);
   g_exec_pending = false;
   return true;
+}
+
+int WebHost::running_slot() {
+  return g_running ? g_running->slot() : -1;
 }
 
 WebHost::~WebHost() {
@@ -123,6 +128,8 @@ bool WebHost::save_screenshot(const char *path) const {
 
 void WebHost::begin() {
   g_running = this;
+  if (loading())
+    return; // the clock starts where the load ends
   pace_.anchor(PageClock::now(), pc::now());
   last_yield_ = blink_origin_ = emscripten_get_now();
   if (replay())
@@ -224,7 +231,7 @@ bool WebHost::wait_for_worklet(uint64_t frame, bool keys_end_wait) {
 }
 
 pc::Time WebHost::wait_until(pc::Time until) {
-  if (options_.headless) {
+  if (options_.headless || loading()) {
     yield_now_and_then();
     return until;
   }
@@ -277,7 +284,7 @@ pc::Time WebHost::wait_by_page_clock(pc::Time until) {
 }
 
 void WebHost::on_poll() {
-  if (options_.headless || (replay() && replay()->skipping_to())) {
+  if (options_.headless || loading() || (replay() && replay()->skipping_to())) {
     yield_now_and_then();
     return;
   }
@@ -343,7 +350,7 @@ void WebHost::yield_now_and_then() {
 
 void WebHost::frame_ready() {
   Session::frame_ready();
-  if (options_.headless)
+  if (options_.headless || loading())
     return;
   last_halt_ = emscripten_get_now();
   pc::fm_render_to_now();
@@ -399,8 +406,23 @@ pc::Time WebHost::wait_while_replay_paused() {
 
 void WebHost::waiting_for_key() {
   Session::waiting_for_key();
+  if (!options_.headless && !loading())
+    update_picture();
+}
+
+void WebHost::went_live() {
+  begin();
+  // Keys pressed while the state loaded (a held F8's repeats) are dropped,
+  // as a window closed for the load drops them.
+  char code[32];
+  while (kx_take_key(code, sizeof code) >= 0) {
+  }
   if (!options_.headless)
     update_picture();
+}
+
+void WebHost::show_note(const std::string &note) {
+  kx_note(note.c_str());
 }
 
 bool WebHost::take_keys() {
@@ -456,16 +478,30 @@ void WebHost::captured(const Action &action) {
 }
 
 void WebHost::exec_program(const std::string &path) {
-  std::string program = program_of(path);
+  std::string program = page_program(path);
   if (program.empty())
     return;
   Continuation continuation = hand_over();
-  g_exec.program = program;
-  g_exec.args = options_.passed_on;
+  StateOptions states = passed_states(&continuation);
+  g_exec = PageExec{program, options_.passed_on};
   for (std::string &option : continuation_options(continuation))
+    g_exec.args.push_back(std::move(option));
+  for (std::string &option : state_options(states))
     g_exec.args.push_back(std::move(option));
   g_exec_pending = true;
   // The page's process ends here; main starts the next program.
+  throw pc::PowerOff{0};
+}
+
+std::string WebHost::start_anew(const std::string &first, const std::vector<std::string> &options) {
+  std::string program = page_program(first);
+  if (program.empty())
+    return "no program " + printable(first) + " in the page";
+  // The sound of this run stops here; the fresh one's stream starts anew.
+  streaming_ = false;
+  sound_.clear();
+  g_exec = PageExec{program, options, true};
+  g_exec_pending = true;
   throw pc::PowerOff{0};
 }
 
@@ -477,4 +513,9 @@ void WebHost::exec_program(const std::string &path) {
 // the machine waits).
 extern "C" EMSCRIPTEN_KEEPALIVE int kx_page_screenshot() {
   return host::g_running && host::g_running->save_screenshot("/screenshot.png") ? 1 : 0;
+}
+
+// The page's panel of quick saves: the slot F2 saves to now.
+extern "C" EMSCRIPTEN_KEEPALIVE int kx_page_slot() {
+  return host::WebHost::running_slot();
 }

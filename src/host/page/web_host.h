@@ -20,7 +20,14 @@ namespace host {
 struct PageExec {
   std::string program; // "KXEGAHI"
   std::vector<std::string> args;
+  // From power on on a fresh machine and program (a load): the page starts
+  // it as it started the first one.
+  bool anew = false;
 };
+
+// "KXEGAHI" for "/kestrax/KXEGAHI.EXE", "kxegahi" or "KXEGAHI": one of the
+// page's programs; "" for anything else.
+std::string page_program(const std::string &path);
 
 class WebHost : public Session {
 public:
@@ -36,12 +43,16 @@ public:
   void begin() override;
   // The program to start next, set when the program executed another.
   static bool take_exec(PageExec &exec);
+  // The slot the running program's keys save to; -1 between programs.
+  static int running_slot();
   // The screen now as a PNG file at `path`; false when it cannot be written.
   bool save_screenshot(const char *path) const;
 
   void frame_ready() override;
   void waiting_for_key() override;
   void exec_program(const std::string &path) override;
+  std::string start_anew(const std::string &first,
+                         const std::vector<std::string> &options) override;
 
 protected:
   pc::Time wait_until(pc::Time until) override;
@@ -51,6 +62,8 @@ protected:
   void sound_finished() override;
   bool steers_replays() const override { return !options_.headless; }
   void replay_changed() override;
+  void went_live() override;
+  void show_note(const std::string &note) override;
 
 private:
   // The page's clock, in milliseconds.
