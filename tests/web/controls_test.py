@@ -32,6 +32,7 @@ window.kxPlugIn = function () {
                        axes: [0, 0, 0, 0],
                        buttons: Array.from({ length: 17 }, function () {
                          return { pressed: false, value: 0 }; }) });
+  window.dispatchEvent(new Event('gamepadconnected'));  // as a browser does
 };
 """
 

@@ -27,6 +27,7 @@ EM_JS(void, kx_show, (const uint8_t *rgba, int width, int height, const int32_t 
   Module.kxShow(rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
 EM_JS(int, kx_sound_running, (), { return Module.kxSoundRunning(); });
+EM_JS(int, kx_sound_may_run, (), { return Module.kxSoundMayRun(); });
 EM_JS(void, kx_text_wanted, (int wanted), {
   if (Module.kxTextWanted) Module.kxTextWanted(wanted);
 });
@@ -37,6 +38,7 @@ EM_JS(void, kx_sound_push, (const int16_t *frames, int count), {
 EM_JS(double, kx_sound_taken, (), { return Module.kxSoundTaken(); });
 EM_JS(void, kx_sound_wake_at, (double frame), { Module.kxSoundWakeAt(frame); });
 EM_JS(void, kx_sound_stalled, (), { Module.kxSoundStalled(); });
+EM_JS(void, kx_sound_made, (double frames), { Module.kxSoundMade(frames); });
 EM_JS(void, kx_capture, (const char *name, const uint8_t *data, int size, int binary), {
   Module.kxCapture(UTF8ToString(name), HEAPU8.subarray(data, data + size), binary);
 });
@@ -95,6 +97,7 @@ bool WebHost::take_exec(PageExec &exec) {
 }
 
 WebHost::~WebHost() {
+  kx_sound_made(static_cast<double>(made_frames_));
   if (g_running == this)
     g_running = nullptr;
 }
@@ -104,6 +107,10 @@ bool WebHost::save_screenshot(const char *path) const {
   Image image;
   render(pc::scan_out(), font_, RenderSettings{options_.phosphor, true, true}, image);
   return write_png(path, image.width, image.height, image.pixels.data());
+}
+
+bool WebHost::plays_sound() const {
+  return !options_.headless && kx_sound_may_run();
 }
 
 void WebHost::begin() {
@@ -143,7 +150,10 @@ void WebHost::follow_sound_state() {
   if (streaming_ && !running) {
     stop_stream();
   } else if (!streaming_ && running) {
-    // The stream starts with the next frame the card makes.
+    // The stream starts with the next frame the card makes (the chip's
+    // first, when it was silent so far; a load starts it at its end).
+    if (!loading())
+      pc::fm_start_output();
     pc::fm_render_to_now();
     sound_.clear();
     stream_origin_ = pc::now();

@@ -31,7 +31,10 @@ public:
   }
   ~WebHost() override;
 
-  bool plays_sound() const override { return !options_.headless; }
+  // The FM output is made only while the browser lets the page's sound
+  // run: before, the card keeps its registers and timers as ever, and the
+  // chip starts from them with the sound's stream.
+  bool plays_sound() const override;
   // After power on: the page's clock starts to pace the machine's clock.
   void begin() override;
   // The program to start next, set when the program executed another.
