@@ -244,6 +244,19 @@ class PageMatchesNativeHeadless(unittest.TestCase):
         self.assertEqual(len(taken), len(expected) - stream["before"] * 4)
         self.assertTrue(taken == expected[stream["before"] * 4:], "the frames differ")
 
+    def test_in_play_the_page_shows_only_finished_pictures(self):
+        # A picture is put when the program halts (it finished one), or
+        # after 50 ms of work without a halt: a frame of play takes far
+        # less, so 120 ticks of flying and firing put at most 120 pictures
+        # (none half drawn at the start of a tick's work).
+        play = ["1 key p", "10 key Space", "14 key Enter", "19 key Right", "22 key Up"]
+        script = "\n".join(play + [f"{t} key Space" for t in range(25, 120, 4)] + ["120 quit"]) + "\n"
+        with served_site(self.site_dir, {"test.script": script}) as (_, _, base):
+            state = page_run.run_page(base + "index.html?program=KXEGAHI&script=test.script",
+                                      check="Module.kxPage.shown")
+        self.assertEqual(state["exit"], 0, state["log"])
+        self.assertLessEqual(state["check"], 120)
+
     def test_no_fm_output_is_made_until_the_sound_may_start(self):
         # Without a key or click the browser holds the sound back, and the
         # machine makes none: the chip starts with the stream at the first

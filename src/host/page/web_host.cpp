@@ -221,6 +221,14 @@ pc::Time WebHost::wait_until(pc::Time until) {
     yield_now_and_then();
     return until;
   }
+  pc::Time woke = halt_until(until);
+  // As in the window: a busy stretch counts from the halt's end, so that
+  // the frame drawn after a halt is shown when it is done, not half drawn.
+  last_halt_ = emscripten_get_now();
+  return woke;
+}
+
+pc::Time WebHost::halt_until(pc::Time until) {
   follow_sound_state();
   if (!streaming_)
     return wait_by_page_clock(until);
@@ -330,7 +338,6 @@ void WebHost::frame_ready() {
   Session::frame_ready();
   if (options_.headless)
     return;
-  last_halt_ = emscripten_get_now();
   pc::fm_render_to_now();
   pass_sound_on();
   update_picture();

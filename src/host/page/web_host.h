@@ -66,6 +66,8 @@ private:
   void update_picture();
   void show_busy_picture();
   void yield_now_and_then();
+  // A halt's wait, by the sound's pace or the page's clock.
+  pc::Time halt_until(pc::Time until);
   pc::Time wait_by_page_clock(pc::Time until);
 
   // The sound's stream: frames counted from its start, which the worklet
@@ -81,7 +83,8 @@ private:
 
   WallPace<PageClock> pace_;
   double last_yield_ = 0;
-  double last_picture_ = 0, last_halt_ = 0;
+  double last_picture_ = 0;
+  double last_halt_ = 0; // when the program last stopped halting
   double blink_origin_ = 0;
   bool blinking_ = false;    // the picture shown is text that blinks
   bool text_wanted_ = false; // text mode with a cursor: the name entry
