@@ -19,8 +19,11 @@
 
 // The page's side (page*.js keep the state these use).
 // clang-format off
+// A timer's delay is whole milliseconds, cut short: rounded up, a wait
+// ends at or after its deadline, not a fraction before it (which took a
+// second wakeup to reach).
 EM_JS(void, kx_wait, (double ms), {
-  Asyncify.handleSleep(function(wakeUp) { Module.kxSleep(ms, wakeUp); });
+  Asyncify.handleSleep(function(wakeUp) { Module.kxSleep(Math.ceil(ms), wakeUp); });
 });
 EM_JS(int, kx_take_key, (char *code, int size), { return Module.kxTakeKey(code, size); });
 EM_JS(void, kx_show, (const uint8_t *rgba, int width, int height, const int32_t *rects, int count), {
