@@ -26,12 +26,14 @@ LABELS = ["Up", "Down", "Left", "Right", "Space", "Enter", "P", "Esc"]
 
 PAD_STAND_IN = """
 window.kxPads = [];
-Object.defineProperty(navigator, 'getGamepads', { value: function () { return window.kxPads; } });
+window.kxLooks = 0;
+Object.defineProperty(navigator, 'getGamepads', { value: function () { ++window.kxLooks; return window.kxPads; } });
 window.kxPlugIn = function () {
   window.kxPads.push({ id: 'Stand-in pad', index: 0, connected: true, mapping: 'standard',
                        axes: [0, 0, 0, 0],
                        buttons: Array.from({ length: 17 }, function () {
                          return { pressed: false, value: 0 }; }) });
+  window.dispatchEvent(new Event('gamepadconnected'));  // as a browser does
 };
 """
 
@@ -186,6 +188,10 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
         page = Page(self.site_dir, 1024, 768, before_load=PAD_STAND_IN)
         try:
             self.assertEqual(page.value("document.getElementById('note').textContent.indexOf('Controller')"), -1)
+            # Without a controller the page does not keep looking for one.
+            looks = page.value("kxLooks")
+            time.sleep(0.5)
+            self.assertEqual(page.value("kxLooks"), looks)
             page.value("kxPlugIn()")  # after the page has loaded
             page.wait_for("document.getElementById('note').textContent"
                           " === 'Controller connected: Stand-in pad'")

@@ -20,14 +20,18 @@
 
 // The page's side (page*.js keep the state these use).
 // clang-format off
+// A timer's delay is whole milliseconds, cut short: rounded up, a wait
+// ends at or after its deadline, not a fraction before it (which took a
+// second wakeup to reach).
 EM_JS(void, kx_wait, (double ms), {
-  Asyncify.handleSleep(function(wakeUp) { Module.kxSleep(ms, wakeUp); });
+  Asyncify.handleSleep(function(wakeUp) { Module.kxSleep(Math.ceil(ms), wakeUp); });
 });
 EM_JS(int, kx_take_key, (char *code, int size), { return Module.kxTakeKey(code, size); });
 EM_JS(void, kx_show, (const uint8_t *rgba, int width, int height, const int32_t *rects, int count), {
   Module.kxShow(rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
 EM_JS(int, kx_sound_running, (), { return Module.kxSoundRunning(); });
+EM_JS(int, kx_sound_may_run, (), { return Module.kxSoundMayRun(); });
 EM_JS(void, kx_text_wanted, (int wanted), {
   if (Module.kxTextWanted) Module.kxTextWanted(wanted);
 });
@@ -48,6 +52,7 @@ EM_JS(void, kx_replay_line, (const char *text), {
   }
 });
 EM_JS(void, kx_note, (const char *text), { Module.kxNote(UTF8ToString(text)); });
+EM_JS(void, kx_sound_made, (double frames), { Module.kxSoundMade(frames); });
 EM_JS(void, kx_capture, (const char *name, const uint8_t *data, int size, int binary), {
   Module.kxCapture(UTF8ToString(name), HEAPU8.subarray(data, data + size), binary);
 });
@@ -115,6 +120,7 @@ int WebHost::running_slot() {
 }
 
 WebHost::~WebHost() {
+  kx_sound_made(static_cast<double>(made_frames_));
   if (g_running == this)
     g_running = nullptr;
 }
@@ -124,6 +130,10 @@ bool WebHost::save_screenshot(const char *path) const {
   Image image;
   render(pc::scan_out(), font_, RenderSettings{options_.phosphor, true, true}, image);
   return write_png(path, image.width, image.height, image.pixels.data());
+}
+
+bool WebHost::plays_sound() const {
+  return !options_.headless && kx_sound_may_run();
 }
 
 void WebHost::begin() {
@@ -167,7 +177,10 @@ void WebHost::follow_sound_state() {
   if (streaming_ && !running) {
     stop_stream();
   } else if (!streaming_ && running) {
-    // The stream starts with the next frame the card makes.
+    // The stream starts with the next frame the card makes (the chip's
+    // first, when it was silent so far; a load starts it at its end).
+    if (!loading())
+      pc::fm_start_output();
     pc::fm_render_to_now();
     sound_.clear();
     stream_origin_ = pc::now();
@@ -241,6 +254,14 @@ pc::Time WebHost::wait_until(pc::Time until) {
   }
   if (replay() && replay()->paused())
     return wait_while_replay_paused();
+  pc::Time woke = halt_until(until);
+  // As in the window: a busy stretch counts from the halt's end, so that
+  // the frame drawn after a halt is shown when it is done, not half drawn.
+  last_halt_ = emscripten_get_now();
+  return woke;
+}
+
+pc::Time WebHost::halt_until(pc::Time until) {
   follow_sound_state();
   if (!streaming_)
     return wait_by_page_clock(until);
@@ -352,7 +373,6 @@ void WebHost::frame_ready() {
   Session::frame_ready();
   if (options_.headless || loading())
     return;
-  last_halt_ = emscripten_get_now();
   pc::fm_render_to_now();
   pass_sound_on();
   show_replay_line();

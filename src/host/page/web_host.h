@@ -38,7 +38,10 @@ public:
   }
   ~WebHost() override;
 
-  bool plays_sound() const override { return !options_.headless; }
+  // The FM output is made only while the browser lets the page's sound
+  // run: before, the card keeps its registers and timers as ever, and the
+  // chip starts from them with the sound's stream.
+  bool plays_sound() const override;
   // After power on: the page's clock starts to pace the machine's clock.
   void begin() override;
   // The program to start next, set when the program executed another.
@@ -78,6 +81,8 @@ private:
   void update_picture();
   void show_busy_picture();
   void yield_now_and_then();
+  // A halt's wait, by the sound's pace or the page's clock.
+  pc::Time halt_until(pc::Time until);
   pc::Time wait_by_page_clock(pc::Time until);
   // A watched replay: its line under the picture, its pause, and the
   // pictures a fast one leaves out.
@@ -98,7 +103,8 @@ private:
 
   WallPace<PageClock> pace_;
   double last_yield_ = 0;
-  double last_picture_ = 0, last_halt_ = 0;
+  double last_picture_ = 0;
+  double last_halt_ = 0; // when the program last stopped halting
   double blink_origin_ = 0;
   bool blinking_ = false;    // the picture shown is text that blinks
   bool text_wanted_ = false; // text mode with a cursor: the name entry
