@@ -7,7 +7,7 @@
 
 #include "pc/changes.h"
 #include "pc/crtc.h"
-#include "pc/machine.h"
+#include "pc/picture.h"
 
 namespace pc::video::hercules {
 

@@ -1,6 +1,8 @@
-// The machine's core: one clock, the CPU's interrupt flag and vectors, the
-// safe points where interrupts are delivered, the port and memory buses, and
-// the BIOS services that are not the video adapter's.
+// The board: it powers the cards on and wires them to the buses, and holds
+// what is neither a card's nor the bus's: the CPU's interrupt flag and
+// vectors, the safe points where interrupts are delivered (the clock's
+// events), the BIOS services that are not the video adapter's, and the
+// host's way in. The cards see only the buses below them (pc/bus.h).
 #include <algorithm>
 #include <array>
 
@@ -8,6 +10,7 @@
 #include "pc/fm.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/memory_files.h"
 #include "pc/mpu401.h"
 #include "pc/pc.h"
 #include "pc/timer.h"
@@ -163,14 +166,32 @@ void power_on(const MachineConfig &config, Host *host) {
 const MachineConfig &config() {
   return g_config;
 }
-Time now() {
-  return g_now;
-}
 uint32_t ticks() {
   return g_ticks;
 }
 bool halted_for_key() {
   return g_waiting_for_key;
+}
+
+void use_memory_files(const MemoryFiles &files) {
+  memory_files::set(files);
+}
+
+bool key_arrive(uint16_t word) {
+  return keyboard::arrive(word);
+}
+int keys_waiting() {
+  return keyboard::waiting();
+}
+
+void fm_render_to_now() {
+  fm::render_to(g_now);
+}
+void fm_render_to(Time until) {
+  fm::render_to(until);
+}
+void fm_start_output() {
+  fm::start_output(g_now);
 }
 
 // ---- CPU ---------------------------------------------------------------------

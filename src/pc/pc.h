@@ -9,6 +9,26 @@
 
 namespace pc {
 
+// ---- Bus cycles ------------------------------------------------------------
+namespace bus {
+
+// Lets the time up to `target` pass, stopping at every event on the way
+// (the board's: ticks, interrupts, the host's polls).
+void at_event(Time target);
+
+// The time `cost` passes, then `access` happens on the card: an add and a
+// compare until the next event.
+template <typename Access> inline auto cycle(Time cost, Access access) {
+  Time target = g_clock.now + cost;
+  if (target < g_clock.next_event) [[likely]]
+    g_clock.now = target;
+  else
+    at_event(target);
+  return access();
+}
+
+} // namespace bus
+
 // ---- CPU -------------------------------------------------------------------
 void cli();
 void sti();
@@ -64,11 +84,7 @@ inline void pokew(uint16_t segment, uint16_t offset, uint16_t value) {
   poke(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
-// BIOS data area (segment 0x40) offsets the programs read.
-constexpr uint16_t kBiosDataSegment = 0x40;
-constexpr uint16_t kBdaEquipmentWord = 0x10;
-constexpr uint16_t kBdaCursorPage0 = 0x50; // row * 256 + column
-constexpr uint16_t kBdaTickCount = 0x6C;   // 32-bit
+// The BIOS data area's offsets (kBiosDataSegment, kBdaTickCount, ...): pc/bus.h.
 
 // ---- BIOS video, int 10h ----------------------------------------------------
 void bios_set_video_mode(uint8_t mode);                // AH=00h

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "pc/bus.h"
 #include "pc/cga.h"
 #include "pc/ega.h"
 #include "pc/hercules.h"
-#include "pc/pc.h"
 #include "pc/text_mode.h"
 
 namespace pc::video {
@@ -42,19 +42,19 @@ uint8_t *active_text_page() {
 // The BIOS's own record of the video state in its data area.
 void record_mode(uint8_t mode, bool text, uint16_t crtc_port, uint8_t mode_control,
                  uint8_t palette) {
-  pc::poke(kBiosDataSegment, 0x49, mode);
-  pc::pokew(kBiosDataSegment, 0x4A, mode == 4 || mode == 5 || mode < 2 ? 40 : 80);
-  pc::pokew(kBiosDataSegment, 0x4C, text ? 0x1000 : mode == 0x10 ? 0x8000 : 0x4000);
-  pc::pokew(kBiosDataSegment, 0x4E, 0);
+  bus::ram(kBiosDataSegment, 0x49) = mode;
+  bus::set_ram_word(kBiosDataSegment, 0x4A, mode == 4 || mode == 5 || mode < 2 ? 40 : 80);
+  bus::set_ram_word(kBiosDataSegment, 0x4C, text ? 0x1000 : mode == 0x10 ? 0x8000 : 0x4000);
+  bus::set_ram_word(kBiosDataSegment, 0x4E, 0);
   for (uint16_t page = 0; page < 8; ++page)
-    pc::pokew(kBiosDataSegment, kBdaCursorPage0 + 2 * page, 0);
+    bus::set_ram_word(kBiosDataSegment, kBdaCursorPage0 + 2 * page, 0);
   Crtc &crtc = active_crtc();
-  pc::poke(kBiosDataSegment, 0x60, crtc.regs[11]);
-  pc::poke(kBiosDataSegment, 0x61, crtc.regs[10]);
-  pc::poke(kBiosDataSegment, 0x62, 0);
-  pc::pokew(kBiosDataSegment, 0x63, crtc_port);
-  pc::poke(kBiosDataSegment, 0x65, mode_control);
-  pc::poke(kBiosDataSegment, 0x66, palette);
+  bus::ram(kBiosDataSegment, 0x60) = crtc.regs[11];
+  bus::ram(kBiosDataSegment, 0x61) = crtc.regs[10];
+  bus::ram(kBiosDataSegment, 0x62) = 0;
+  bus::set_ram_word(kBiosDataSegment, 0x63, crtc_port);
+  bus::ram(kBiosDataSegment, 0x65) = mode_control;
+  bus::ram(kBiosDataSegment, 0x66) = palette;
 }
 
 } // namespace
@@ -171,14 +171,14 @@ void set_cursor_type(uint8_t start, uint8_t end) {
   crtc.regs[10] = start;
   crtc.regs[11] = end;
   g_changes.mark_all();
-  pc::poke(kBiosDataSegment, 0x60, end);
-  pc::poke(kBiosDataSegment, 0x61, start);
+  bus::ram(kBiosDataSegment, 0x60) = end;
+  bus::ram(kBiosDataSegment, 0x61) = start;
 }
 
 void set_palette(uint8_t id, uint8_t value) {
   if (colour_card()) {
     cga::set_palette(id, value);
-    pc::poke(kBiosDataSegment, 0x66, cga::colour_select());
+    bus::ram(kBiosDataSegment, 0x66) = cga::colour_select();
   }
 }
 
