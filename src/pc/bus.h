@@ -34,16 +34,19 @@ inline constinit PortBus g_ports;
 constexpr uint32_t kMemorySize = 1u << 20;
 inline constinit std::array<uint8_t, kMemorySize> g_ram{};
 
-// The adapter's memory, 0xA0000..0xBFFFF: its own read and write, chosen
-// when the machine powers on (until then no card answers), and what a
-// cycle there costs.
+// The adapter's memory, within 0xA0000..0xBFFFF: the window the card
+// decodes, its own read and write there (given the offset in the window),
+// chosen when the machine powers on and as the card's registers change
+// (until power on no card answers), and what a cycle there costs. The rest
+// of the range answers nothing, at the same cost.
 struct VideoMemory {
   static int no_read(uint32_t) { return -1; }
   static bool no_write(uint32_t, uint8_t) { return false; }
 
   Time cost = kVideoAccessCost;
-  int (*read)(uint32_t linear) = no_read; // the byte, or -1 where the card has no memory
-  bool (*write)(uint32_t linear, uint8_t value) = no_write;
+  uint32_t start = 0, size = 0;
+  int (*read)(uint32_t offset) = no_read; // the byte, or -1 where the card has no memory
+  bool (*write)(uint32_t offset, uint8_t value) = no_write;
 };
 inline constinit VideoMemory g_video;
 constexpr uint32_t kVideoStart = 0xA0000;
@@ -54,6 +57,11 @@ constexpr uint32_t linear(uint16_t segment, uint16_t offset) {
 }
 constexpr bool in_video(uint32_t address) {
   return address - kVideoStart < kVideoEnd - kVideoStart;
+}
+// The offset of `address` in the card's window; false outside it.
+inline bool in_window(uint32_t address, uint32_t &offset) {
+  offset = address - g_video.start;
+  return offset < g_video.size;
 }
 
 // RAM as the BIOS's own code keeps its data area: it answers at once. A

@@ -17,19 +17,35 @@ constexpr Time kDelayIterationCost = 1193;          // one busy-loop iteration, 
 
 namespace bus {
 
+// The clock counts down to its next event. Up to `last_quiet`, the moment
+// before that event, nothing is due (no tick boundary, no host poll, no
+// interrupt pending), so an access only takes its cost off `left`, the
+// time that may still pass: a subtraction, and a test of the sign. The time
+// now is last_quiet - left.
 struct Clock {
-  Time now = 0;
-  // Before this moment nothing is due (no tick boundary, no host poll, no
-  // interrupt pending), so an access only moves the clock. 0 while
-  // something is.
-  Time next_event = 0;
+  Time last_quiet = ~Time{0};
+  int64_t left = 0;
 };
 inline constinit Clock g_clock;
 
 } // namespace bus
 
 inline Time now() {
-  return bus::g_clock.now;
+  return bus::g_clock.last_quiet - static_cast<Time>(bus::g_clock.left);
 }
 
+namespace bus {
+
+// Moves the clock to `time`; the next event stays.
+inline void set_now(Time time) {
+  g_clock.left = static_cast<int64_t>(g_clock.last_quiet - time);
+}
+// The next event from now on (0: one is due now); the time stays.
+inline void set_next_event(Time event) {
+  Time time = now();
+  g_clock.last_quiet = event - 1;
+  g_clock.left = static_cast<int64_t>(g_clock.last_quiet - time);
+}
+
+} // namespace bus
 } // namespace pc

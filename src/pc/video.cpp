@@ -61,34 +61,33 @@ void record_mode(uint8_t mode, bool text, uint16_t crtc_port, uint8_t mode_contr
 
 void reset(Adapter adapter) {
   g_adapter = adapter;
-  switch (adapter) {
-  case Adapter::ega:
-    bus::g_video.read = ega::read;
-    bus::g_video.write = ega::write;
-    break;
-  case Adapter::hercules:
-    bus::g_video.read = hercules::read;
-    bus::g_video.write = hercules::write;
-    break;
-  default:
-    bus::g_video.read = cga::read;
-    bus::g_video.write = cga::write;
-    break;
-  }
   ega::reset();
   cga::reset();
   hercules::reset();
+  switch (adapter) {
+  case Adapter::ega:
+    ega::attach_memory();
+    break;
+  case Adapter::hercules:
+    hercules::attach_memory();
+    break;
+  default:
+    cga::attach_memory();
+    break;
+  }
   g_changes.mark_all();
 }
 
 bool read(uint32_t linear, uint8_t &value) {
-  int byte = bus::g_video.read(linear);
+  uint32_t offset;
+  int byte = bus::in_window(linear, offset) ? bus::g_video.read(offset) : -1;
   value = byte < 0 ? 0xFF : static_cast<uint8_t>(byte);
   return byte >= 0;
 }
 
 bool write(uint32_t linear, uint8_t value) {
-  return bus::g_video.write(linear, value);
+  uint32_t offset;
+  return bus::in_window(linear, offset) && bus::g_video.write(offset, value);
 }
 
 void attach_ports(PortBus &bus) {
