@@ -4,6 +4,7 @@
 
 #include "host/run/printable.h"
 #include "host/run/settings.h"
+#include "host/run/trimmed.h"
 
 namespace host {
 
@@ -19,14 +20,6 @@ constexpr Refused kRefused[] = {
     {"fullscreen", "the page's Full screen button (or F11) does it"},
     {"pause-unfocused", "the page does not stop the machine in a hidden tab yet"},
 };
-
-std::string trimmed(const std::string &text) {
-  const char *space = " \t\r";
-  size_t first = text.find_first_not_of(space);
-  if (first == std::string::npos)
-    return "";
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
 
 } // namespace
 

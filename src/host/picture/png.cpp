@@ -1,11 +1,11 @@
 #include "host/picture/png.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <vector>
+
+#include "host/picture/png_file.h"
 
 namespace host {
 
@@ -47,21 +47,11 @@ bool write(const std::string &path, int width, int height, const uint32_t *pixel
            PngFile mode) {
   if (width <= 0 || height <= 0)
     return false;
-  FILE *file = std::fopen(path.c_str(), mode == PngFile::create_new ? "wbex" : "wbe");
+  FILE *file = open_png_file(path, mode);
   if (!file)
     return false;
-  // Only a cut picture file is taken away: a failed write to a device or
-  // through a link to one (/dev/full) must not remove the name.
-  struct stat st;
-  bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
   bool ok = encode(file, width, height, pixels, alpha);
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok && regular) {
-    int reason = errno;
-    std::remove(path.c_str());
-    errno = reason;
-  }
-  return ok;
+  return close_png_file(file, path, ok);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/picture/png.h"
+#include "host/picture/png_file.h"
 
 namespace host {
 
@@ -60,14 +61,11 @@ bool write(const std::string &path, int width, int height, const uint32_t *pixel
   put_chunk(out, "IDAT", packed);
   put_chunk(out, "IEND", {});
 
-  FILE *file = std::fopen(path.c_str(), mode == PngFile::create_new ? "wbx" : "wb");
+  FILE *file = open_png_file(path, mode);
   if (!file)
     return false;
   bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok)
-    std::remove(path.c_str());
-  return ok;
+  return close_png_file(file, path, ok);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "host/run/trimmed.h"
+
 namespace host {
 
 namespace {
@@ -73,14 +75,6 @@ constexpr KeyName kKeyNames[] = {
 
 // A US keyboard's unshifted characters, by scan code from 0x02.
 constexpr const char *kCharacters = "1234567890-=\0\0qwertyuiop[]\0\0asdfghjkl;'`\0\\zxcvbnm,./";
-
-std::string trimmed(const std::string &text) {
-  const char *space = " \t";
-  size_t first = text.find_first_not_of(space);
-  if (first == std::string::npos)
-    return "";
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
 
 std::optional<GameKey> game_key_of_name(const std::string &name) {
   for (int i = 0; i < kGameKeys; ++i)

@@ -11,18 +11,11 @@
 
 #include "host/run/options.h"
 #include "host/run/printable.h"
+#include "host/run/trimmed.h"
 
 namespace host {
 
 namespace {
-
-std::string trimmed(const std::string &text) {
-  const char *space = " \t\r";
-  size_t first = text.find_first_not_of(space);
-  if (first == std::string::npos)
-    return "";
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
 
 // One line's option; false with `problem`. `bindings` gathers the file's
 // bindings, so that a key bound on two lines is found.
