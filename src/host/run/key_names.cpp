@@ -48,6 +48,14 @@ std::optional<Keystroke> keystroke_for_character(char c) {
 }
 
 std::optional<Keystroke> keystroke_for_name(const std::string &name) {
+  // Shift with a named key (Shift+F3); a character names its shift itself.
+  if (name.size() > 6 && strncasecmp(name.c_str(), "Shift+", 6) == 0) {
+    std::optional<Keystroke> key = keystroke_for_name(name.substr(6));
+    if (!key || key->raw || name.size() == 7)
+      return std::nullopt;
+    key->modifiers |= kShift;
+    return key;
+  }
   if (name.size() == 1)
     return keystroke_for_character(name[0]);
   for (const Named &key : kNamedKeys)

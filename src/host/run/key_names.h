@@ -10,8 +10,8 @@ namespace host {
 // A printable ASCII character as typed on a US keyboard ('P' is Shift+p).
 std::optional<Keystroke> keystroke_for_character(char c);
 
-// A script key name: Up, Down, ..., F1..F10, one printable character, or a
-// key word in hex (0x4D00).
+// A script key name: Up, Down, ..., F1..F10, one printable character, a
+// named key with Shift held (Shift+F3), or a key word in hex (0x4D00).
 std::optional<Keystroke> keystroke_for_name(const std::string &name);
 
 } // namespace host

@@ -18,6 +18,10 @@ struct Keystroke {
   bool operator==(const Keystroke &) const = default;
 };
 
+// The BIOS key word the keystroke gives; nothing for a key that gives none
+// (a Shift pressed alone).
+std::optional<uint16_t> key_word(const Keystroke &keystroke);
+
 // Puts the keystroke into the machine's BIOS buffer. Returns the key word
 // that entered, or nothing when the key gives none or the full buffer
 // dropped it.

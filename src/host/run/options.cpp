@@ -118,6 +118,19 @@ bool set_binding(Options &options, const std::string &value) {
          options.bindings.add(value.substr(0, eq), value.substr(eq + 1), problem);
 }
 
+// SPEED,PAUSED,TAKEN_OVER
+bool parse_replay(const std::string &text, ReplayState &state) {
+  std::vector<std::string> parts = split(text, ',');
+  unsigned paused = 0, over = 0;
+  if (parts.size() != 3 || !parse_number(parts[0], state.speed) || state.speed < 0 ||
+      state.speed >= kSpeedCount || !parse_number(parts[1], paused) || paused > 1 ||
+      !parse_number(parts[2], over) || over > 1)
+    return false;
+  state.paused = paused == 1;
+  state.taken_over = over == 1;
+  return true;
+}
+
 bool set_slot(Options &options, const std::string &value) {
   return parse_number(value, options.states.slot) && options.states.slot >= 0 &&
          options.states.slot <= 9;
@@ -191,6 +204,13 @@ const OptionSpec kOptions[] = {
     {"kx-loaded", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::loaded>},
     {"kx-append", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::append>},
     {"kx-rewound", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::rewound>},
+    // A watched recording, and the player's keys of a headless test.
+    {"kx-replay", "SPEED,PAUSED,TAKEN_OVER", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) { return parse_replay(v, o.replay.state); }},
+    {"kx-keyboard", "FILE", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) { return !(o.replay.keyboard = v).empty(); }},
+    {"kx-keyboard-at", "N", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) { return parse_number(v, o.replay.keyboard_at); }},
 };
 
 // Where the usage's descriptions begin, after "  --NAME VALUE".
@@ -304,6 +324,18 @@ std::vector<std::string> state_options(const StateOptions &states) {
     out.push_back("--kx-script-at=" + std::to_string(states.script_at));
   if (!states.run_file.empty())
     out.push_back("--kx-run=" + states.run_file);
+  return out;
+}
+
+std::vector<std::string> replay_options(const ReplayOptions &replay) {
+  std::vector<std::string> out;
+  if (replay.state != ReplayState{})
+    out.push_back("--kx-replay=" + std::to_string(replay.state.speed) + "," +
+                  (replay.state.paused ? "1" : "0") + "," + (replay.state.taken_over ? "1" : "0"));
+  if (!replay.keyboard.empty()) {
+    out.push_back("--kx-keyboard=" + replay.keyboard);
+    out.push_back("--kx-keyboard-at=" + std::to_string(replay.keyboard_at));
+  }
   return out;
 }
 

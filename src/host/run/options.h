@@ -7,6 +7,7 @@
 
 #include "host/picture/render.h"
 #include "host/run/bindings.h"
+#include "host/run/replay_control.h"
 #include "host/run/video_sink.h"
 #include "pc/machine.h"
 
@@ -36,6 +37,15 @@ struct StateOptions {
   bool rewound = false; // the state is a rewind's, removed once loaded
 };
 
+// A recording being watched, as the program started next takes it on; and,
+// for tests of a headless run steering one, the player's keys. Passed on in
+// hidden options.
+struct ReplayOptions {
+  ReplayState state;
+  std::string keyboard;   // a script of the keys the player presses
+  size_t keyboard_at = 0; // the first of them not yet pressed
+};
+
 struct Options {
   bool headless = false;
   std::string script;
@@ -53,6 +63,7 @@ struct Options {
   Bindings bindings; // keys and buttons of the game in play
   Continuation continuation;
   StateOptions states;
+  ReplayOptions replay;
   // The options as given, without the hidden ones: what an exec passes on.
   std::vector<std::string> passed_on;
 };
@@ -97,5 +108,9 @@ std::vector<std::string> continuation_options(const Continuation &continuation);
 
 // The options (some hidden) that pass `states` on.
 std::vector<std::string> state_options(const StateOptions &states);
+
+// The hidden options that pass `replay` on (none for a run that watches
+// nothing).
+std::vector<std::string> replay_options(const ReplayOptions &replay);
 
 } // namespace host

@@ -145,6 +145,25 @@ bool read_state_and_script(const char *program, ProgramSetup &setup) {
   return true;
 }
 
+// The player's keys of a test: keys and a quit, nothing else.
+bool read_keyboard(const char *program, ProgramSetup &setup) {
+  const std::string &path = setup.options.replay.keyboard;
+  if (path.empty())
+    return true;
+  std::string error;
+  if (!parse_script(path, setup.keyboard, error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return false;
+  }
+  for (const Action &action : setup.keyboard)
+    if (action.kind != Action::Kind::keys && action.kind != Action::Kind::quit) {
+      std::fprintf(stderr, "%s: %s:%d: the player's keys hold keys and a quit alone\n", program,
+                   printable(path).c_str(), action.line);
+      return false;
+    }
+  return true;
+}
+
 // The session starts inside: its first actions may end the run already.
 int run_program(Session &session, int (*program)()) {
   try {
@@ -182,7 +201,7 @@ std::optional<int> read_setup(int argc, char **argv, const ProgramInfo &info, bo
     std::fputs(usage(info.name).c_str(), stdout);
     return 0;
   }
-  if (!read_state_and_script(info.name, setup))
+  if (!read_state_and_script(info.name, setup) || !read_keyboard(info.name, setup))
     return 2;
   // The script's place passed on by exec in place must fit the script.
   const Continuation &continuation = options.continuation;

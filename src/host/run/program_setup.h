@@ -14,9 +14,10 @@ namespace host {
 
 struct ProgramSetup {
   Options options;
-  std::vector<Action> actions; // a state's keys first, when one is loaded
-  RecordedRun run;             // what the script carries
-  std::optional<State> state;  // loaded first (--load)
+  std::vector<Action> actions;  // a state's keys first, when one is loaded
+  RecordedRun run;              // what the script carries
+  std::optional<State> state;   // loaded first (--load)
+  std::vector<Action> keyboard; // the player's keys of a headless test (--kx-keyboard)
   std::optional<Font> font;
 };
 

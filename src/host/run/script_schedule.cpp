@@ -34,7 +34,22 @@ bool ScriptSchedule::is_due(const Action &action, Moment moment, pc::Time now) c
   return action.tick <= served && tick_time(action.tick) + *action.after <= now;
 }
 
+bool ScriptSchedule::holds_keys(size_t from) const {
+  for (size_t i = from; i < actions_.size(); ++i)
+    if (actions_[i].kind == Action::Kind::keys)
+      return true;
+  return false;
+}
+
+size_t ScriptSchedule::kept(size_t from) const {
+  while (keys_dropped_ && from < actions_.size() &&
+         (actions_[from].kind == Action::Kind::keys || actions_[from].kind == Action::Kind::quit))
+    ++from;
+  return from;
+}
+
 const Action *ScriptSchedule::take_due(Moment moment, pc::Time now) {
+  next_ = kept(next_);
   if (next_ == actions_.size())
     return nullptr;
   const Action &action = actions_[next_];
@@ -60,7 +75,7 @@ std::optional<pc::Time> ScriptSchedule::next_wake() const {
   // Captures on the way wake nothing themselves, but one that is not due
   // yet holds back what comes after it: the halt ends at its moment.
   pc::Time earliest = 0;
-  for (size_t i = next_; i < actions_.size(); ++i) {
+  for (size_t i = kept(next_); i < actions_.size(); i = kept(i + 1)) {
     const Action &action = actions_[i];
     if (action.tick > pc::ticks())
       return std::nullopt;

@@ -38,8 +38,13 @@ public:
   std::optional<pc::Time> next_wake() const;
   // The first action not yet started.
   size_t next() const { return next_; }
+  // Keystrokes among the actions from `from` on.
+  bool holds_keys(size_t from) const;
+  // The keystrokes and the quit not yet started are left out from here on
+  // (a player took over a replay); the captures stay.
+  void drop_keys() { keys_dropped_ = true; }
   // Nothing left to do or to wait for.
-  bool done() const { return next_ == actions_.size() && waiting_.empty(); }
+  bool done() const { return kept(next_) == actions_.size() && waiting_.empty(); }
   // The moment of the script's last action (0 for none): how long it runs.
   pc::Time end() const {
     return actions_.empty() ? 0
@@ -54,10 +59,13 @@ public:
 
 private:
   bool is_due(const Action &action, Moment moment, pc::Time now) const;
+  // The first action from `from` on that is not left out.
+  size_t kept(size_t from) const;
 
   std::vector<Action> actions_;
   size_t next_ = 0;            // first action not yet started
   std::deque<size_t> waiting_; // captures (and quit) waiting for a finished picture
+  bool keys_dropped_ = false;
 };
 
 } // namespace host

@@ -20,7 +20,9 @@ Session::Session(const char *program_name, const Options &options, std::vector<A
                  const Font &font)
     : name_(program_name), options_(options), font_(font),
       schedule_(std::move(actions), options.continuation), outputs_(program_name, options),
-      recorder_(outputs_.recorder()), stuck_(program_name), slot_(options.states.slot) {}
+      recorder_(outputs_.recorder()), stuck_(program_name), slot_(options.states.slot) {
+  keyboard_taken_ = options.replay.keyboard_at;
+}
 
 void Session::start() {
   running_ = true;
@@ -73,7 +75,7 @@ void Session::run_actions(Moment moment, pc::Time now) {
 void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now) {
   std::vector<uint16_t> entered;
   for (const Keystroke &key : keys) {
-    if (std::optional<HostKey> own = host_key_for(key)) {
+    if (std::optional<HostKey> own = host_key_for(key); own && !steers_replay(*own)) {
       // Kept by the host; what entered before it is recorded first.
       recorder_.keys(moment_time(moment, now), entered);
       entered.clear();
@@ -88,6 +90,7 @@ void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::
 }
 
 pc::Time Session::idle_until(pc::Time until) {
+  check_arrival();
   pc::Time begin = pc::now();
   pc::Time limit = until;
   if (std::optional<pc::Time> wake = schedule_.next_wake())
@@ -115,6 +118,7 @@ pc::Time Session::idle_until(pc::Time until) {
 }
 
 void Session::poll() {
+  check_arrival();
   run_actions(Moment::poll, pc::now());
   try {
     on_poll();
@@ -138,6 +142,8 @@ void Session::button_pressed(int button, uint8_t locks) {
 }
 
 void Session::host_key(const Keystroke &key) {
+  if (steer(key))
+    return;
   if (waiting_)
     pressed_.push_back(key); // enters when the wait ends, at the time it reached
   else
@@ -146,6 +152,8 @@ void Session::host_key(const Keystroke &key) {
 
 // The host ended the run (the window was closed): the recording ends there.
 void Session::record_power_off(const pc::PowerOff &off, pc::Time now) {
+  if (leaving_)
+    return; // the load writes the recording anew
   if (off.code == 0)
     recorder_.quit(moment_time(Moment::poll, now));
   else
@@ -209,7 +217,10 @@ void Session::exec_program(const std::string &path) {
     return;
   Continuation continuation = hand_over();
   StateOptions states = passed_states(&continuation);
-  int reason = exec_in_place(path, options_.passed_on, continuation, state_options(states));
+  std::vector<std::string> more = state_options(states);
+  for (std::string &option : replay_options(passed_replay()))
+    more.push_back(std::move(option));
+  int reason = exec_in_place(path, options_.passed_on, continuation, more);
 
   // Nothing started (a file that is no program): the program goes on as
   // before, with its keys and its sound.

@@ -31,6 +31,7 @@
 
 #include "host/picture/font.h"
 #include "host/run/options.h"
+#include "host/run/replay_control.h"
 #include "host/run/run_outputs.h"
 #include "host/run/script.h"
 #include "host/run/script_schedule.h"
@@ -53,6 +54,11 @@ public:
   void set_recorded(RecordedRun run, std::optional<State> state);
   // A state is being loaded: the run has not reached its end yet.
   bool loading() const { return loading_; }
+  // The recording being watched, while the player steers it (a window, a
+  // page) and no game key has taken over; nullptr otherwise.
+  const ReplayControl *replay() const {
+    return replay_ && replay_->watching() ? &*replay_ : nullptr;
+  }
 
   // Opens the logs, the WAV file and the recording (appending when
   // continuing a run). Returns false with a one-line `error`.
@@ -67,6 +73,8 @@ public:
   // False (with its message written) when an output could not be written.
   bool finish();
   const char *program_name() const { return name_; }
+  // The slot the host's keys save to and load from.
+  int slot() const { return slot_; }
   // The synthesizer runs only when someone listens: a WAV file, a sound
   // device.
   bool wants_fm_output() const {
@@ -125,6 +133,20 @@ protected:
   virtual void show_note(const std::string &note) { (void)note; }
   // The exec failed after sound_finished(): the sound goes on as before.
   virtual void sound_resumed() {}
+  // A --script run here is a recording the player watches and steers.
+  virtual bool steers_replays() const { return false; }
+  // The replay's pause, speed or jump changed, or a game key took over: the
+  // host paces, sounds and shows accordingly.
+  virtual void replay_changed() {}
+  // What the program started next takes on of the replay.
+  ReplayOptions passed_replay() const;
+  // For a load: starts the program `first` ("KXEGAHI") from power on with
+  // `options`, in place of this run (a new process). Returns only when it
+  // could not, saying why.
+  virtual std::string start_anew(const std::string &first, const std::vector<std::string> &options);
+  // What the program started next takes on: the state options, and the
+  // script's place counted in the script alone.
+  StateOptions passed_states(Continuation *continuation);
 
   const char *name_;
   const Options &options_;
@@ -132,6 +154,9 @@ protected:
   // The input is the script alone (a headless run): a run stuck without it
   // ends (StuckRun).
   bool script_alone_ = false;
+  // The player's keys (--kx-keyboard) pressed so far, counted from the
+  // run's start.
+  size_t keyboard_taken_ = 0;
 
 private:
   void run_actions(Moment moment, pc::Time now);
@@ -150,9 +175,15 @@ private:
   void go_live();
   // On standard error (with `detail`) and in the host's own way.
   void note(const std::string &text, const std::string &detail = "");
-  // What the program started next takes on: the state options, and the
-  // script's place counted in the script alone.
-  StateOptions passed_states(Continuation *continuation);
+  // The replay's side (session_replay.cpp): a key of the host's keyboard
+  // that steers it, or a game key that takes over. True when the key is
+  // the host's.
+  bool steer(const Keystroke &key);
+  void replay_key(HostKey key);
+  void jump_back();
+  void take_over();
+  // A jump forward that has reached its point ends.
+  void check_arrival();
   bool open_video(std::string &error);
   // The finished picture as the window shows it, blinking included.
   void send_picture();
@@ -174,7 +205,9 @@ private:
   bool script_files_ = false;  // the script carries files: they stay in memory
   std::optional<State> state_; // being loaded, or loaded
   bool loading_ = false;
+  bool leaving_ = false; // a load starts the run anew in place of this one
   int slot_ = 0;
+  std::optional<ReplayControl> replay_;
 };
 
 } // namespace host

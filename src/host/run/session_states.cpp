@@ -40,6 +40,16 @@ std::string program_file(const std::string &program, const std::string &running)
 } // namespace
 
 void Session::set_recorded(RecordedRun run, std::optional<State> state) {
+  // A recording, or a script with keys: something to watch (or watched by
+  // the program before this one). A script of captures alone is the
+  // player's, who plays.
+  bool watched = !run.programs.empty() || options_.replay.state != ReplayState{} ||
+                 schedule_.holds_keys(state ? state->actions.size() : 0);
+  if (!options_.script.empty() && steers_replays() && watched) {
+    replay_.emplace(schedule_.end(), options_.replay.state);
+    if (!replay_->watching())
+      schedule_.drop_keys(); // taken over before this program started
+  }
   script_files_ = !run.files.empty();
   run_ = std::move(run);
   if (state) {
@@ -69,6 +79,8 @@ void Session::host_key(HostKey key, Moment moment, pc::Time now) {
     break;
   case HostKey::rewind:
     rewind();
+    break;
+  default: // the replay's keys come from the host's keyboard alone (steer)
     break;
   }
 }
@@ -131,19 +143,27 @@ void Session::rewind() {
 }
 
 // Starts `first`, the state's first program, on the state: the run begins
-// again from power on, in a fresh process as at its start.
+// again from power on, as at its start.
 void Session::start_load(const std::string &first, StateOptions states,
                          const std::string &failure) {
-  std::string program = program_file(first, name_);
-  if (program.empty()) {
-    note(failure + ": no program file " + printable(first) + ".EXE here");
-    return;
-  }
   states.append = true;
-  std::vector<std::string> args{program};
-  args.insert(args.end(), options_.passed_on.begin(), options_.passed_on.end());
+  std::vector<std::string> options = options_.passed_on;
   for (std::string &option : state_options(states))
-    args.push_back(std::move(option));
+    options.push_back(std::move(option));
+  for (std::string &option : replay_options(passed_replay()))
+    options.push_back(std::move(option));
+  leaving_ = true;
+  std::string why = start_anew(first, options);
+  leaving_ = false;
+  note(failure + ": " + why);
+}
+
+std::string Session::start_anew(const std::string &first, const std::vector<std::string> &options) {
+  std::string program = program_file(first, name_);
+  if (program.empty())
+    return "no program file " + printable(first) + ".EXE here";
+  std::vector<std::string> args{program};
+  args.insert(args.end(), options.begin(), options.end());
   std::vector<char *> argv;
   for (std::string &arg : args)
     argv.push_back(arg.data());
@@ -156,8 +176,9 @@ void Session::start_load(const std::string &first, StateOptions states,
   if (video_)
     video_->finish(pc::now());
   execv(program.c_str(), argv.data());
-  note(failure + ": cannot start " + printable(program) + ": " + std::strerror(errno));
+  std::string why = "cannot start " + printable(program) + ": " + std::strerror(errno);
   sound_resumed();
+  return why;
 }
 
 void Session::go_live() {
@@ -204,6 +225,14 @@ StateOptions Session::passed_states(Continuation *continuation) {
   if (continuation)
     states.run_file = write_handed_file(recorder_.text());
   return states;
+}
+
+ReplayOptions Session::passed_replay() const {
+  ReplayOptions replay = options_.replay;
+  if (replay_)
+    replay.state = replay_->state();
+  replay.keyboard_at = keyboard_taken_;
+  return replay;
 }
 
 } // namespace host

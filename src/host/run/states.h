@@ -17,8 +17,26 @@ constexpr int kSlots = 10;
 constexpr const char *kSavesFolder = "saves";
 
 // The host's own keys, which never reach the game (it reads no function
-// key): F2 saves, F4 loads, F6 and F7 choose the slot, F8 rewinds.
-enum class HostKey { save, load, previous_slot, next_slot, rewind };
+// key): F2 saves, F4 loads, F6 and F7 choose the slot, F8 rewinds. While a
+// recording is watched: F1 pauses, F9 and F10 make it slower and faster,
+// F3 jumps back 10 s and Shift+F3 forward.
+enum class HostKey {
+  save,
+  load,
+  previous_slot,
+  next_slot,
+  rewind,
+  replay_pause,
+  replay_slower,
+  replay_faster,
+  replay_back,
+  replay_forward,
+};
+// The keys that steer a replay: the host's keyboard's alone (a script
+// that names them gives them to the game, as it always did).
+constexpr bool steers_replay(HostKey key) {
+  return key >= HostKey::replay_pause;
+}
 
 // One step of a rewind: about 2 s of game time.
 constexpr pc::Time kRewindStep = 2 * pc::kTimePerSecond;
@@ -54,5 +72,8 @@ void drop_handed_file(const std::string &path);
 // Reads and checks a state: it parses, and it ends. False with one line
 // naming the file (and the line) in `error`.
 bool read_state(const std::string &path, State &state, std::string &error);
+// The same for a state's text already read; `path` only names it.
+bool read_state_text(const std::string &text, const std::string &path, State &state,
+                     std::string &error);
 
 } // namespace host

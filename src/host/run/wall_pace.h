@@ -18,20 +18,21 @@ template <class Clock> class WallPace {
 public:
   using time_point = typename Clock::time_point;
 
-  void anchor(time_point wall, pc::Time time) {
+  void anchor(time_point wall, pc::Time time, int times = 1, int per = 1) {
     wall_ = wall;
     time_ = time;
+    times_ = static_cast<unsigned>(times);
+    per_ = static_cast<unsigned>(per);
   }
   time_point origin() const { return wall_; }
 
   // When the wall shows machine time `time` (the anchor for earlier times).
   time_point wall_of(pc::Time time) const {
     pc::Time elapsed = time > time_ ? time - time_ : 0;
-    uint64_t seconds = elapsed / pc::kTimePerSecond;
-    uint64_t rest = elapsed % pc::kTimePerSecond;
-    auto ns = std::chrono::nanoseconds(seconds * 1000000000ull +
-                                       rest * 1000000000ull / pc::kTimePerSecond);
-    return wall_ + std::chrono::duration_cast<typename Clock::duration>(ns);
+    auto ns = static_cast<uint64_t>(static_cast<unsigned __int128>(elapsed) * 1000000000u * per_ /
+                                    (static_cast<unsigned __int128>(pc::kTimePerSecond) * times_));
+    return wall_ +
+           std::chrono::duration_cast<typename Clock::duration>(std::chrono::nanoseconds(ns));
   }
 
   // The machine time the wall shows at `wall`.
@@ -40,8 +41,8 @@ public:
       return time_;
     uint64_t ns = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(wall - wall_).count());
-    return time_ + ns / 1000000000ull * pc::kTimePerSecond +
-           ns % 1000000000ull * pc::kTimePerSecond / 1000000000ull;
+    return time_ + static_cast<pc::Time>(static_cast<unsigned __int128>(ns) * pc::kTimePerSecond *
+                                         times_ / (1000000000ull * per_));
   }
 
   // Anchors at now when the machine, at `time`, is more than kMaxLag behind
@@ -49,12 +50,13 @@ public:
   void keep_reasonable(pc::Time time) {
     time_point now = Clock::now();
     if (now - wall_of(time) > kMaxLag)
-      anchor(now, time);
+      anchor(now, time, static_cast<int>(times_), static_cast<int>(per_));
   }
 
 private:
   time_point wall_{};
   pc::Time time_ = 0;
+  unsigned times_ = 1, per_ = 1;
 };
 
 } // namespace host

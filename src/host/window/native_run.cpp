@@ -28,8 +28,10 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
 
   std::unique_ptr<Session> session;
   if (options.headless) {
-    session =
+    auto host =
         std::make_unique<HeadlessHost>(info.name, options, std::move(setup.actions), *setup.font);
+    host->set_player_keys(std::move(setup.keyboard));
+    session = std::move(host);
   } else {
     auto host =
         std::make_unique<WindowHost>(info.name, options, std::move(setup.actions), *setup.font);

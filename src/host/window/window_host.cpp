@@ -10,6 +10,7 @@
 
 #include "host/run/blink.h"
 #include "host/run/keystroke.h"
+#include "host/run/stream_clock.h"
 #include "host/window/screenshot.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/window_fit.h"
@@ -25,6 +26,8 @@ constexpr auto kBusyPresentInterval = 50ms;
 constexpr auto kPumpInterval = 10ms;
 // How long a note stays in the title.
 constexpr auto kNoteTime = 3s;
+// A paused replay looks at the window's events this often.
+constexpr auto kPausedWake = 100ms;
 
 } // namespace
 
@@ -65,6 +68,12 @@ bool WindowHost::open(std::string &error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  // A replay faster than x1 shows at most as many pictures as the display.
+  SDL_DisplayMode mode;
+  int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
+                    ? mode.refresh_rate
+                    : 60;
+  present_interval_ = std::chrono::duration_cast<Clock::duration>(1s) / refresh;
   presenter_.emplace(font_, options_.phosphor);
   // Controllers are a comfort: without the subsystem there are none. Their
   // keys enter where the keyboard's do, so a recording names them too.
@@ -104,9 +113,64 @@ void WindowHost::open_sound() {
 void WindowHost::begin() {
   if (loading())
     return; // the clock and the sound start where the load ends
-  pace_.anchor(Clock::now(), pc::now());
+  anchor_pace();
   stream_origin_ = pc::now();
   sound_.start();
+  if (replay())
+    replay_changed();
+}
+
+void WindowHost::anchor_pace() {
+  Speed speed = replay() ? replay()->speed() : Speed{};
+  pace_.anchor(Clock::now(), pc::now(), speed.times, speed.per);
+}
+
+void WindowHost::replay_changed() {
+  const ReplayControl *replay = this->replay();
+  bool muted = replay && replay->muted();
+  if (muted && !replay_muted_) {
+    // Its queue is dropped with it.
+    replay_muted_ = true;
+    sound_before_mute_ = sound_.is_open();
+    sound_.close();
+  } else if (!muted && replay_muted_) {
+    // Afresh: the sound made while muted is gone, the stream starts here.
+    pc::fm_render_to_now();
+    replay_muted_ = false;
+    if (sound_before_mute_)
+      open_sound();
+    stream_origin_ = pc::now();
+  }
+  if (replay && replay->paused())
+    sound_.pause();
+  else
+    sound_.start();
+  anchor_pace();
+  update_title();
+  if (!replay || !replay->skipping_to()) {
+    dirty_ = true;
+    show();
+  }
+}
+
+bool WindowHost::skips_picture() const {
+  const ReplayControl *replay = this->replay();
+  if (!replay)
+    return false;
+  return replay->skipping_to() ||
+         (replay->speed().times > 1 && Clock::now() - last_present_ < present_interval_);
+}
+
+pc::Time WindowHost::wait_while_replay_paused() {
+  show();
+  while (replay() && replay()->paused() && !key_arrived_) {
+    wait_for_event(Clock::now() + kPausedWake);
+    if (screenshot_asked_)
+      halt_comforts();
+    if (dirty_)
+      show();
+  }
+  return pc::now();
 }
 
 uint64_t WindowHost::sound_lead() const {
@@ -119,17 +183,11 @@ uint64_t WindowHost::sound_lead() const {
 }
 
 uint64_t WindowHost::frame_at(pc::Time time) const {
-  if (time <= stream_origin_)
-    return 0;
-  unsigned __int128 frames =
-      static_cast<unsigned __int128>(time - stream_origin_) * pc::kFmSampleRate;
-  return static_cast<uint64_t>(frames / pc::kTimePerSecond);
+  return stream_frame_at(stream_origin_, time);
 }
 
 pc::Time WindowHost::time_at(uint64_t frame) const {
-  unsigned __int128 time =
-      static_cast<unsigned __int128>(frame) * pc::kTimePerSecond / pc::kFmSampleRate;
-  return stream_origin_ + static_cast<pc::Time>(time);
+  return stream_time_at(stream_origin_, frame);
 }
 
 void WindowHost::went_live() {
@@ -146,10 +204,15 @@ void WindowHost::show_note(const std::string &note) {
 
 void WindowHost::update_title() {
   std::string title = name_;
-  if (paused_)
+  replay_line_ = replay() ? replay()->line(pc::now()) : "";
+  if (paused_) {
     title += " (paused)";
-  else if (!note_.empty())
-    title += " - " + note_;
+  } else {
+    if (!replay_line_.empty())
+      title += " - " + replay_line_;
+    if (!note_.empty())
+      title += " - " + note_;
+  }
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
@@ -160,6 +223,10 @@ pc::Time WindowHost::wait_until(pc::Time until) {
   // Every halt sees focus changes and F12, even one that is behind time.
   pump_events();
   halt_comforts();
+  if (replay() && replay()->skipping_to())
+    return until; // a jump forward: as fast as the machine goes
+  if (replay() && replay()->paused())
+    return wait_while_replay_paused();
   pc::Time woke = sound_.is_open() ? idle_by_device(until) : idle_by_wall_clock(until);
   last_halt_ = Clock::now();
   return woke;
@@ -229,7 +296,7 @@ void WindowHost::after_wait() {
 void WindowHost::give_up_sound(const char *why) {
   sound_.close();
   std::fprintf(stderr, "%s: %s; running silent\n", name_, why);
-  pace_.anchor(Clock::now(), pc::now());
+  anchor_pace();
 }
 
 pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
@@ -258,6 +325,12 @@ void WindowHost::on_poll() {
   gamepad_.repeat(now);
   wait_while_paused();
   stop_if_closed();
+  if (replay() && replay()->skipping_to())
+    return;
+  while (replay() && replay()->paused()) {
+    show();
+    wait_for_event(Clock::now() + kPausedWake);
+  }
   // A program that counts loops instead of halting still runs at the
   // machine's speed: let the device or the wall clock catch up.
   if (sound_.is_open()) {
@@ -286,7 +359,7 @@ void WindowHost::on_poll() {
 
 void WindowHost::frame_ready() {
   Session::frame_ready();
-  if (!loading())
+  if (!loading() && !skips_picture())
     show();
 }
 
@@ -302,6 +375,8 @@ void WindowHost::pump_events() {
   last_pump_ = Clock::now();
   if (!note_.empty() && last_pump_ >= note_until_) {
     note_.clear();
+    update_title();
+  } else if (replay() ? replay()->line(pc::now()) != replay_line_ : !replay_line_.empty()) {
     update_title();
   }
   SDL_Event event;
@@ -372,7 +447,7 @@ void WindowHost::pause_machine() {
 
 void WindowHost::resume_machine() {
   paused_ = false;
-  pace_.anchor(Clock::now(), pc::now());
+  anchor_pace();
   sound_.start();
   update_title();
 }
@@ -444,7 +519,7 @@ void WindowHost::show() {
 }
 
 void WindowHost::play_samples(const int16_t *frames, size_t count) {
-  if (loading())
+  if (loading() || replay_muted_)
     return;
   if (sound_.is_open() && !sound_.push(frames, count))
     give_up_sound("the sound device stopped taking sound");
@@ -462,7 +537,7 @@ void WindowHost::sound_finished() {
   }
   sound_.close();
   sound_handed_over_ = true;
-  pace_.anchor(Clock::now(), pc::now());
+  anchor_pace();
 }
 
 void WindowHost::sound_resumed() {

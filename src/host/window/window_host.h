@@ -43,6 +43,8 @@ protected:
   void went_live() override;
   void show_note(const std::string &note) override;
   void sound_resumed() override;
+  bool steers_replays() const override { return true; }
+  void replay_changed() override;
 
 private:
   using Clock = std::chrono::steady_clock;
@@ -78,8 +80,16 @@ private:
   void wait_while_paused();
   // At a halt, the picture finished: the screenshot asked for, the pause.
   void halt_comforts();
-  // The title: the program's name, and a note for a few seconds.
+  // The title: the program's name, a replay's position, and a note for a
+  // few seconds.
   void update_title();
+  // The wall clock paces the machine at the replay's speed from now on.
+  void anchor_pace();
+  // A paused replay: the picture stands until a key comes (which may
+  // resume it); the machine's time stays.
+  pc::Time wait_while_replay_paused();
+  // A replay's pictures come faster than the display shows them.
+  bool skips_picture() const;
 
   // The window is drawn on its surface by our own scaler: a blinking cursor
   // then sends a few hundred pixels to the display, not the whole window.
@@ -100,8 +110,12 @@ private:
   bool key_arrived_ = false;
   bool dirty_ = true; // the whole window must be drawn again
   bool paused_ = false;
-  bool screenshot_asked_ = false; // taken at the next halt: a finished picture
-  std::string note_;              // shown in the title until note_until_
+  bool screenshot_asked_ = false;  // taken at the next halt: a finished picture
+  bool replay_muted_ = false;      // no sound device while a replay is not at x1
+  bool sound_before_mute_ = false; // and it had one before
+  std::string replay_line_;        // the replay's position as the title shows it
+  Clock::duration present_interval_{};
+  std::string note_; // shown in the title until note_until_
   Clock::time_point note_until_;
   Gamepad gamepad_;
 };
