@@ -38,7 +38,7 @@ LOADS = [
 
 # The keys of a DOM key event: (code, key, Windows key code).
 KEYS = {"F2": ("F2", "F2", 113), "F4": ("F4", "F4", 115), "Down": ("ArrowDown", "ArrowDown", 40),
-        "P": ("KeyP", "p", 80), "Space": ("Space", " ", 32), "Enter": ("Enter", "Enter", 13)}
+        "p": ("KeyP", "p", 80), "Space": ("Space", " ", 32), "Enter": ("Enter", "Enter", 13)}
 
 
 def press(browser, session, name):
@@ -96,20 +96,28 @@ class QuickSavesInThePage(unittest.TestCase):
 
     def test_the_keys_of_the_page_save_and_load_with_its_sound(self):
         # Paced by the sound worklet as a player's page is, the real keys,
-        # recording: F4 on the empty slot says so; into play, F2, a dive,
-        # F4. The page comes back at the save and goes on from there, with a
-        # new sound stream; its captures are a native run of the state and
-        # nothing after it, and so are the recording's. (The script holds
-        # captures alone: the player plays, nothing is watched.)
+        # recording: F4 on the empty slot says so; F2 in play, a dive, F4.
+        # The page comes back at the save and goes on from there, with a new
+        # sound stream; its captures are a native run of the state and
+        # nothing after it, and so are the recording's. The script holds only
+        # the captures: one with keys would be a replay, which the first game
+        # key pressed here would take over.
         script = CAPTURES
 
         def play(browser, session):
             browser.evaluate(session, page_test.WAIT_RUNNING, wait=True)
             browser.evaluate(session, NOTES_SEEN)
-            for pause, key in [(0, "F4"), (0.2, "P"), (0.9, "Space"), (0.3, "Enter"), (1.2, "F2"),
-                               (0.15, "Down"), (0.15, "Down"), (0.15, "Down"), (0.5, "F4")]:
+            press(browser, session, "F4")
+            for key, pause in (("p", 0.5), ("Space", 0.5), ("Enter", 0.3)):
                 time.sleep(pause)
                 press(browser, session, key)
+            time.sleep(1.2)
+            press(browser, session, "F2")
+            for _ in range(3):
+                time.sleep(0.15)
+                press(browser, session, "Down")
+            time.sleep(0.5)
+            press(browser, session, "F4")
 
         with page_test.served_site(self.site_dir, {"s.script": script}) as (_, _, base):
             state = page_run.run_page(base + "index.html?program=KXEGAHI&script=s.script&soundcheck&record",
