@@ -161,6 +161,24 @@ TEST(Replay, AGameKeyTakesOverAndTheRecordingHoldsBothParts) {
   expect_same_captures(dir, "straight", "live");
 }
 
+// Taken over, then saved and loaded: the load runs the state whole (the
+// watched keys in it too) and goes on live from the save, as a run of the
+// same keys does.
+TEST(Replay, ALoadAfterATakeOverRunsTheWholeState) {
+  GameDirectory dir;
+  std::string flight = recording(dir);
+  ASSERT_EQ(watch(dir, with_captures(flight, 390, "loaded"),
+                  "255 key Left\n260 key F2\n270 key Down Down\n280 key F4\n400 quit\n"),
+            0)
+      << dir.read("log.txt");
+  EXPECT_NE(dir.read("log.txt").find("KXEGAHI: loaded slot 0\n"), std::string::npos)
+      << dir.read("log.txt");
+  std::string keys = kFlight.substr(0, kFlight.find("300 key")) + "255 key Left\n" +
+                     captures(390, "straight") + "400 quit\n";
+  ASSERT_EQ(program_run::run_program(dir.path(), "KXEGAHI", keys), 0) << dir.read("log.txt");
+  expect_same_captures(dir, "straight", "loaded");
+}
+
 } // namespace
 
 namespace {

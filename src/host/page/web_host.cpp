@@ -47,7 +47,7 @@ EM_JS(void, kx_sound_stalled, (), { Module.kxSoundStalled(); });
 // off, and why) comes first.
 EM_JS(void, kx_replay_line, (const char *text), {
   const page = Module.kxPage, line = UTF8ToString(text);
-  if (page.saying() !== line && (page.saying() === '' || page.saying() === page.replayLine)) {
+  if (page.saying() !== line && (!page.saying() || page.saying() === page.replayLine)) {
     page.replayLine = line;
     page.say(line);
   }

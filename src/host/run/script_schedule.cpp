@@ -42,7 +42,7 @@ bool ScriptSchedule::holds_keys(size_t from) const {
 }
 
 size_t ScriptSchedule::kept(size_t from) const {
-  while (keys_dropped_ && from < actions_.size() &&
+  while (from >= keys_dropped_from_ && from < actions_.size() &&
          (actions_[from].kind == Action::Kind::keys || actions_[from].kind == Action::Kind::quit))
     ++from;
   return from;

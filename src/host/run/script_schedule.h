@@ -5,6 +5,7 @@
 // tick) wait for a finished picture.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -41,8 +42,9 @@ public:
   // Keystrokes among the actions from `from` on.
   bool holds_keys(size_t from) const;
   // The keystrokes and the quit not yet started are left out from here on
-  // (a player took over a replay); the captures stay.
-  void drop_keys() { keys_dropped_ = true; }
+  // (a player took over a replay), those of a state being loaded (the
+  // actions before `from`) excepted; the captures stay.
+  void drop_keys(size_t from = 0) { keys_dropped_from_ = from; }
   // Nothing left to do or to wait for.
   bool done() const { return kept(next_) == actions_.size() && waiting_.empty(); }
   // The moment of the script's last action (0 for none): how long it runs.
@@ -63,9 +65,9 @@ private:
   size_t kept(size_t from) const;
 
   std::vector<Action> actions_;
-  size_t next_ = 0;            // first action not yet started
-  std::deque<size_t> waiting_; // captures (and quit) waiting for a finished picture
-  bool keys_dropped_ = false;
+  size_t next_ = 0;                     // first action not yet started
+  std::deque<size_t> waiting_;          // captures (and quit) waiting for a finished picture
+  size_t keys_dropped_from_ = SIZE_MAX; // keystrokes and quit left out from this action on
 };
 
 } // namespace host

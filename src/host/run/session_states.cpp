@@ -48,7 +48,7 @@ void Session::set_recorded(RecordedRun run, std::optional<State> state) {
   if (!options_.script.empty() && steers_replays() && watched) {
     replay_.emplace(schedule_.end(), options_.replay.state);
     if (!replay_->watching())
-      schedule_.drop_keys(); // taken over before this program started
+      schedule_.drop_keys(state ? state->actions.size() : 0); // taken over before
   }
   script_files_ = !run.files.empty();
   run_ = std::move(run);
