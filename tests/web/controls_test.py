@@ -26,12 +26,14 @@ LABELS = ["Up", "Down", "Left", "Right", "Space", "Enter", "P", "Esc"]
 
 PAD_STAND_IN = """
 window.kxPads = [];
-Object.defineProperty(navigator, 'getGamepads', { value: function () { return window.kxPads; } });
+window.kxLooks = 0;
+Object.defineProperty(navigator, 'getGamepads', { value: function () { ++window.kxLooks; return window.kxPads; } });
 window.kxPlugIn = function () {
   window.kxPads.push({ id: 'Stand-in pad', index: 0, connected: true, mapping: 'standard',
                        axes: [0, 0, 0, 0],
                        buttons: Array.from({ length: 17 }, function () {
                          return { pressed: false, value: 0 }; }) });
+  window.dispatchEvent(new Event('gamepadconnected'));  // as a browser does
 };
 """
 
@@ -186,6 +188,10 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
         page = Page(self.site_dir, 1024, 768, before_load=PAD_STAND_IN)
         try:
             self.assertEqual(page.value("document.getElementById('note').textContent.indexOf('Controller')"), -1)
+            # Without a controller the page does not keep looking for one.
+            looks = page.value("kxLooks")
+            time.sleep(0.5)
+            self.assertEqual(page.value("kxLooks"), looks)
             page.value("kxPlugIn()")  # after the page has loaded
             page.wait_for("document.getElementById('note').textContent"
                           " === 'Controller connected: Stand-in pad'")
@@ -250,6 +256,21 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
             self.assertTrue(any(c[0] > c[2] for c in amber), amber)
         finally:
             page.close()
+
+    def test_settings_are_saved_while_a_program_runs(self):
+        # The program sleeps in the middle of its run between the page's
+        # events: the check answers at once all the same.
+        page = Page(self.site_dir, 1024, 768, query="program=KXEGAHI")
+        try:
+            page.value("document.getElementById('open-files').click();"
+                       "document.querySelector('#settings textarea').value = 'phosphor=green\\n';"
+                       "document.getElementById('settings-save').click()")
+            self.assertEqual(page.value("document.getElementById('settings-message').textContent"),
+                             "Saved. The settings apply when the page is loaded again.")
+            self.assertEqual(page.value("localStorage.getItem('kestrax.conf')"), "phosphor=green\n")
+        finally:
+            page.close()
+
 
 if __name__ == "__main__":
     if len(sys.argv) not in (2, 3):

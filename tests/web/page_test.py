@@ -5,7 +5,8 @@ the same captures (text and state byte for byte, screens pixel for pixel),
 exec in place included; the score file stays in the browser's storage, at
 once after a save; the sound worklet plays the frames of a --wav file; the
 player's files (score table, recordings) go out and come back; the page
-works offline after one visit.
+works offline after one visit. It runs the quick saves' tests too
+(page_states_test.py).
 
 usage: page_test.py NATIVE_DOS_DIR WEB_SITE_DIR"""
 import base64
@@ -244,6 +245,46 @@ class PageMatchesNativeHeadless(unittest.TestCase):
         self.assertEqual(len(taken), len(expected) - stream["before"] * 4)
         self.assertTrue(taken == expected[stream["before"] * 4:], "the frames differ")
 
+    def test_in_play_the_page_shows_only_finished_pictures(self):
+        # A picture is put when the program halts (it finished one), or
+        # after 50 ms of work without a halt: a frame of play takes far
+        # less, so 120 ticks of flying and firing put at most 120 pictures
+        # (none half drawn at the start of a tick's work).
+        play = ["1 key p", "10 key Space", "14 key Enter", "19 key Right", "22 key Up"]
+        script = "\n".join(play + [f"{t} key Space" for t in range(25, 120, 4)] + ["120 quit"]) + "\n"
+        with served_site(self.site_dir, {"test.script": script}) as (_, _, base):
+            state = page_run.run_page(base + "index.html?program=KXEGAHI&script=test.script",
+                                      check="Module.kxPage.shown")
+        self.assertEqual(state["exit"], 0, state["log"])
+        self.assertLessEqual(state["check"], 120)
+
+    def test_no_fm_output_is_made_until_the_sound_may_start(self):
+        # Without a key or click the browser holds the sound back, and the
+        # machine makes none: the chip starts with the stream at the first
+        # click, from the card's registers as they are, each frame it makes
+        # taken once. The game sees the same card throughout: the same
+        # captures as natively.
+        script = INTO_PLAY + "32 state play.json\n36 quit\n"
+
+        def click(browser, session):
+            browser.evaluate(session, WAIT_RUNNING, wait=True)
+            time.sleep(0.5)
+            for kind in ("mousePressed", "mouseReleased"):
+                browser.call("Input.dispatchMouseEvent", session, type=kind, x=300, y=200,
+                             button="left", clickCount=1)
+
+        _, native = run_native(self.dos_dir, "KXEGAHI", script)
+        with served_site(self.site_dir, {"test.script": script}) as (_, _, base):
+            state = page_run.run_page(base + "index.html?program=KXEGAHI&script=test.script&soundcheck",
+                                      during=click)
+        web, log = dict(state["captures"]), state["log"]
+        self.assertEqual(state["exit"], 0, log)
+        self.assertEqual(web["play.json"].encode(), native["play.json"], log)
+        stream = json.loads(web["sound.json"])
+        self.assertEqual((stream["streams"], stream["before"], stream["queued"]), (1, 0, 0), log)
+        self.assertGreater(stream["made"], 0)
+        self.assertEqual(len(base64.b64decode(web["sound.raw"])), 4 * stream["made"])
+
     def test_the_score_table_goes_out_and_comes_back_checked(self):
         # Downloaded byte for byte; loaded back only when it is a table the
         # game wrote, else refused with the old table kept. On the way, the
@@ -467,6 +508,7 @@ class PageMatchesNativeHeadless(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    PageMatchesNativeHeadless.dos_dir = os.path.abspath(sys.argv[1])
-    PageMatchesNativeHeadless.site_dir = os.path.abspath(sys.argv[2])
+    from page_states_test import QuickSavesInThePage
+    PageMatchesNativeHeadless.dos_dir = QuickSavesInThePage.dos_dir = os.path.abspath(sys.argv[1])
+    PageMatchesNativeHeadless.site_dir = QuickSavesInThePage.site_dir = os.path.abspath(sys.argv[2])
     unittest.main(argv=sys.argv[:1], verbosity=2)

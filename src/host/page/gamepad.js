@@ -19,6 +19,7 @@
 
   const pads = new Map(); // index -> { id, buttons: [bool], stick: [bool x4] }
   let held = [false, false, false, false], repeating = -1, repeatDue = 0;
+  let timer = 0; // the poll's, while a controller is connected
 
   function locks() {
     return 0; // the page cannot read NumLock or CapsLock without a key event
@@ -65,6 +66,10 @@
       if (repeatDue <= now) repeatDue = now + REPEAT_INTERVAL; // after a pause: one, not a burst
       pressButton(SDL_BUTTON[DPAD[repeating]]);
     }
+    // The browser says when a controller comes (gamepadconnected): without
+    // one the page does not wake 60 times a second to look.
+    if (pads.size && !timer) timer = setInterval(poll, 16);
+    else if (!pads.size && timer) { clearInterval(timer); timer = 0; }
   }
 
   // Past PUSHED it is pushed; it stays pushed until it falls below RELEASED.
@@ -101,5 +106,5 @@
 
   addEventListener('gamepadconnected', poll);
   addEventListener('gamepaddisconnected', poll);
-  setInterval(poll, 16);
+  poll();
 })(Module.kxPage);

@@ -20,6 +20,10 @@ int kxcolor_main(int argc, char **argv);
 
 // clang-format off
 EM_JS(void, kx_ended, (int status), { Module.kxEnded(status); });
+// The words joined by NULs: the program, then its options.
+EM_JS(void, kx_start_anew, (const char *words, int size), {
+  Module.kxStartAnew(new TextDecoder().decode(HEAPU8.slice(words, words + size)).split(String.fromCharCode(0)));
+});
 // clang-format on
 
 namespace {
@@ -52,7 +56,9 @@ void place_program_files() {
   }
 }
 
-int run_programs(std::string name, std::vector<std::string> args) {
+// Runs the programs until one ends, or until one asks for a fresh start
+// (`anew`: the program and its options).
+int run_programs(std::string name, std::vector<std::string> args, host::PageExec &anew) {
   for (;;) {
     const Program *program = find_program(name);
     if (!program) {
@@ -69,6 +75,10 @@ int run_programs(std::string name, std::vector<std::string> args) {
     host::PageExec exec;
     if (!host::WebHost::take_exec(exec))
       return status;
+    if (exec.anew) {
+      anew = std::move(exec);
+      return status;
+    }
     name = exec.program;
     args = exec.args;
   }
@@ -88,9 +98,19 @@ int main(int argc, char **argv) {
   place_program_files();
   std::string name = argc > 1 ? argv[1] : "KXSTART";
   std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
-  int status = run_programs(name, args);
+  host::PageExec anew;
+  int status = run_programs(name, args, anew);
   std::fflush(stdout);
   std::fflush(stderr);
+  if (anew.anew) {
+    // The page runs main again once this one has returned, on the memory
+    // as it was before the first program started: a fresh machine.
+    std::string words = anew.program;
+    for (const std::string &arg : anew.args)
+      words += '\0' + arg;
+    kx_start_anew(words.data(), static_cast<int>(words.size()));
+    return status;
+  }
   kx_ended(status);
   return status;
 }

@@ -5,7 +5,7 @@ set(KX_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page is written")
 set(web_dir ${CMAKE_SOURCE_DIR}/src/host/page)
 
 # The page's room of the host, in place of the window's.
-kx_library(kx_host_page DIRS host/page EXCLUDE main.cpp DEPS kx_host_run kx_host_picture kx_pc)
+kx_library(kx_host_page DIRS host/page EXCLUDE main.cpp page_states.cpp DEPS kx_host_run kx_host_picture kx_pc)
 add_dependencies(kx_host_page kx_floors_checked)
 
 set(program_sources)
@@ -15,7 +15,7 @@ foreach(program kxstart kxegahi kxegalo kxherc kxcolor)
   list(APPEND program_sources ${source})
 endforeach()
 
-add_executable(kestrax_web ${web_dir}/main.cpp ${program_sources})
+add_executable(kestrax_web ${web_dir}/main.cpp ${web_dir}/page_states.cpp ${program_sources})
 target_link_libraries(kestrax_web PRIVATE kx_launcher kx_menus kx_host_page)
 set(font /usr/share/consolefonts/default8x16.psf.gz)
 # Any change to the page's files makes a new version (see below).
@@ -23,7 +23,7 @@ set(site_sources ${web_dir}/index.html ${web_dir}/sound_worklet.js
                  ${web_dir}/manifest.webmanifest ${web_dir}/sw.js.in)
 # The page's code, one subject a file, around emscripten's runtime.
 set(page_js page page_keys page_picture page_sound page_storage page_app page_files touch gamepad
-            settings_panel)
+            settings_panel page_restart page_states)
 set(page_scripts)
 set(page_files)
 foreach(name ${page_js})

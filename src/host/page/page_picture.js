@@ -4,7 +4,9 @@
 (function (page) {
   'use strict';
   const canvas = page.canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: each put goes to the display compositor straight from
+  // here, without a commit through the page's own compositor thread.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   // The touch controls, while shown, keep part of the window for themselves
   // (page.pictureArea gives the rest).
   function layout() {

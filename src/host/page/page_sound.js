@@ -9,6 +9,7 @@
   const keep = page.params.has('soundcheck'); // a test takes every frame back
   let audio = null, node = null, ready = false, stalled = false, why = '';
   let stream = 0, taken = 0, framesBefore = 0, report = null;
+  let made = 0; // FM frames the machine made, all programs of the page together
 
   function status() {
     if (page.headless || !page.running) return;
@@ -82,6 +83,12 @@
   Module.kxSoundRunning = function () {
     return ready && !stalled && audio.state === 'running' ? 1 : 0;
   };
+  // The browser lets the sound run (the worklet may still be loading): the
+  // machine makes its FM output from power on. Until then it makes none.
+  Module.kxSoundMayRun = function () {
+    return audio && !why && !stalled && audio.state === 'running' ? 1 : 0;
+  };
+  Module.kxSoundMade = function (frames) { made += frames; };
   Module.kxSoundBegin = function (before) {
     ++stream;
     taken = 0;
@@ -97,11 +104,14 @@
   Module.kxSoundWakeAt = function (frame) { node.port.postMessage({ stream: stream, wakeAt: frame }); };
   Module.kxSoundStalled = function () { stalled = true; status(); };
 
-  // A test's check: the frames the worklet took, as raw 16-bit stereo, and
-  // how many the machine made before the stream began.
+  // A test's check: the frames the worklet took, as raw 16-bit stereo, how
+  // many the machine made before the stream began and in all.
   if (keep) {
     page.endings.push(function () {
-      if (!node || !stream) return Promise.resolve();
+      if (!node || !stream) {
+        page.capture('sound.json', JSON.stringify({ streams: 0, made: made }));
+        return Promise.resolve();
+      }
       return new Promise(function (resolve) {
         report = function (message) {
           let length = 0;
@@ -110,7 +120,8 @@
           let at = 0;
           message.kept.forEach(function (chunk) { all.set(chunk, at); at += chunk.length; });
           page.capture('sound.raw', page.base64(new Uint8Array(all.buffer)));
-          page.capture('sound.json', JSON.stringify({ before: framesBefore, streams: stream, queued: message.queued }));
+          page.capture('sound.json', JSON.stringify({ before: framesBefore, streams: stream,
+                                                      queued: message.queued, made: made }));
           resolve();
         };
         node.port.postMessage({ stream: stream, report: true });

@@ -11,8 +11,15 @@
   function stored() {
     try { return localStorage.getItem(STORE) || ''; } catch (e) { return ''; }
   }
+  // Called straight, not by ccall: while a program runs, the machine sleeps
+  // in the middle of its run, and ccall would give a promise of its end.
   function check(text) {
-    return Module.ccall('kx_check_settings', 'string', ['string'], [text]);
+    const size = lengthBytesUTF8(text) + 1;
+    const pointer = _malloc(size);
+    stringToUTF8(text, pointer, size);
+    const problem = UTF8ToString(_kx_check_settings(pointer));
+    _free(pointer);
+    return problem;
   }
 
   // Before the first program starts: the stored text becomes the settings

@@ -15,18 +15,23 @@
 #include "host/run/key_names.h"
 #include "host/run/keystroke.h"
 #include "host/run/options.h"
+#include "host/run/printable.h"
 #include "pc/video.h"
 
 // The page's side (page*.js keep the state these use).
 // clang-format off
+// A timer's delay is whole milliseconds, cut short: rounded up, a wait
+// ends at or after its deadline, not a fraction before it (which took a
+// second wakeup to reach).
 EM_JS(void, kx_wait, (double ms), {
-  Asyncify.handleSleep(function(wakeUp) { Module.kxSleep(ms, wakeUp); });
+  Asyncify.handleSleep(function(wakeUp) { Module.kxSleep(Math.ceil(ms), wakeUp); });
 });
 EM_JS(int, kx_take_key, (char *code, int size), { return Module.kxTakeKey(code, size); });
 EM_JS(void, kx_show, (const uint8_t *rgba, int width, int height, const int32_t *rects, int count), {
   Module.kxShow(rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
 EM_JS(int, kx_sound_running, (), { return Module.kxSoundRunning(); });
+EM_JS(int, kx_sound_may_run, (), { return Module.kxSoundMayRun(); });
 EM_JS(void, kx_text_wanted, (int wanted), {
   if (Module.kxTextWanted) Module.kxTextWanted(wanted);
 });
@@ -46,6 +51,8 @@ EM_JS(void, kx_replay_line, (const char *text), {
     page.say(line);
   }
 });
+EM_JS(void, kx_note, (const char *text), { Module.kxNote(UTF8ToString(text)); });
+EM_JS(void, kx_sound_made, (double frames), { Module.kxSoundMade(frames); });
 EM_JS(void, kx_capture, (const char *name, const uint8_t *data, int size, int binary), {
   Module.kxCapture(UTF8ToString(name), HEAPU8.subarray(data, data + size), binary);
 });
@@ -83,11 +90,12 @@ constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", 
 
 PageExec g_exec;
 bool g_exec_pending = false;
-// The running program's host, for the page's screenshot button.
+// The running program's host, for the page's screenshot button and slot.
 const WebHost *g_running = nullptr;
 
-// "/kestrax/KXEGAHI.EXE" -> "KXEGAHI", when it is one of the page's programs.
-std::string program_of(const std::string &path) {
+} // namespace
+
+std::string page_program(const std::string &path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   for (char &c : name)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -99,8 +107,6 @@ std::string program_of(const std::string &path) {
   return {};
 }
 
-} // namespace
-
 bool WebHost::take_exec(PageExec &exec) {
   if (!g_exec_pending)
     return false;
@@ -109,7 +115,12 @@ bool WebHost::take_exec(PageExec &exec) {
   return true;
 }
 
+int WebHost::running_slot() {
+  return g_running ? g_running->slot() : -1;
+}
+
 WebHost::~WebHost() {
+  kx_sound_made(static_cast<double>(made_frames_));
   if (g_running == this)
     g_running = nullptr;
 }
@@ -121,8 +132,14 @@ bool WebHost::save_screenshot(const char *path) const {
   return write_png(path, image.width, image.height, image.pixels.data());
 }
 
+bool WebHost::plays_sound() const {
+  return !options_.headless && kx_sound_may_run();
+}
+
 void WebHost::begin() {
   g_running = this;
+  if (loading())
+    return; // the clock starts where the load ends
   pace_.anchor(PageClock::now(), pc::now());
   last_yield_ = blink_origin_ = emscripten_get_now();
   if (replay())
@@ -160,7 +177,10 @@ void WebHost::follow_sound_state() {
   if (streaming_ && !running) {
     stop_stream();
   } else if (!streaming_ && running) {
-    // The stream starts with the next frame the card makes.
+    // The stream starts with the next frame the card makes (the chip's
+    // first, when it was silent so far; a load starts it at its end).
+    if (!loading())
+      pc::fm_start_output();
     pc::fm_render_to_now();
     sound_.clear();
     stream_origin_ = pc::now();
@@ -224,7 +244,7 @@ bool WebHost::wait_for_worklet(uint64_t frame, bool keys_end_wait) {
 }
 
 pc::Time WebHost::wait_until(pc::Time until) {
-  if (options_.headless) {
+  if (options_.headless || loading()) {
     yield_now_and_then();
     return until;
   }
@@ -234,6 +254,14 @@ pc::Time WebHost::wait_until(pc::Time until) {
   }
   if (replay() && replay()->paused())
     return wait_while_replay_paused();
+  pc::Time woke = halt_until(until);
+  // As in the window: a busy stretch counts from the halt's end, so that
+  // the frame drawn after a halt is shown when it is done, not half drawn.
+  last_halt_ = emscripten_get_now();
+  return woke;
+}
+
+pc::Time WebHost::halt_until(pc::Time until) {
   follow_sound_state();
   if (!streaming_)
     return wait_by_page_clock(until);
@@ -277,7 +305,7 @@ pc::Time WebHost::wait_by_page_clock(pc::Time until) {
 }
 
 void WebHost::on_poll() {
-  if (options_.headless || (replay() && replay()->skipping_to())) {
+  if (options_.headless || loading() || (replay() && replay()->skipping_to())) {
     yield_now_and_then();
     return;
   }
@@ -343,9 +371,8 @@ void WebHost::yield_now_and_then() {
 
 void WebHost::frame_ready() {
   Session::frame_ready();
-  if (options_.headless)
+  if (options_.headless || loading())
     return;
-  last_halt_ = emscripten_get_now();
   pc::fm_render_to_now();
   pass_sound_on();
   show_replay_line();
@@ -399,8 +426,23 @@ pc::Time WebHost::wait_while_replay_paused() {
 
 void WebHost::waiting_for_key() {
   Session::waiting_for_key();
+  if (!options_.headless && !loading())
+    update_picture();
+}
+
+void WebHost::went_live() {
+  begin();
+  // Keys pressed while the state loaded (a held F8's repeats) are dropped,
+  // as a window closed for the load drops them.
+  char code[32];
+  while (kx_take_key(code, sizeof code) >= 0) {
+  }
   if (!options_.headless)
     update_picture();
+}
+
+void WebHost::show_note(const std::string &note) {
+  kx_note(note.c_str());
 }
 
 bool WebHost::take_keys() {
@@ -456,16 +498,30 @@ void WebHost::captured(const Action &action) {
 }
 
 void WebHost::exec_program(const std::string &path) {
-  std::string program = program_of(path);
+  std::string program = page_program(path);
   if (program.empty())
     return;
   Continuation continuation = hand_over();
-  g_exec.program = program;
-  g_exec.args = options_.passed_on;
+  StateOptions states = passed_states(&continuation);
+  g_exec = PageExec{program, options_.passed_on};
   for (std::string &option : continuation_options(continuation))
+    g_exec.args.push_back(std::move(option));
+  for (std::string &option : state_options(states))
     g_exec.args.push_back(std::move(option));
   g_exec_pending = true;
   // The page's process ends here; main starts the next program.
+  throw pc::PowerOff{0};
+}
+
+std::string WebHost::start_anew(const std::string &first, const std::vector<std::string> &options) {
+  std::string program = page_program(first);
+  if (program.empty())
+    return "no program " + printable(first) + " in the page";
+  // The sound of this run stops here; the fresh one's stream starts anew.
+  streaming_ = false;
+  sound_.clear();
+  g_exec = PageExec{program, options, true};
+  g_exec_pending = true;
   throw pc::PowerOff{0};
 }
 
@@ -477,4 +533,9 @@ void WebHost::exec_program(const std::string &path) {
 // the machine waits).
 extern "C" EMSCRIPTEN_KEEPALIVE int kx_page_screenshot() {
   return host::g_running && host::g_running->save_screenshot("/screenshot.png") ? 1 : 0;
+}
+
+// The page's panel of quick saves: the slot F2 saves to now.
+extern "C" EMSCRIPTEN_KEEPALIVE int kx_page_slot() {
+  return host::WebHost::running_slot();
 }

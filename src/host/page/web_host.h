@@ -20,7 +20,14 @@ namespace host {
 struct PageExec {
   std::string program; // "KXEGAHI"
   std::vector<std::string> args;
+  // From power on on a fresh machine and program (a load): the page starts
+  // it as it started the first one.
+  bool anew = false;
 };
+
+// "KXEGAHI" for "/kestrax/KXEGAHI.EXE", "kxegahi" or "KXEGAHI": one of the
+// page's programs; "" for anything else.
+std::string page_program(const std::string &path);
 
 class WebHost : public Session {
 public:
@@ -31,17 +38,24 @@ public:
   }
   ~WebHost() override;
 
-  bool plays_sound() const override { return !options_.headless; }
+  // The FM output is made only while the browser lets the page's sound
+  // run: before, the card keeps its registers and timers as ever, and the
+  // chip starts from them with the sound's stream.
+  bool plays_sound() const override;
   // After power on: the page's clock starts to pace the machine's clock.
   void begin() override;
   // The program to start next, set when the program executed another.
   static bool take_exec(PageExec &exec);
+  // The slot the running program's keys save to; -1 between programs.
+  static int running_slot();
   // The screen now as a PNG file at `path`; false when it cannot be written.
   bool save_screenshot(const char *path) const;
 
   void frame_ready() override;
   void waiting_for_key() override;
   void exec_program(const std::string &path) override;
+  std::string start_anew(const std::string &first,
+                         const std::vector<std::string> &options) override;
 
 protected:
   pc::Time wait_until(pc::Time until) override;
@@ -51,6 +65,8 @@ protected:
   void sound_finished() override;
   bool steers_replays() const override { return !options_.headless; }
   void replay_changed() override;
+  void went_live() override;
+  void show_note(const std::string &note) override;
 
 private:
   // The page's clock, in milliseconds.
@@ -65,6 +81,8 @@ private:
   void update_picture();
   void show_busy_picture();
   void yield_now_and_then();
+  // A halt's wait, by the sound's pace or the page's clock.
+  pc::Time halt_until(pc::Time until);
   pc::Time wait_by_page_clock(pc::Time until);
   // A watched replay: its line under the picture, its pause, and the
   // pictures a fast one leaves out.
@@ -85,7 +103,8 @@ private:
 
   WallPace<PageClock> pace_;
   double last_yield_ = 0;
-  double last_picture_ = 0, last_halt_ = 0;
+  double last_picture_ = 0;
+  double last_halt_ = 0; // when the program last stopped halting
   double blink_origin_ = 0;
   bool blinking_ = false;    // the picture shown is text that blinks
   bool text_wanted_ = false; // text mode with a cursor: the name entry

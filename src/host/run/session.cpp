@@ -152,6 +152,8 @@ void Session::host_key(const Keystroke &key) {
 
 // The host ended the run (the window was closed): the recording ends there.
 void Session::record_power_off(const pc::PowerOff &off, pc::Time now) {
+  if (leaving_)
+    return; // the load writes the recording anew
   if (off.code == 0)
     recorder_.quit(moment_time(Moment::poll, now));
   else

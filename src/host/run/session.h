@@ -73,6 +73,8 @@ public:
   // False (with its message written) when an output could not be written.
   bool finish();
   const char *program_name() const { return name_; }
+  // The slot the host's keys save to and load from.
+  int slot() const { return slot_; }
   // The synthesizer runs only when someone listens: a WAV file, a sound
   // device.
   bool wants_fm_output() const {
@@ -138,6 +140,13 @@ protected:
   virtual void replay_changed() {}
   // What the program started next takes on of the replay.
   ReplayOptions passed_replay() const;
+  // For a load: starts the program `first` ("KXEGAHI") from power on with
+  // `options`, in place of this run (a new process). Returns only when it
+  // could not, saying why.
+  virtual std::string start_anew(const std::string &first, const std::vector<std::string> &options);
+  // What the program started next takes on: the state options, and the
+  // script's place counted in the script alone.
+  StateOptions passed_states(Continuation *continuation);
 
   const char *name_;
   const Options &options_;
@@ -166,9 +175,6 @@ private:
   void go_live();
   // On standard error (with `detail`) and in the host's own way.
   void note(const std::string &text, const std::string &detail = "");
-  // What the program started next takes on: the state options, and the
-  // script's place counted in the script alone.
-  StateOptions passed_states(Continuation *continuation);
   // The replay's side (session_replay.cpp): a key of the host's keyboard
   // that steers it, or a game key that takes over. True when the key is
   // the host's.
@@ -199,6 +205,7 @@ private:
   bool script_files_ = false;  // the script carries files: they stay in memory
   std::optional<State> state_; // being loaded, or loaded
   bool loading_ = false;
+  bool leaving_ = false; // a load starts the run anew in place of this one
   int slot_ = 0;
   std::optional<ReplayControl> replay_;
 };

@@ -143,21 +143,27 @@ void Session::rewind() {
 }
 
 // Starts `first`, the state's first program, on the state: the run begins
-// again from power on, in a fresh process as at its start.
+// again from power on, as at its start.
 void Session::start_load(const std::string &first, StateOptions states,
                          const std::string &failure) {
-  std::string program = program_file(first, name_);
-  if (program.empty()) {
-    note(failure + ": no program file " + printable(first) + ".EXE here");
-    return;
-  }
   states.append = true;
-  std::vector<std::string> args{program};
-  args.insert(args.end(), options_.passed_on.begin(), options_.passed_on.end());
+  std::vector<std::string> options = options_.passed_on;
   for (std::string &option : state_options(states))
-    args.push_back(std::move(option));
+    options.push_back(std::move(option));
   for (std::string &option : replay_options(passed_replay()))
-    args.push_back(std::move(option));
+    options.push_back(std::move(option));
+  leaving_ = true;
+  std::string why = start_anew(first, options);
+  leaving_ = false;
+  note(failure + ": " + why);
+}
+
+std::string Session::start_anew(const std::string &first, const std::vector<std::string> &options) {
+  std::string program = program_file(first, name_);
+  if (program.empty())
+    return "no program file " + printable(first) + ".EXE here";
+  std::vector<std::string> args{program};
+  args.insert(args.end(), options.begin(), options.end());
   std::vector<char *> argv;
   for (std::string &arg : args)
     argv.push_back(arg.data());
@@ -170,8 +176,9 @@ void Session::start_load(const std::string &first, StateOptions states,
   if (video_)
     video_->finish(pc::now());
   execv(program.c_str(), argv.data());
-  note(failure + ": cannot start " + printable(program) + ": " + std::strerror(errno));
+  std::string why = "cannot start " + printable(program) + ": " + std::strerror(errno);
   sound_resumed();
+  return why;
 }
 
 void Session::go_live() {

@@ -101,23 +101,52 @@ std::string cut_run(const std::string &run, pc::Time at, const std::string &prog
   return kept + format_script_time(end) + " saved " + program + "\n";
 }
 
+namespace {
+
+bool write_all(int fd, const std::string &text) {
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+#ifdef __EMSCRIPTEN__
+// The page starts programs in place without a new process: the file is in
+// its memory file system, outside the game's folder.
+constexpr const char *kHandedPrefix = "/tmp/kestrax-run-";
+#endif
+
+} // namespace
+
 std::string write_handed_file(const std::string &text) {
 #ifdef __EMSCRIPTEN__
-  (void)text;
-  return ""; // the page starts programs in place without a new process
+  for (int n = 0; n < 100; ++n) {
+    std::string path = kHandedPrefix + std::to_string(n) + ".txt";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST)
+      continue;
+    if (fd < 0)
+      return "";
+    bool ok = write_all(fd, text);
+    close(fd);
+    if (ok)
+      return path;
+    unlink(path.c_str());
+    return "";
+  }
+  return "";
 #else
   // Not closed on exec; it goes away with the last process holding it,
   // whatever program that is.
   int fd = memfd_create("kestrax-run", 0);
   if (fd < 0)
     return "";
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    ok = n > 0 || (n < 0 && errno == EINTR);
-    done += n > 0 ? size_t(n) : 0;
-  }
-  if (!ok) {
+  if (!write_all(fd, text)) {
     close(fd);
     return "";
   }
@@ -126,9 +155,14 @@ std::string write_handed_file(const std::string &text) {
 }
 
 void drop_handed_file(const std::string &path) {
+#ifdef __EMSCRIPTEN__
+  if (path.rfind(kHandedPrefix, 0) == 0)
+    unlink(path.c_str());
+#else
   const std::string prefix = "/dev/fd/";
   if (path.rfind(prefix, 0) == 0)
     close(std::atoi(path.c_str() + prefix.size()));
+#endif
 }
 
 bool read_state(const std::string &path, State &state, std::string &error) {
@@ -137,6 +171,11 @@ bool read_state(const std::string &path, State &state, std::string &error) {
     error = printable(path) + ": cannot read the state: " + error;
     return false;
   }
+  return read_state_text(text, path, state, error);
+}
+
+bool read_state_text(const std::string &text, const std::string &path, State &state,
+                     std::string &error) {
   std::vector<Action> actions;
   state = State{};
   if (!parse_script_text(text, path, actions, error, &state.run))

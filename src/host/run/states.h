@@ -72,5 +72,8 @@ void drop_handed_file(const std::string &path);
 // Reads and checks a state: it parses, and it ends. False with one line
 // naming the file (and the line) in `error`.
 bool read_state(const std::string &path, State &state, std::string &error);
+// The same for a state's text already read; `path` only names it.
+bool read_state_text(const std::string &text, const std::string &path, State &state,
+                     std::string &error);
 
 } // namespace host

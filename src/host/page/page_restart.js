@@ -1,0 +1,45 @@
+// A fresh start in the same page, for a load: the program starts from power
+// on as the page's first program started, on the module's memory as it was
+// then. Everything a program keeps (the game's, the machine's, the host's)
+// lives in that memory and the stack pointer; the files live in the page's
+// file system, which stays, as a disk does. What the page's own code keeps
+// for a run (open files, the folder, the touch keyboard) is set back too.
+(function (page) {
+  'use strict';
+  let fresh = null;
+
+  function openFiles() {
+    const open = new Set();
+    FS.streams.forEach(function (stream, fd) { if (stream) open.add(fd); });
+    return open;
+  }
+
+  // The moment before the first program's main: kept once.
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    const callMain = Module.callMain;
+    Module.callMain = function (args) {
+      if (!fresh)
+        fresh = { memory: HEAPU8.slice(), stack: stackSave(), folder: FS.cwd(), files: openFiles() };
+      return callMain(args);
+    };
+  });
+
+  // `args`: the program and its options. Called as main returns; the
+  // module's memory is set back once nothing of it runs any more.
+  Module.kxStartAnew = function (args) {
+    // Until the load's note ("loaded slot 3") says it is done.
+    if (page.note) page.note('Loading\u2026');
+    setTimeout(function () {
+      FS.streams.forEach(function (stream, fd) {
+        if (stream && !fresh.files.has(fd)) FS.close(stream);
+      });
+      FS.chdir(fresh.folder);
+      HEAPU8.set(fresh.memory);
+      HEAPU8.fill(0, fresh.memory.length);
+      stackRestore(fresh.stack);
+      if (Module.kxTextWanted) Module.kxTextWanted(0);
+      Module.callMain(args);
+    }, 0);
+  };
+})(Module.kxPage);
