@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/bus.h"
 #include "pc/palette.h"
 #include "pc/text_mode.h"
 
@@ -63,16 +64,22 @@ void set_palette(uint8_t id, uint8_t value) {
     g_colour_select = (g_colour_select & 0xDF) | (value & 1 ? 0x20 : 0);
 }
 
-int read(uint32_t linear) {
-  return linear - kBase < 0x8000 ? g_memory[linear & kMask] : -1;
+namespace {
+
+int read(uint32_t offset) {
+  return g_memory[offset & kMask];
 }
 
-bool write(uint32_t linear, uint8_t value) {
-  if (linear - kBase >= 0x8000)
-    return false;
-  g_memory[linear & kMask] = value;
-  g_changes.mark(linear & kMask);
+bool write(uint32_t offset, uint8_t value) {
+  g_memory[offset & kMask] = value;
+  g_changes.mark(offset & kMask);
   return true;
+}
+
+} // namespace
+
+void attach_memory() {
+  bus::g_video = {bus::g_video.cost, kBase, 0x8000, read, write};
 }
 
 bool port_in(uint16_t port, uint8_t &value) {

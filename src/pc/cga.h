@@ -5,7 +5,7 @@
 
 #include "pc/changes.h"
 #include "pc/crtc.h"
-#include "pc/machine.h"
+#include "pc/picture.h"
 
 namespace pc::video::cga {
 
@@ -17,9 +17,8 @@ bool set_mode(uint8_t mode);
 // BIOS set colour palette: id 0 background and intensity, id 1 palette.
 void set_palette(uint8_t id, uint8_t value);
 
-// The byte at a linear address, or -1 where the card has no memory.
-int read(uint32_t linear);
-bool write(uint32_t linear, uint8_t value);
+// Puts the card's memory on the bus (bus::g_video): 0xB8000..0xBFFFF.
+void attach_memory();
 bool port_in(uint16_t port, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value);
 

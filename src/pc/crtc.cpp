@@ -1,6 +1,6 @@
 #include "pc/crtc.h"
 
-#include "pc/machine.h"
+#include "pc/clock.h"
 
 namespace pc::video {
 

@@ -106,10 +106,6 @@ void reset(Host *host) {
 }
 } // namespace dos
 
-void use_memory_files(const MemoryFiles &files) {
-  memory_files::set(files);
-}
-
 namespace {
 
 // What the file under `name` holds as the program first opens it.

@@ -2,7 +2,7 @@
 // and starting a program in place of the running one.
 #pragma once
 
-#include "pc/machine.h"
+#include "pc/host.h"
 
 namespace pc::dos {
 

@@ -3,7 +3,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
+#include "pc/bus.h"
 #include "pc/changes.h"
 #include "pc/palette.h"
 #include "pc/text_mode.h"
@@ -31,7 +33,6 @@ Mode g_mode;
 uint32_t g_window_base;
 uint32_t g_window_size;
 bool g_alphanumeric;
-uint32_t g_planes_size;      // the window's size in graphics modes, 0 in alphanumeric ones
 uint32_t g_set_reset;        // per plane all ones where Set/Reset says 1 and it is enabled
 uint32_t g_enable_set_reset; // per plane all ones where Set/Reset is enabled
 uint32_t g_cpu_planes;       // the others: the planes that take the processor's data
@@ -43,8 +44,10 @@ int g_rotate;
 int g_function;
 int g_read_map_shift;
 int g_write_mode;
-int g_write_path; // write mode * 4 + function: one switch picks the whole path
+int g_write_path; // rotated * 16 + write mode * 4 + function
 bool g_read_compare;
+// Whether this card's memory is the one on the bus (it is the fitted adapter).
+bool g_on_bus;
 
 // Bit p of the low nibble becomes byte p of all ones.
 constexpr auto kPlanesOf = [] {
@@ -59,6 +62,12 @@ constexpr uint32_t planes_of(unsigned bits) {
 }
 constexpr uint32_t all_planes(uint8_t byte) {
   return byte * 0x01010101u;
+}
+
+void attach_accesses();
+
+int write_path() {
+  return (g_rotate != 0) << 4 | g_write_mode << 2 | g_function;
 }
 
 void derive_set_reset(uint8_t set_reset, uint8_t enable) {
@@ -80,15 +89,17 @@ void derive_gc(int index) {
   case 3:
     g_rotate = g_gc[3] & 7;
     g_function = g_gc[3] >> 3 & 3;
-    g_write_path = g_write_mode * 4 + g_function;
+    g_write_path = write_path();
+    attach_accesses();
     break;
   case 4:
     g_read_map_shift = (g_gc[4] & 3) * 8;
     break;
   case 5:
     g_write_mode = g_gc[5] & 3;
-    g_write_path = g_write_mode * 4 + g_function;
+    g_write_path = write_path();
     g_read_compare = g_gc[5] & 8;
+    attach_accesses();
     break;
   case 6: {
     static constexpr uint32_t kBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
@@ -96,7 +107,7 @@ void derive_gc(int index) {
     g_alphanumeric = !(g_gc[6] & 1);
     g_window_base = kBase[g_gc[6] >> 2 & 3];
     g_window_size = kSize[g_gc[6] >> 2 & 3];
-    g_planes_size = g_alphanumeric ? 0 : g_window_size;
+    attach_accesses();
     g_changes.mark_all(); // text or graphics
     break;
   }
@@ -119,8 +130,9 @@ void derive_all() {
 
 // Mode 0's data: the processor's byte rotated, in the planes Set/Reset
 // leaves to it.
-uint32_t processor_data(uint8_t value) {
-  return (all_planes(std::rotr(value, g_rotate)) & g_cpu_planes) | g_set_reset;
+template <bool kRotated> uint32_t processor_data(uint8_t value) {
+  uint8_t byte = kRotated ? std::rotr(value, g_rotate) : value;
+  return (all_planes(byte) & g_cpu_planes) | g_set_reset;
 }
 
 void store(uint32_t offset, uint32_t value) {
@@ -142,6 +154,7 @@ void attribute_out(uint8_t value) {
 } // namespace
 
 void reset() {
+  g_on_bus = false;
   std::memset(g_gc, 0, sizeof g_gc);
   std::memset(g_seq, 0, sizeof g_seq);
   g_gc_index = g_seq_index = 0;
@@ -186,75 +199,81 @@ Mode mode() {
 
 namespace {
 
-// An access outside the planes: the text page, or no memory at all.
+// The memory accesses, one function for each way the registers set: the
+// bus calls the one for the registers as they are (attach_accesses), with
+// the offset in the window the Miscellaneous register maps.
+
+// Alphanumeric modes: the text page.
 int read_text(uint32_t offset) {
-  return offset < g_window_size ? g_text[offset & 0x7FFF] : -1;
+  return g_text[offset & 0x7FFF];
 }
 bool write_text(uint32_t offset, uint8_t value) {
-  if (offset >= g_window_size)
-    return false;
   g_text[offset & 0x7FFF] = value;
   g_changes.mark(offset & 0x7FFF);
   return true;
 }
 
-} // namespace
-
-int read(uint32_t linear) {
-  uint32_t offset = linear - g_window_base;
-  if (offset >= g_planes_size) [[unlikely]]
-    return read_text(offset);
+// Read mode 0: the latches' byte of the plane Read Map Select names.
+int read_plane(uint32_t offset) {
   g_latches = g_planes[offset & 0xFFFF];
-  if (!g_read_compare)
-    return static_cast<uint8_t>(g_latches >> g_read_map_shift);
+  return static_cast<uint8_t>(g_latches >> g_read_map_shift);
+}
+
+// Read mode 1: a bit set where the pixel's colour matches Color Compare.
+int read_compare(uint32_t offset) {
+  g_latches = g_planes[offset & 0xFFFF];
   uint32_t differ = (g_latches ^ g_color_compare) & g_color_dont_care;
   differ |= differ >> 16;
   differ |= differ >> 8;
   return static_cast<uint8_t>(~differ);
 }
 
-bool write(uint32_t linear, uint8_t value) {
-  uint32_t offset = linear - g_window_base;
-  if (offset >= g_planes_size) [[unlikely]]
-    return write_text(offset, value);
+// Rotated * 16 + write mode * 4 + function (replace, AND, OR, XOR with the
+// latches).
+template <int kPath> bool write_planes(uint32_t offset, uint8_t value) {
+  constexpr int kMode = kPath / 4 % 4, kFunction = kPath % 4;
   uint32_t latches = g_latches;
-  uint32_t data;
-  switch (g_write_path) {
-  case 0: // mode 0: replace, AND, OR, XOR with the latches
-    data = processor_data(value);
-    break;
-  case 1:
-    data = processor_data(value) & latches;
-    break;
-  case 2:
-    data = processor_data(value) | latches;
-    break;
-  case 3:
-    data = processor_data(value) ^ latches;
-    break;
-  case 4: // mode 1: the latches as they are
-  case 5:
-  case 6:
-  case 7:
-    store(offset, latches);
-    return true;
-  case 8: // mode 2: each plane all of the byte's bit for it
-    data = planes_of(value);
-    break;
-  case 9:
-    data = planes_of(value) & latches;
-    break;
-  case 10:
-    data = planes_of(value) | latches;
-    break;
-  case 11:
-    data = planes_of(value) ^ latches;
-    break;
-  default: // 3 is not an EGA write mode
-    return true;
-  }
-  store(offset, (data & g_bit_mask) | (latches & ~g_bit_mask));
+  if constexpr (kMode == 1) {
+    store(offset, latches); // the latches as they are
+  } else if constexpr (kMode == 0 || kMode == 2) {
+    // Mode 0: the processor's byte; mode 2: each plane all of the byte's
+    // bit for it.
+    uint32_t data = kMode == 0 ? processor_data<(kPath >= 16)>(value) : planes_of(value);
+    if constexpr (kFunction == 1)
+      data &= latches;
+    else if constexpr (kFunction == 2)
+      data |= latches;
+    else if constexpr (kFunction == 3)
+      data ^= latches;
+    store(offset, (data & g_bit_mask) | (latches & ~g_bit_mask));
+  } // 3 is not an EGA write mode: nothing is stored
   return true;
+}
+
+template <size_t... kPaths> constexpr auto write_functions(std::index_sequence<kPaths...>) {
+  return std::array<bool (*)(uint32_t, uint8_t), sizeof...(kPaths)>{write_planes<kPaths>...};
+}
+constexpr auto kWritePlanes = write_functions(std::make_index_sequence<32>());
+
+void attach_accesses() {
+  if (!g_on_bus)
+    return;
+  bus::g_video.start = g_window_base;
+  bus::g_video.size = g_window_size;
+  if (g_alphanumeric) {
+    bus::g_video.read = read_text;
+    bus::g_video.write = write_text;
+  } else {
+    bus::g_video.read = g_read_compare ? read_compare : read_plane;
+    bus::g_video.write = kWritePlanes[g_write_path];
+  }
+}
+
+} // namespace
+
+void attach_memory() {
+  g_on_bus = true;
+  attach_accesses();
 }
 
 bool port_in(uint16_t port, uint8_t &value) {
@@ -332,8 +351,10 @@ bool gc_data_out(uint16_t, uint8_t value) {
     g_gc[8] = value;
     g_bit_mask = all_planes(value);
   } else if (g_gc_index == 1) {
-    g_gc[1] = value;
-    derive_set_reset(g_gc[0], value);
+    if (value != g_gc[1]) { // a plot sets it to the colour it already has
+      g_gc[1] = value;
+      derive_set_reset(g_gc[0], value);
+    }
   } else if (g_gc_index < sizeof g_gc) {
     g_gc[g_gc_index] = value;
     derive_gc(g_gc_index);

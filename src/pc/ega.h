@@ -6,7 +6,7 @@
 
 #include "pc/changes.h"
 #include "pc/crtc.h"
-#include "pc/machine.h"
+#include "pc/picture.h"
 
 namespace pc::video::ega {
 
@@ -19,9 +19,9 @@ void reset();
 void set_mode(Mode mode);
 Mode mode();
 
-// The byte at a linear address, or -1 where the card has no memory.
-int read(uint32_t linear);
-bool write(uint32_t linear, uint8_t value);
+// Puts the card's memory on the bus (bus::g_video), its read and write
+// following the registers from then on. reset() takes it off.
+void attach_memory();
 bool port_in(uint16_t port, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value);
 // Ports 0x3CE and 0x3CF alone, the ones a drawing writes most: the

@@ -233,15 +233,3 @@ void render_to(Time now) {
 }
 
 } // namespace pc::fm
-
-namespace pc {
-void fm_render_to_now() {
-  fm::render_to(now());
-}
-void fm_render_to(Time until) {
-  fm::render_to(until);
-}
-void fm_start_output() {
-  fm::start_output(now());
-}
-} // namespace pc

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/machine.h"
+#include "pc/clock.h"
+#include "pc/config.h"
+#include "pc/host.h"
 
 namespace pc::fm {
 

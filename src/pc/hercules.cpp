@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/bus.h"
 #include "pc/text_mode.h"
 
 namespace pc::video::hercules {
@@ -27,8 +28,7 @@ constexpr uint8_t kPage1 = 0x80;
 constexpr int kDefaultWidth = 720;
 constexpr int kDefaultHeight = 348;
 
-bool mapped(uint32_t linear) {
-  uint32_t offset = linear - kBase;
+bool mapped(uint32_t offset) {
   return offset < kPageSize || (offset < 2 * kPageSize && (g_config & kEnablePage1));
 }
 
@@ -91,16 +91,24 @@ void set_text_mode() {
   g_changes.mark_all();
 }
 
-int read(uint32_t linear) {
-  return mapped(linear) ? g_memory[linear - kBase] : -1;
+namespace {
+
+int read(uint32_t offset) {
+  return mapped(offset) ? g_memory[offset] : -1;
 }
 
-bool write(uint32_t linear, uint8_t value) {
-  if (!mapped(linear))
+bool write(uint32_t offset, uint8_t value) {
+  if (!mapped(offset))
     return false;
-  g_memory[linear - kBase] = value;
-  g_changes.mark(linear - kBase);
+  g_memory[offset] = value;
+  g_changes.mark(offset);
   return true;
+}
+
+} // namespace
+
+void attach_memory() {
+  bus::g_video = {bus::g_video.cost, kBase, 2 * kPageSize, read, write};
 }
 
 bool port_in(uint16_t port, uint8_t &value) {

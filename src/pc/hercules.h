@@ -7,7 +7,7 @@
 
 #include "pc/changes.h"
 #include "pc/crtc.h"
-#include "pc/machine.h"
+#include "pc/picture.h"
 
 namespace pc::video::hercules {
 
@@ -16,9 +16,9 @@ void reset();
 // BIOS mode set, any mode: 80x25 monochrome text, display on, page cleared.
 void set_text_mode();
 
-// The byte at a linear address, or -1 where the card has no memory.
-int read(uint32_t linear);
-bool write(uint32_t linear, uint8_t value);
+// Puts the card's memory on the bus (bus::g_video): 0xB0000..0xBFFFF, of
+// which page 1 answers only where the configuration switch enables it.
+void attach_memory();
 bool port_in(uint16_t port, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value);
 

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "pc/machine.h"
-
 namespace pc {
 namespace {
 
@@ -157,10 +155,12 @@ uint16_t bios_key_word(uint16_t scan_code, KeyModifiers m) {
 
 bool key_press(uint16_t scan_code, KeyModifiers modifiers) {
   uint16_t word = bios_key_word(scan_code, modifiers);
-  return word != 0 && key_arrive(word);
+  return word != 0 && keyboard::arrive(word);
 }
 
-bool key_arrive(uint16_t word) {
+namespace keyboard {
+
+bool arrive(uint16_t word) {
   int next = (g_tail + 1) % static_cast<int>(g_buffer.size());
   if (next == g_head)
     return false; // full: the BIOS beeps and drops the keystroke
@@ -170,12 +170,10 @@ bool key_arrive(uint16_t word) {
   return true;
 }
 
-int keys_waiting() {
+int waiting() {
   int size = static_cast<int>(g_buffer.size());
   return (g_tail - g_head + size) % size;
 }
-
-namespace keyboard {
 
 void reset() {
   g_head = g_tail = 0;

@@ -28,6 +28,10 @@ namespace keyboard {
 constexpr int kBufferSize = 15;
 
 void reset();
+// A key word enters the buffer; false when it is full (the keystroke is
+// dropped).
+bool arrive(uint16_t word);
+int waiting();
 bool take(uint16_t &word);
 bool peek(uint16_t &word);
 // Counts every keystroke that reached the buffer, so a halt can tell that

@@ -1,6 +1,8 @@
-// The machine's core: one clock, the CPU's interrupt flag and vectors, the
-// safe points where interrupts are delivered, the port and memory buses, and
-// the BIOS services that are not the video adapter's.
+// The board: it powers the cards on and wires them to the buses, and holds
+// what is neither a card's nor the bus's: the CPU's interrupt flag and
+// vectors, the safe points where interrupts are delivered (the clock's
+// events), the BIOS services that are not the video adapter's, and the
+// host's way in. The cards see only the buses below them (pc/bus.h).
 #include <algorithm>
 #include <array>
 
@@ -8,6 +10,7 @@
 #include "pc/fm.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/memory_files.h"
 #include "pc/mpu401.h"
 #include "pc/pc.h"
 #include "pc/timer.h"
@@ -32,10 +35,6 @@ NoHost g_no_host;
 
 MachineConfig g_config;
 Host *g_host = &g_no_host;
-// The clock and the next event before which an access only moves it: the
-// buses' (pc/bus.h), which the program's accesses reach inline.
-Time &g_now = bus::g_clock.now;
-Time &g_next_event = bus::g_clock.next_event;
 Time g_next_poll = 0;
 bool g_interrupts = true; // the CPU's interrupt flag
 bool g_in_interrupt = false;
@@ -47,9 +46,9 @@ StateReporter g_reporter = nullptr;
 // A safe point: delivers the timer interrupt when one is pending and the
 // CPU accepts it. Returns true when one was served.
 bool deliver_due() {
-  if (!g_interrupts || g_in_interrupt || !timer::tick_pending(g_now))
+  if (!g_interrupts || g_in_interrupt || !timer::tick_pending(now()))
     return false;
-  timer::take_tick(g_now);
+  timer::take_tick(now());
   ++g_ticks;
   g_host->before_tick(g_ticks);
   if (Isr isr = g_vectors[8]) {
@@ -67,17 +66,19 @@ bool deliver_due() {
 // An access or a delay that reaches the next event: stops at every tick
 // boundary so that each interrupt lands when it is due, and now and then
 // at the host.
-void bus::at_event(Time target) {
-  while (g_now < target) {
-    g_now = std::min({target, timer::next_tick_time(g_now), g_next_poll});
+void bus::at_event(Time cost) {
+  g_clock.left += static_cast<int64_t>(cost); // back to the moment before the access
+  Time target = now() + cost;
+  while (now() < target) {
+    set_now(std::min({target, timer::next_tick_time(now()), g_next_poll}));
     deliver_due();
-    if (g_now >= g_next_poll) {
-      g_next_poll = g_now + kPollInterval;
+    if (now() >= g_next_poll) {
+      g_next_poll = now() + kPollInterval;
       g_host->poll();
     }
   }
-  g_next_event =
-      timer::tick_pending(g_now) ? 0 : std::min(timer::next_tick_time(g_now), g_next_poll);
+  set_next_event(timer::tick_pending(now()) ? 0
+                                            : std::min(timer::next_tick_time(now()), g_next_poll));
 }
 
 namespace {
@@ -98,18 +99,18 @@ bool pic_out(uint16_t, uint8_t) {
   return true;
 }
 bool timer_in(uint16_t, uint8_t &value) {
-  value = timer::read_data(g_now);
+  value = timer::read_data(now());
   return true;
 }
 bool timer_control_out(uint16_t, uint8_t value) {
-  timer::write_control(value, g_now);
+  timer::write_control(value, now());
   return true;
 }
 bool fm_in(uint16_t port, uint8_t &value) {
-  return fm::port_in(port, g_now, value);
+  return fm::port_in(port, now(), value);
 }
 bool fm_out(uint16_t port, uint8_t value) {
-  return fm::port_out(port, value, g_now);
+  return fm::port_out(port, value, now());
 }
 
 void attach_ports() {
@@ -137,10 +138,10 @@ void init_bios_data_area() {
 void power_on(const MachineConfig &config, Host *host) {
   g_config = config;
   g_host = host ? host : &g_no_host;
-  g_now = config.start_time;
-  g_next_poll = g_now + kPollInterval;
+  bus::set_now(config.start_time);
+  g_next_poll = now() + kPollInterval;
   bus::g_video.cost = config.video_wait_states ? kVideoAccessCost : 0;
-  g_next_event = 0;
+  bus::set_next_event(0);
   g_interrupts = true;
   g_in_interrupt = false;
   g_waiting_for_key = false;
@@ -163,14 +164,32 @@ void power_on(const MachineConfig &config, Host *host) {
 const MachineConfig &config() {
   return g_config;
 }
-Time now() {
-  return g_now;
-}
 uint32_t ticks() {
   return g_ticks;
 }
 bool halted_for_key() {
   return g_waiting_for_key;
+}
+
+void use_memory_files(const MemoryFiles &files) {
+  memory_files::set(files);
+}
+
+bool key_arrive(uint16_t word) {
+  return keyboard::arrive(word);
+}
+int keys_waiting() {
+  return keyboard::waiting();
+}
+
+void fm_render_to_now() {
+  fm::render_to(now());
+}
+void fm_render_to(Time until) {
+  fm::render_to(until);
+}
+void fm_start_output() {
+  fm::start_output(now());
 }
 
 // ---- CPU ---------------------------------------------------------------------
@@ -184,28 +203,28 @@ void sti() {
 
 void halt() {
   g_host->frame_ready();
-  Time until = timer::next_tick_time(g_now);
+  Time until = timer::next_tick_time(now());
   if (!g_interrupts || g_in_interrupt) {
     // Nothing could wake the CPU; move on to the next tick rather than hang.
     g_host->idle_until(until);
-    g_now = until;
-    g_next_poll = g_now + kPollInterval;
-    g_next_event = 0;
+    bus::set_now(until);
+    g_next_poll = now() + kPollInterval;
+    bus::set_next_event(0);
     return;
   }
   if (!deliver_due()) {
     for (;;) {
       uint32_t keys_before = keyboard::arrivals();
       Time reached = g_host->idle_until(until);
-      g_now = std::clamp(reached, g_now, until);
+      bus::set_now(std::clamp(reached, now(), until));
       bool served = deliver_due();
       if (served || keyboard::arrivals() != keys_before)
         break;
-      until = timer::next_tick_time(g_now);
+      until = timer::next_tick_time(now());
     }
   }
-  g_next_poll = g_now + kPollInterval;
-  g_next_event = 0;
+  g_next_poll = now() + kPollInterval;
+  bus::set_next_event(0);
 }
 
 Isr get_vector(uint8_t number) {

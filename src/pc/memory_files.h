@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/machine.h"
+#include <optional>
+
+#include "pc/config.h"
 
 namespace pc::memory_files {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/machine.h"
+#include "pc/host.h"
 
 namespace pc::mpu401 {
 

@@ -9,6 +9,30 @@
 
 namespace pc {
 
+// ---- Bus cycles ------------------------------------------------------------
+namespace bus {
+
+// An access of `cost` that reaches the next event: lets the time pass,
+// stopping at every event on the way (the board's: ticks, interrupts, the
+// host's polls). The access has already taken its cost off the clock.
+void at_event(Time cost);
+
+// The time `cost` passes, then `access` happens on the card.
+template <typename Access> inline auto cycle(Time cost, Access access) {
+  g_clock.left -= static_cast<int64_t>(cost);
+  if (g_clock.left < 0) [[unlikely]]
+    at_event(cost);
+  return access();
+}
+
+// An access in the adapter's range that its window leaves out: it takes
+// the time of a cycle, and no card answers. Out of line, being rare.
+[[gnu::cold, gnu::noinline]] inline uint8_t unanswered_video_cycle() {
+  return cycle(g_video.cost, [] { return uint8_t{0xFF}; });
+}
+
+} // namespace bus
+
 // ---- CPU -------------------------------------------------------------------
 void cli();
 void sti();
@@ -39,20 +63,25 @@ inline void out(uint16_t port, uint8_t value) {
 // The RAM answers at once; the video adapter's memory costs kVideoAccessCost
 // a byte, and gives 0xFF where the card has none.
 inline uint8_t peek(uint16_t segment, uint16_t offset) {
-  uint32_t address = bus::linear(segment, offset);
-  if (!bus::in_video(address))
-    return bus::g_ram[address];
-  return bus::cycle(bus::g_video.cost, [address] {
-    int byte = bus::g_video.read(address);
-    return byte < 0 ? uint8_t{0xFF} : static_cast<uint8_t>(byte);
-  });
+  uint32_t address = bus::linear(segment, offset), in_window;
+  if (bus::in_window(address, in_window)) [[likely]] {
+    return bus::cycle(bus::g_video.cost, [in_window] {
+      int byte = bus::g_video.read(in_window);
+      return byte < 0 ? uint8_t{0xFF} : static_cast<uint8_t>(byte);
+    });
+  }
+  if (bus::in_video(address)) [[unlikely]]
+    return bus::unanswered_video_cycle();
+  return bus::g_ram[address];
 }
 inline void poke(uint16_t segment, uint16_t offset, uint8_t value) {
-  uint32_t address = bus::linear(segment, offset);
-  if (!bus::in_video(address))
-    bus::g_ram[address] = value;
+  uint32_t address = bus::linear(segment, offset), in_window;
+  if (bus::in_window(address, in_window)) [[likely]]
+    bus::cycle(bus::g_video.cost, [in_window, value] { bus::g_video.write(in_window, value); });
+  else if (bus::in_video(address)) [[unlikely]]
+    bus::unanswered_video_cycle();
   else
-    bus::cycle(bus::g_video.cost, [address, value] { bus::g_video.write(address, value); });
+    bus::g_ram[address] = value;
 }
 // Little-endian, the low byte first.
 inline uint16_t peekw(uint16_t segment, uint16_t offset) {
@@ -64,11 +93,7 @@ inline void pokew(uint16_t segment, uint16_t offset, uint16_t value) {
   poke(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
-// BIOS data area (segment 0x40) offsets the programs read.
-constexpr uint16_t kBiosDataSegment = 0x40;
-constexpr uint16_t kBdaEquipmentWord = 0x10;
-constexpr uint16_t kBdaCursorPage0 = 0x50; // row * 256 + column
-constexpr uint16_t kBdaTickCount = 0x6C;   // 32-bit
+// The BIOS data area's offsets (kBiosDataSegment, kBdaTickCount, ...): pc/bus.h.
 
 // ---- BIOS video, int 10h ----------------------------------------------------
 void bios_set_video_mode(uint8_t mode);                // AH=00h

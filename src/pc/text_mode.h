@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "pc/crtc.h"
-#include "pc/machine.h"
+#include "pc/picture.h"
 
 namespace pc::video::text {
 

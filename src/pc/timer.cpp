@@ -1,6 +1,6 @@
 #include "pc/timer.h"
 
-#include "pc/pc.h"
+#include "pc/bus.h"
 
 namespace pc::timer {
 namespace {
@@ -76,14 +76,14 @@ Time next_tick_time(Time now) {
 }
 
 void bios_tick_handler() {
-  uint32_t count = pc::peekw(kBiosDataSegment, kBdaTickCount) |
-                   static_cast<uint32_t>(pc::peekw(kBiosDataSegment, kBdaTickCount + 2)) << 16;
+  uint32_t count = bus::ram_word(kBiosDataSegment, kBdaTickCount) |
+                   static_cast<uint32_t>(bus::ram_word(kBiosDataSegment, kBdaTickCount + 2)) << 16;
   if (++count >= kTicksPerDay) {
     count = 0;
-    pc::poke(kBiosDataSegment, kBdaMidnightFlag, 1);
+    bus::ram(kBiosDataSegment, kBdaMidnightFlag) = 1;
   }
-  pc::pokew(kBiosDataSegment, kBdaTickCount, static_cast<uint16_t>(count));
-  pc::pokew(kBiosDataSegment, kBdaTickCount + 2, static_cast<uint16_t>(count >> 16));
+  bus::set_ram_word(kBiosDataSegment, kBdaTickCount, static_cast<uint16_t>(count));
+  bus::set_ram_word(kBiosDataSegment, kBdaTickCount + 2, static_cast<uint16_t>(count >> 16));
   // End of interrupt to the controller: nothing to model.
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "pc/bus.h"
 #include "pc/cga.h"
 #include "pc/ega.h"
 #include "pc/hercules.h"
-#include "pc/pc.h"
 #include "pc/text_mode.h"
 
 namespace pc::video {
@@ -42,53 +42,52 @@ uint8_t *active_text_page() {
 // The BIOS's own record of the video state in its data area.
 void record_mode(uint8_t mode, bool text, uint16_t crtc_port, uint8_t mode_control,
                  uint8_t palette) {
-  pc::poke(kBiosDataSegment, 0x49, mode);
-  pc::pokew(kBiosDataSegment, 0x4A, mode == 4 || mode == 5 || mode < 2 ? 40 : 80);
-  pc::pokew(kBiosDataSegment, 0x4C, text ? 0x1000 : mode == 0x10 ? 0x8000 : 0x4000);
-  pc::pokew(kBiosDataSegment, 0x4E, 0);
+  bus::ram(kBiosDataSegment, 0x49) = mode;
+  bus::set_ram_word(kBiosDataSegment, 0x4A, mode == 4 || mode == 5 || mode < 2 ? 40 : 80);
+  bus::set_ram_word(kBiosDataSegment, 0x4C, text ? 0x1000 : mode == 0x10 ? 0x8000 : 0x4000);
+  bus::set_ram_word(kBiosDataSegment, 0x4E, 0);
   for (uint16_t page = 0; page < 8; ++page)
-    pc::pokew(kBiosDataSegment, kBdaCursorPage0 + 2 * page, 0);
+    bus::set_ram_word(kBiosDataSegment, kBdaCursorPage0 + 2 * page, 0);
   Crtc &crtc = active_crtc();
-  pc::poke(kBiosDataSegment, 0x60, crtc.regs[11]);
-  pc::poke(kBiosDataSegment, 0x61, crtc.regs[10]);
-  pc::poke(kBiosDataSegment, 0x62, 0);
-  pc::pokew(kBiosDataSegment, 0x63, crtc_port);
-  pc::poke(kBiosDataSegment, 0x65, mode_control);
-  pc::poke(kBiosDataSegment, 0x66, palette);
+  bus::ram(kBiosDataSegment, 0x60) = crtc.regs[11];
+  bus::ram(kBiosDataSegment, 0x61) = crtc.regs[10];
+  bus::ram(kBiosDataSegment, 0x62) = 0;
+  bus::set_ram_word(kBiosDataSegment, 0x63, crtc_port);
+  bus::ram(kBiosDataSegment, 0x65) = mode_control;
+  bus::ram(kBiosDataSegment, 0x66) = palette;
 }
 
 } // namespace
 
 void reset(Adapter adapter) {
   g_adapter = adapter;
-  switch (adapter) {
-  case Adapter::ega:
-    bus::g_video.read = ega::read;
-    bus::g_video.write = ega::write;
-    break;
-  case Adapter::hercules:
-    bus::g_video.read = hercules::read;
-    bus::g_video.write = hercules::write;
-    break;
-  default:
-    bus::g_video.read = cga::read;
-    bus::g_video.write = cga::write;
-    break;
-  }
   ega::reset();
   cga::reset();
   hercules::reset();
+  switch (adapter) {
+  case Adapter::ega:
+    ega::attach_memory();
+    break;
+  case Adapter::hercules:
+    hercules::attach_memory();
+    break;
+  default:
+    cga::attach_memory();
+    break;
+  }
   g_changes.mark_all();
 }
 
 bool read(uint32_t linear, uint8_t &value) {
-  int byte = bus::g_video.read(linear);
+  uint32_t offset;
+  int byte = bus::in_window(linear, offset) ? bus::g_video.read(offset) : -1;
   value = byte < 0 ? 0xFF : static_cast<uint8_t>(byte);
   return byte >= 0;
 }
 
 bool write(uint32_t linear, uint8_t value) {
-  return bus::g_video.write(linear, value);
+  uint32_t offset;
+  return bus::in_window(linear, offset) && bus::g_video.write(offset, value);
 }
 
 void attach_ports(PortBus &bus) {
@@ -171,14 +170,14 @@ void set_cursor_type(uint8_t start, uint8_t end) {
   crtc.regs[10] = start;
   crtc.regs[11] = end;
   g_changes.mark_all();
-  pc::poke(kBiosDataSegment, 0x60, end);
-  pc::poke(kBiosDataSegment, 0x61, start);
+  bus::ram(kBiosDataSegment, 0x60) = end;
+  bus::ram(kBiosDataSegment, 0x61) = start;
 }
 
 void set_palette(uint8_t id, uint8_t value) {
   if (colour_card()) {
     cga::set_palette(id, value);
-    pc::poke(kBiosDataSegment, 0x66, cga::colour_select());
+    bus::ram(kBiosDataSegment, 0x66) = cga::colour_select();
   }
 }
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/config.h"
+#include "pc/picture.h"
 #include "pc/port_bus.h"
 
 namespace pc::video {

@@ -37,7 +37,8 @@ LOADS = [
 ]
 
 # The keys of a DOM key event: (code, key, Windows key code).
-KEYS = {"F2": ("F2", "F2", 113), "F4": ("F4", "F4", 115), "Down": ("ArrowDown", "ArrowDown", 40)}
+KEYS = {"F2": ("F2", "F2", 113), "F4": ("F4", "F4", 115), "Down": ("ArrowDown", "ArrowDown", 40),
+        "p": ("KeyP", "p", 80), "Space": ("Space", " ", 32), "Enter": ("Enter", "Enter", 13)}
 
 
 def press(browser, session, name):
@@ -98,15 +99,19 @@ class QuickSavesInThePage(unittest.TestCase):
         # recording: F4 on the empty slot says so; F2 in play, a dive, F4.
         # The page comes back at the save and goes on from there, with a new
         # sound stream; its captures are a native run of the state and
-        # nothing after it, and so are the recording's.
-        script = "8 key p\n18 key Space\n22 key Enter\n" + CAPTURES
+        # nothing after it, and so are the recording's. The script holds only
+        # the captures: one with keys would be a replay, which the first game
+        # key pressed here would take over.
+        script = CAPTURES
 
         def play(browser, session):
             browser.evaluate(session, page_test.WAIT_RUNNING, wait=True)
             browser.evaluate(session, NOTES_SEEN)
             press(browser, session, "F4")
-            # In play from tick 22 (1.2 s).
-            time.sleep(2)
+            for key, pause in (("p", 0.5), ("Space", 0.5), ("Enter", 0.3)):
+                time.sleep(pause)
+                press(browser, session, key)
+            time.sleep(1.2)
             press(browser, session, "F2")
             for _ in range(3):
                 time.sleep(0.15)

@@ -16,6 +16,7 @@
 #include "host/run/keystroke.h"
 #include "host/run/options.h"
 #include "host/run/printable.h"
+#include "host/run/stream_clock.h"
 #include "pc/video.h"
 
 // The page's side (page*.js keep the state these use).
@@ -159,17 +160,11 @@ pc::Time WebHost::time_of(double wall) const {
 }
 
 uint64_t WebHost::frame_at(pc::Time time) const {
-  if (time <= stream_origin_)
-    return 0;
-  unsigned __int128 frames =
-      static_cast<unsigned __int128>(time - stream_origin_) * pc::kFmSampleRate;
-  return static_cast<uint64_t>(frames / pc::kTimePerSecond);
+  return stream_frame_at(stream_origin_, time);
 }
 
 pc::Time WebHost::time_at(uint64_t frame) const {
-  unsigned __int128 time =
-      static_cast<unsigned __int128>(frame) * pc::kTimePerSecond / pc::kFmSampleRate;
-  return stream_origin_ + static_cast<pc::Time>(time);
+  return stream_time_at(stream_origin_, frame);
 }
 
 void WebHost::follow_sound_state() {

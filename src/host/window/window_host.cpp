@@ -10,6 +10,7 @@
 
 #include "host/run/blink.h"
 #include "host/run/keystroke.h"
+#include "host/run/stream_clock.h"
 #include "host/window/screenshot.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/window_fit.h"
@@ -182,17 +183,11 @@ uint64_t WindowHost::sound_lead() const {
 }
 
 uint64_t WindowHost::frame_at(pc::Time time) const {
-  if (time <= stream_origin_)
-    return 0;
-  unsigned __int128 frames =
-      static_cast<unsigned __int128>(time - stream_origin_) * pc::kFmSampleRate;
-  return static_cast<uint64_t>(frames / pc::kTimePerSecond);
+  return stream_frame_at(stream_origin_, time);
 }
 
 pc::Time WindowHost::time_at(uint64_t frame) const {
-  unsigned __int128 time =
-      static_cast<unsigned __int128>(frame) * pc::kTimePerSecond / pc::kFmSampleRate;
-  return stream_origin_ + static_cast<pc::Time>(time);
+  return stream_time_at(stream_origin_, frame);
 }
 
 void WindowHost::went_live() {
