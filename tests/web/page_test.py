@@ -441,10 +441,12 @@ class PageMatchesNativeHeadless(unittest.TestCase):
             self.assertSameCaptures(dict(state["captures"]), native, state["log"])
 
     def test_a_script_played_in_the_page_is_steered_with_the_replay_keys(self):
-        # F10 twice: x4; F1 pauses and the position stands; F1 again, and
+        # F10 twice: x4; F1 pauses and the position stands; F1 again; F3
+        # jumps back (to the start: the page starts the program afresh), and
         # the replay plays on to its end with the captures of a headless run.
-        script = (INTO_PLAY + "40 key Up Up Right\n80 key Space\n120 key Space\n"
-                  "150 state a.json\n150 screen a.png\n160 quit\n")
+        # A recording: it names its program.
+        script = ("program KXEGAHI\n" + INTO_PLAY + "40 key Up Up Right\n80 key Space\n"
+                  "120 key Space\n150 state a.json\n150 screen a.png\n160 quit\n")
         native_status, native = run_native(self.dos_dir, "KXEGAHI", script)
         lines = []
 
@@ -474,12 +476,15 @@ class PageMatchesNativeHeadless(unittest.TestCase):
             time.sleep(0.6)
             note()
             press("F1", 112)
+            time.sleep(0.2)
+            press("F3", 114)
         with served_site(self.site_dir, {"test.script": script}) as (_, _, base):
             state = page_run.run_page(base + "index.html?program=KXEGAHI&script=test.script", during=steer)
         self.assertEqual(state["exit"], native_status, state["log"])
         self.assertRegex(lines[0], r"^replay 00:0\d / 00:08 x4$", lines)
         self.assertRegex(lines[1], r"^replay 00:0\d / 00:08 x4 paused$", lines)
         self.assertEqual(lines[1], lines[2], lines)
+        self.assertIn("KXEGAHI: rewound", state["log"])
         self.assertSameCaptures(dict(state["captures"]), native, state["log"])
 
     def test_png_decoder_reads_every_filter(self):

@@ -34,13 +34,6 @@ bool ScriptSchedule::is_due(const Action &action, Moment moment, pc::Time now) c
   return action.tick <= served && tick_time(action.tick) + *action.after <= now;
 }
 
-bool ScriptSchedule::holds_keys(size_t from) const {
-  for (size_t i = from; i < actions_.size(); ++i)
-    if (actions_[i].kind == Action::Kind::keys)
-      return true;
-  return false;
-}
-
 size_t ScriptSchedule::kept(size_t from) const {
   while (from >= keys_dropped_from_ && from < actions_.size() &&
          (actions_[from].kind == Action::Kind::keys || actions_[from].kind == Action::Kind::quit))

@@ -39,8 +39,6 @@ public:
   std::optional<pc::Time> next_wake() const;
   // The first action not yet started.
   size_t next() const { return next_; }
-  // Keystrokes among the actions from `from` on.
-  bool holds_keys(size_t from) const;
   // The keystrokes and the quit not yet started are left out from here on
   // (a player took over a replay), those of a state being loaded (the
   // actions before `from`) excepted; the captures stay.

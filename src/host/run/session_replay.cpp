@@ -81,11 +81,7 @@ void Session::jump_back() {
   states.load = write_handed_file(text);
   states.rewound = true;
   if (states.load.empty()) {
-#ifdef __EMSCRIPTEN__
-    note("cannot jump back in the page");
-#else
     note("cannot jump back: cannot write a file in the temporary folder");
-#endif
     return;
   }
   start_load(first_program(text, name_), states, "cannot jump back");

@@ -40,11 +40,10 @@ std::string program_file(const std::string &program, const std::string &running)
 } // namespace
 
 void Session::set_recorded(RecordedRun run, std::optional<State> state) {
-  // A recording, or a script with keys: something to watch (or watched by
-  // the program before this one). A script of captures alone is the
-  // player's, who plays.
-  bool watched = !run.programs.empty() || options_.replay.state != ReplayState{} ||
-                 schedule_.holds_keys(state ? state->actions.size() : 0);
+  // A recording (it names its program), or one the program before this
+  // one watched. A script of the player's own, captures or keys, goes on
+  // beside the keyboard as it always did.
+  bool watched = !run.programs.empty() || options_.replay.state != ReplayState{};
   if (!options_.script.empty() && steers_replays() && watched) {
     replay_.emplace(schedule_.end(), options_.replay.state);
     if (!replay_->watching())
