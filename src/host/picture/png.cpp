@@ -1,17 +1,13 @@
-#include "host/picture/png.h"
-
+// The native PNG encoder, with libpng.
 #include <png.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "host/picture/png_file.h"
 
 namespace host {
 
-namespace {
-
-bool encode(FILE *file, int width, int height, const uint32_t *pixels, bool alpha) {
+bool encode_png(FILE *file, int width, int height, const uint32_t *pixels, bool alpha) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png)
     return false;
@@ -41,28 +37,6 @@ bool encode(FILE *file, int width, int height, const uint32_t *pixels, bool alph
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
-}
-
-bool write(const std::string &path, int width, int height, const uint32_t *pixels, bool alpha,
-           PngFile mode) {
-  if (width <= 0 || height <= 0)
-    return false;
-  FILE *file = open_png_file(path, mode);
-  if (!file)
-    return false;
-  bool ok = encode(file, width, height, pixels, alpha);
-  return close_png_file(file, path, ok);
-}
-
-} // namespace
-
-bool write_png(const std::string &path, int width, int height, const uint32_t *pixels,
-               PngFile mode) {
-  return write(path, width, height, pixels, false, mode);
-}
-
-bool write_png_rgba(const std::string &path, int width, int height, const uint32_t *pixels) {
-  return write(path, width, height, pixels, true, PngFile::replace);
 }
 
 } // namespace host

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/picture/png.h"
 #include "host/picture/png_file.h"
 
 namespace host {
@@ -28,10 +27,9 @@ void put_chunk(std::vector<uint8_t> &out, const char *type, const std::vector<ui
   put32(out, static_cast<uint32_t>(crc));
 }
 
-bool write(const std::string &path, int width, int height, const uint32_t *pixels, bool alpha,
-           PngFile mode) {
-  if (width <= 0 || height <= 0)
-    return false;
+} // namespace
+
+bool encode_png(FILE *file, int width, int height, const uint32_t *pixels, bool alpha) {
   std::vector<uint8_t> raw;
   raw.reserve(static_cast<size_t>(height) * (1 + (alpha ? 4 : 3) * static_cast<size_t>(width)));
   for (int y = 0; y < height; ++y) {
@@ -61,22 +59,7 @@ bool write(const std::string &path, int width, int height, const uint32_t *pixel
   put_chunk(out, "IDAT", packed);
   put_chunk(out, "IEND", {});
 
-  FILE *file = open_png_file(path, mode);
-  if (!file)
-    return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  return close_png_file(file, path, ok);
-}
-
-} // namespace
-
-bool write_png(const std::string &path, int width, int height, const uint32_t *pixels,
-               PngFile mode) {
-  return write(path, width, height, pixels, false, mode);
-}
-
-bool write_png_rgba(const std::string &path, int width, int height, const uint32_t *pixels) {
-  return write(path, width, height, pixels, true, PngFile::replace);
+  return std::fwrite(out.data(), 1, out.size(), file) == out.size();
 }
 
 } // namespace host

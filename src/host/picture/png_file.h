@@ -1,19 +1,17 @@
-// The file a PNG writer writes into, whichever encoder fills it: opened as
-// the mode asks, and on a failed write taken away only when it is a cut
-// picture file (a write to a device, or through a link to one such as
+// The PNG file, whichever encoder the build links (libpng natively, zlib
+// alone in the page): png_file.cpp opens it as the mode asks, has the
+// encoder fill it, and on a failed write takes it away only when it is a
+// cut picture file (a write to a device, or through a link to one such as
 // /dev/full, must not remove the name).
 #pragma once
+#include <cstdint>
 #include <cstdio>
-#include <string>
-
-#include "host/picture/png.h"
 
 namespace host {
 
-// nullptr when it cannot be opened (errno says why).
-FILE *open_png_file(const std::string &path, PngFile mode);
-// Closes `file`; false when the write (`written`) or the close failed, with
-// a cut regular file removed and errno kept.
-bool close_png_file(FILE *file, const std::string &path, bool written);
+// Writes the picture (pixels 0xRRGGBB, or 0xAARRGGBB with `alpha`) to
+// `file` as an 8-bit RGB or RGBA PNG; false when it could not. Defined by
+// the encoder: png.cpp or png_deflate.cpp.
+bool encode_png(FILE *file, int width, int height, const uint32_t *pixels, bool alpha);
 
 } // namespace host
