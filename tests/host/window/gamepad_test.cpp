@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/window/gamepad.h"
+#include "host/window/virtual_controller.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 
@@ -24,7 +25,7 @@ protected:
     config.fm_card = false;
     pc::power_on(config, nullptr);
     ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    device_ = plug_in();
+    device_ = plug_in_virtual_controller();
     ASSERT_GE(device_, 0) << SDL_GetError();
     feed();
     joystick_ = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device_));
@@ -33,18 +34,6 @@ protected:
   void TearDown() override {
     gamepad_.close_all();
     SDL_Quit();
-  }
-
-  // A virtual joystick that SDL maps as a game controller: button i is the
-  // controller's button i, axis i its axis i.
-  int plug_in() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "virtual pad";
-    return SDL_JoystickAttachVirtualEx(&desc);
   }
 
   // Passes SDL's pending events to the gamepad at `now`.
@@ -176,7 +165,7 @@ TEST_F(GamepadTest, ControllersComeAndGoDuringPlay) {
   EXPECT_EQ(gamepad_.next_repeat(), Clock::time_point::max());
 
   // A second controller plugged in during play works at once.
-  int second = plug_in();
+  int second = plug_in_virtual_controller();
   ASSERT_GE(second, 0);
   feed();
   joystick_ = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(second));

@@ -16,6 +16,7 @@
 #include "host/fixture_runner.h"
 #include "host/picture/font.h"
 #include "host/run/settings.h"
+#include "host/window/virtual_controller.h"
 #include "host/window/window_host.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
@@ -171,12 +172,7 @@ TEST_F(WindowComforts, WithoutTheSettingLosingFocusChangesNothing) {
 
 TEST_F(WindowComforts, AControllerPluggedInDuringPlayTypes) {
   start();
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  int device = SDL_JoystickAttachVirtualEx(&desc);
+  int device = plug_in_virtual_controller();
   ASSERT_GE(device, 0) << SDL_GetError();
   pc::halt(); // the window opens it
   SDL_Joystick *joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
@@ -200,12 +196,7 @@ TEST_F(WindowComforts, BindingsHoldInPlayOnly) {
     argv.push_back(argument.data());
   ASSERT_TRUE(host::parse_options(static_cast<int>(argv.size()), argv.data(), options_, error));
   start();
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  int device = SDL_JoystickAttachVirtualEx(&desc);
+  int device = plug_in_virtual_controller();
   ASSERT_GE(device, 0) << SDL_GetError();
   pc::halt();
   SDL_Joystick *joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
