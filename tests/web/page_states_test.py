@@ -172,10 +172,7 @@ class QuickSavesInThePage(unittest.TestCase):
                 browser.evaluate(session, "document.getElementById('open-files').click()")
                 browser.evaluate(session, "document.querySelector('[data-state=\"KXEGAHI-slot0.txt\"]').click()")
                 exported = os.path.join(downloads, "KXEGAHI-slot0.txt")
-                for _ in range(100):
-                    if os.path.exists(exported):
-                        break
-                    time.sleep(0.1)
+                page_test.wait_for_download(exported)
                 os.rename(exported, os.path.join(downloads, "exported.txt"))
 
                 document = browser.call("DOM.getDocument", session)["root"]["nodeId"]

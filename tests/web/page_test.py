@@ -138,6 +138,14 @@ def served_site(site_dir, files=None):
             server.close()
 
 
+def wait_for_download(path):
+    """Waits up to 10 s for the browser to put a download at `path`."""
+    for _ in range(100):
+        if os.path.exists(path):
+            return
+        time.sleep(0.1)
+
+
 def run_web(site_dir, program, script, parameters, flags=()):
     with served_site(site_dir, {"test.script": script}) as (_, _, base):
         state = page_run.run_page(
@@ -316,10 +324,7 @@ class PageMatchesNativeHeadless(unittest.TestCase):
                 shot = bytes(browser.evaluate(session, "Array.from(Module.kxPage.screenshot())"))
                 browser.evaluate(session, "document.getElementById('scores-export').click()")
                 path = os.path.join(downloads, "KESTRAX.SCR")
-                for _ in range(100):
-                    if os.path.exists(path):
-                        break
-                    time.sleep(0.1)
+                wait_for_download(path)
                 with open(path, "rb") as file:
                     self.assertEqual(file.read(), saved)
 
