@@ -20,9 +20,11 @@ inline bool available() {
 //   focus        wait for the window named `title` and give it the keyboard
 //   press KEY..  xdotool key names (x, Return, space, Up)
 //   close        close the window
+// `sound`: the environment that picks SDL's sound driver.
 // Returns the program's exit status, or -1 when it did not end.
 inline int run(const std::string &dir, const std::string &program, const std::string &options,
-               const std::string &title, const std::string &steps) {
+               const std::string &title, const std::string &steps,
+               const std::string &sound = "SDL_AUDIODRIVER=dummy") {
   std::ofstream(dir + "/drive.sh")
       << "'" << program << "' " << options << " >out.txt 2>err.txt &\n"
       << "pid=$!\n"
@@ -36,9 +38,9 @@ inline int run(const std::string &dir, const std::string &program, const std::st
       << steps << "\n"
       << "wait $pid\n"
       << "echo $? >status.txt\n";
-  std::string command = "cd '" + dir +
-                        "' && ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 120 "
-                        "xvfb-run -a -s '-screen 0 1024x768x24' bash drive.sh >/dev/null 2>&1";
+  std::string command =
+      "cd '" + dir + "' && ASAN_OPTIONS=detect_leaks=0 " + sound +
+      " timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' bash drive.sh >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0)
     return -1;
   std::ifstream status(dir + "/status.txt");

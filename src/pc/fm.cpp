@@ -48,7 +48,6 @@ struct Timer {
 };
 
 bool g_present = false;
-bool g_output = false;
 Host *g_host = nullptr;
 uint8_t g_index = 0;
 std::array<uint8_t, 256> g_regs{};
@@ -153,14 +152,13 @@ uint8_t status(Time now) {
 
 void reset(const MachineConfig &config, Host *host) {
   g_present = config.fm_card;
-  g_output = config.fm_card && config.fm_output;
   g_host = host;
   g_index = 0;
   g_regs.fill(0);
   g_timer1 = Timer{kTimer1UnitsPerSecond};
   g_timer2 = Timer{kTimer2UnitsPerSecond};
   g_chip.reset();
-  if (g_output)
+  if (config.fm_card && config.fm_output)
     g_chip = std::make_unique<CNemuopl>(kFmSampleRate);
   g_epoch = config.start_time;
   g_samples = 0;
@@ -191,7 +189,6 @@ bool port_out(uint16_t port, uint8_t value, Time now) {
 void start_output(Time now) {
   if (!g_present || g_chip)
     return;
-  g_output = true;
   g_chip = std::make_unique<CNemuopl>(kFmSampleRate);
   // The voices as the registers hold them, keyed on last; the timers are
   // the machine's own.
@@ -208,11 +205,16 @@ void start_output(Time now) {
   g_quiet = !g_keys_on;
 }
 
+void stop_output() {
+  g_chip.reset();
+}
+
 void render_to(Time now) {
   if (!g_chip)
     return;
   uint64_t target = frames_at(now);
-  while (g_samples < target) {
+  // The host may stop the output while it takes a chunk.
+  while (g_chip && g_samples < target) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(target - g_samples, kChunkFrames));
     if (g_quiet) {
       std::fill_n(g_frames.begin(), 2 * n, int16_t{0});

@@ -16,6 +16,8 @@ bool port_in(uint16_t port, Time now, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value, Time now);
 // Starts the output at `now` on a card powered on without it.
 void start_output(Time now);
+// Stops the output: the chip is dropped, the card goes on as before.
+void stop_output();
 // Renders the output up to `now` and hands it to the host.
 void render_to(Time now);
 

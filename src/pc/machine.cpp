@@ -191,6 +191,9 @@ void fm_render_to(Time until) {
 void fm_start_output() {
   fm::start_output(now());
 }
+void fm_stop_output() {
+  fm::stop_output();
+}
 
 // ---- CPU ---------------------------------------------------------------------
 

@@ -46,6 +46,9 @@ void fm_render_to(Time until);
 // went silently up to here goes on with sound): the chip starts from the
 // registers as they are.
 void fm_start_output();
+// Stops the FM output (nobody listens): the card's registers, status and
+// timers go on as before; only the synthesis stops, until fm_start_output.
+void fm_stop_output();
 
 // Test/diagnostic hook: the game can register a function that describes its
 // state as one JSON object; the host's `state` capture calls it.

@@ -94,10 +94,8 @@ int peak(const std::vector<int16_t> &samples, size_t from, size_t to) {
   return p;
 }
 
-TEST(FmCard, OutputFollowsTheVirtualClock) {
-  FakeHost host;
-  pc::power_on(fm_config(true, true), &host);
-  // A sine tone on voice 0, as an OPL2 takes it.
+// A sine tone on voice 0, as an OPL2 takes it, keyed on.
+void key_on_tone() {
   for (auto [reg, value] : std::initializer_list<std::pair<uint8_t, uint8_t>>{{0x20, 0x21},
                                                                               {0x23, 0x21},
                                                                               {0x40, 0x3F},
@@ -109,6 +107,12 @@ TEST(FmCard, OutputFollowsTheVirtualClock) {
                                                                               {0xA0, 0x98},
                                                                               {0xB0, 0x31}})
     fm_write(reg, value);
+}
+
+TEST(FmCard, OutputFollowsTheVirtualClock) {
+  FakeHost host;
+  pc::power_on(fm_config(true, true), &host);
+  key_on_tone();
   pc::Time on = pc::now();
   pc::delay_iterations(100000); // ~0.1 s of tone
   fm_write(0xB0, 0x11);         // key off: fast release
@@ -133,6 +137,37 @@ TEST(FmCard, OutputFollowsTheVirtualClock) {
   EXPECT_EQ(host.samples.size(), 2 * frames_at(pc::now() + pc::kTickPeriod));
   pc::fm_render_to_now();
   EXPECT_EQ(host.samples.size(), 2 * frames_at(pc::now() + pc::kTickPeriod));
+}
+
+// Nobody listening: the output stops while the card goes on for the
+// program (its timers, its status); started again, the chip takes the voices
+// as the registers hold them, and its frames count from the new start.
+TEST(FmCard, OutputStopsAndStartsAgainFromTheRegisters) {
+  FakeHost host;
+  pc::power_on(fm_config(true, true), &host);
+  key_on_tone();
+  pc::delay_iterations(100000);
+  pc::fm_render_to_now();
+  size_t before_stop = host.samples.size();
+  ASSERT_GT(before_stop, 0u);
+
+  pc::fm_stop_output();
+  pc::delay_iterations(100000);
+  Detection detection = detect();
+  EXPECT_EQ(detection.before, 0x00);
+  EXPECT_EQ(detection.after, 0xC0);
+  pc::fm_render_to_now();
+  EXPECT_EQ(host.samples.size(), before_stop);
+
+  pc::Time start = pc::now();
+  pc::fm_start_output();
+  pc::delay_iterations(100000);
+  pc::fm_render_to_now();
+  size_t frames = static_cast<size_t>(static_cast<unsigned __int128>(pc::now() - start) *
+                                      pc::kFmSampleRate / pc::kTimePerSecond);
+  ASSERT_EQ(host.samples.size(), before_stop + 2 * frames);
+  // The voice still keyed on sounds at once.
+  EXPECT_GT(peak(host.samples, before_stop, host.samples.size()), 1000);
 }
 
 TEST(FmCard, NoOutputWhenSynthesisIsOff) {

@@ -216,4 +216,24 @@ TEST(Replay, SteeredWithTheKeysOfTheWindow) {
   expect_same_captures(dir, "straight", "window");
 }
 
+// Faster than x1 nothing is synthesized; back at x1 the sound comes back
+// (the chip starts again from the card's registers) and the device gets it.
+TEST(Replay, SoundComesBackAtNormalSpeed) {
+  if (!window_run::available())
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  GameDirectory dir;
+  dir.write("watched.txt", recording(dir));
+  int status = window_run::run(dir.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE",
+                               "--script watched.txt --scale 1", "KXEGAHI",
+                               "focus; sleep 1.5; press F10; sleep 1; press F9; sleep 3; close",
+                               "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw");
+  ASSERT_EQ(status, 0) << dir.read("err.txt");
+  // The device's last second, well after the return to x1: the drone of play.
+  std::string device = dir.read("device.raw");
+  size_t second = 49716 * 4;
+  ASSERT_GT(device.size(), 2 * second);
+  std::string last = device.substr(device.size() - second);
+  EXPECT_NE(last.find_first_not_of('\0'), std::string::npos) << "silence after the return to x1";
+}
+
 } // namespace

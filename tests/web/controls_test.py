@@ -188,10 +188,9 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
         page = Page(self.site_dir, 1024, 768, before_load=PAD_STAND_IN)
         try:
             self.assertEqual(page.value("document.getElementById('note').textContent.indexOf('Controller')"), -1)
-            # Without a controller the page does not keep looking for one.
-            looks = page.value("kxLooks")
+            # Without a controller the page never asks for one.
             time.sleep(0.5)
-            self.assertEqual(page.value("kxLooks"), looks)
+            self.assertEqual(page.value("kxLooks"), 0)
             page.value("kxPlugIn()")  # after the page has loaded
             page.wait_for("document.getElementById('note').textContent"
                           " === 'Controller connected: Stand-in pad'")

@@ -293,6 +293,36 @@ class PageMatchesNativeHeadless(unittest.TestCase):
         self.assertGreater(stream["made"], 0)
         self.assertEqual(len(base64.b64decode(web["sound.raw"])), 4 * stream["made"])
 
+    def test_a_replay_faster_than_x1_makes_no_fm_output_and_sounds_again_at_x1(self):
+        # Watched at x1, then x2 (the sound stops and the chip with it: no
+        # frames are made), then x1 again: a second stream, which the chip,
+        # started afresh from the card's registers, fills with play's drone.
+        # The game runs as natively throughout.
+        script = ("program KXEGAHI\n" + INTO_PLAY + "40 key Up Up Right\n80 key Space\n"
+                  "120 key Space\n150 state end.json\n160 quit\n")
+        _, native = run_native(self.dos_dir, "KXEGAHI", script)
+
+        def steer(browser, session):
+            browser.evaluate(session, WAIT_RUNNING, wait=True)
+            for code, number, wait in (("F10", 121, 1.0), ("F9", 120, 1.5)):
+                time.sleep(wait)
+                for kind in ("keyDown", "keyUp"):
+                    browser.call("Input.dispatchKeyEvent", session, type=kind, code=code, key=code,
+                                 windowsVirtualKeyCode=number)
+
+        with served_site(self.site_dir, {"test.script": script}) as (_, _, base):
+            state = page_run.run_page(base + "index.html?program=KXEGAHI&script=test.script&soundcheck",
+                                      during=steer, flags=SOUND_ALLOWED)
+        web, log = dict(state["captures"]), state["log"]
+        self.assertEqual(state["exit"], 0, log)
+        self.assertEqual(web["end.json"].encode(), native["end.json"], log)
+        stream = json.loads(web["sound.json"])
+        self.assertEqual(stream["streams"], 2, log)
+        whole_run = 160 * 65536 * 49716 // 1193182
+        self.assertLess(stream["made"], whole_run - 49716, "the chip ran while nobody listened")
+        last = base64.b64decode(web["sound.raw"])
+        self.assertTrue(any(last), "silence after the return to x1")
+
     def test_the_score_table_goes_out_and_comes_back_checked(self):
         # Downloaded byte for byte; loaded back only when it is a table the
         # game wrote, else refused with the old table kept. On the way, the

@@ -104,7 +104,8 @@
     page.say(names.length ? 'Controller connected: ' + names.join(', ') : '');
   }
 
+  // A controller plugged in before the page loaded comes as an event too,
+  // at its first button press: the page never asks before then.
   addEventListener('gamepadconnected', poll);
   addEventListener('gamepaddisconnected', poll);
-  poll();
 })(Module.kxPage);

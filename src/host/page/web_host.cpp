@@ -134,7 +134,7 @@ bool WebHost::save_screenshot(const char *path) const {
 }
 
 bool WebHost::plays_sound() const {
-  return !options_.headless && kx_sound_may_run();
+  return !options_.headless && kx_sound_may_run() && !replay_quiet_;
 }
 
 void WebHost::begin() {
@@ -188,6 +188,7 @@ void WebHost::follow_sound_state() {
 void WebHost::stop_stream() {
   streaming_ = false;
   sound_.clear();
+  fm_listeners_changed();
   pace_.anchor(PageClock::now(), pc::now());
 }
 
@@ -380,6 +381,7 @@ void WebHost::replay_changed() {
   replay_quiet_ = replay && (replay->muted() || replay->paused());
   if (replay_quiet_ && streaming_)
     stop_stream(); // its queue starts afresh when the replay sounds again
+  fm_listeners_changed();
   Speed speed = replay ? replay->speed() : Speed{};
   pace_.anchor(PageClock::now(), pc::now(), speed.times, speed.per);
   show_replay_line();

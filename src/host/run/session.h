@@ -82,6 +82,11 @@ public:
   }
   // Not while a state loads: its sound starts where the load ends.
   bool fm_output_at_power_on() const { return wants_fm_output() && !loading_; }
+  // A host calls this when its sound device or stream opens or closes: the
+  // synthesizer stops when nobody listens any more (the card goes on for
+  // the program) and starts again, from the registers as they are, when
+  // someone does.
+  void fm_listeners_changed();
   // The host plays the FM output (play_samples).
   virtual bool plays_sound() const { return false; }
 

@@ -88,6 +88,15 @@ void Session::file_first_opened(const std::string &name,
   check_outputs();
 }
 
+void Session::fm_listeners_changed() {
+  if (loading_)
+    return; // the output starts where the load ends
+  if (wants_fm_output())
+    pc::fm_start_output();
+  else
+    pc::fm_stop_output();
+}
+
 void Session::fm_samples(const int16_t *frames, size_t count) {
   if (outputs_.loading())
     return; // the sound of a load is not heard

@@ -133,12 +133,14 @@ void WindowHost::replay_changed() {
     replay_muted_ = true;
     sound_before_mute_ = sound_.is_open();
     sound_.close();
+    fm_listeners_changed(); // no chip stepped for nobody, 16 times as fast
   } else if (!muted && replay_muted_) {
     // Afresh: the sound made while muted is gone, the stream starts here.
     pc::fm_render_to_now();
     replay_muted_ = false;
     if (sound_before_mute_)
       open_sound();
+    fm_listeners_changed();
     stream_origin_ = pc::now();
   }
   if (replay && replay->paused())
@@ -295,6 +297,7 @@ void WindowHost::after_wait() {
 
 void WindowHost::give_up_sound(const char *why) {
   sound_.close();
+  fm_listeners_changed();
   std::fprintf(stderr, "%s: %s; running silent\n", name_, why);
   anchor_pace();
 }
