@@ -193,6 +193,7 @@ void start_output(Time now) {
   // The voices as the registers hold them, keyed on last; the timers are
   // the machine's own.
   chip_write(1, g_regs[1]);
+  chip_write(8, g_regs[8]);
   for (int reg = 0x20; reg < 0x100; ++reg)
     if (!(reg >= 0xB0 && reg <= 0xBD))
       chip_write(static_cast<uint8_t>(reg), g_regs[reg]);
