@@ -133,7 +133,7 @@ void WindowHost::replay_changed() {
     replay_muted_ = true;
     sound_before_mute_ = sound_.is_open();
     sound_.close();
-    fm_listeners_changed(); // no chip stepped for nobody, 16 times as fast
+    fm_listeners_changed(); // nobody listens: the chip is not stepped
   } else if (!muted && replay_muted_) {
     // Afresh: the sound made while muted is gone, the stream starts here.
     pc::fm_render_to_now();
