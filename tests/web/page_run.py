@@ -113,6 +113,13 @@ class Browser:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
+    def press(self, session, code, key, number):
+        """A key pressed and released in the tab: its DOM code, key and
+        Windows key code."""
+        for kind in ("keyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", session, type=kind, code=code, key=key,
+                      windowsVirtualKeyCode=number)
+
     def close(self):
         try:
             self.call("Browser.close")

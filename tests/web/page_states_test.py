@@ -42,10 +42,7 @@ KEYS = {"F2": ("F2", "F2", 113), "F4": ("F4", "F4", 115), "Down": ("ArrowDown", 
 
 
 def press(browser, session, name):
-    code, key, number = KEYS[name]
-    for kind in ("keyDown", "keyUp"):
-        browser.call("Input.dispatchKeyEvent", session, type=kind, code=code, key=key,
-                     windowsVirtualKeyCode=number)
+    browser.press(session, *KEYS[name])
 
 
 # Collects the notes the line under the picture shows, in order.

@@ -306,9 +306,7 @@ class PageMatchesNativeHeadless(unittest.TestCase):
             browser.evaluate(session, WAIT_RUNNING, wait=True)
             for code, number, wait in (("F10", 121, 1.0), ("F9", 120, 1.5)):
                 time.sleep(wait)
-                for kind in ("keyDown", "keyUp"):
-                    browser.call("Input.dispatchKeyEvent", session, type=kind, code=code, key=code,
-                                 windowsVirtualKeyCode=number)
+                browser.press(session, code, code, number)
 
         with served_site(self.site_dir, {"test.script": script}) as (_, _, base):
             state = page_run.run_page(base + "index.html?program=KXEGAHI&script=test.script&soundcheck",
@@ -489,9 +487,7 @@ class PageMatchesNativeHeadless(unittest.TestCase):
             browser.evaluate(session, WAIT_RUNNING, wait=True)
 
             def press(code, number):
-                for kind in ("keyDown", "keyUp"):
-                    browser.call("Input.dispatchKeyEvent", session, type=kind, code=code, key=code,
-                                 windowsVirtualKeyCode=number)
+                browser.press(session, code, code, number)
 
             def note():
                 # The sound's own line may stand there for a moment first.

@@ -381,7 +381,8 @@ void WebHost::replay_changed() {
   replay_quiet_ = replay && (replay->muted() || replay->paused());
   if (replay_quiet_ && streaming_)
     stop_stream(); // its queue starts afresh when the replay sounds again
-  fm_listeners_changed();
+  else
+    fm_listeners_changed();
   Speed speed = replay ? replay->speed() : Speed{};
   pace_.anchor(PageClock::now(), pc::now(), speed.times, speed.per);
   show_replay_line();
