@@ -218,6 +218,10 @@ constexpr size_t kHelpColumn = 21;
 
 } // namespace
 
+std::span<const OptionSpec> option_table() {
+  return kOptions;
+}
+
 const OptionSpec *find_option(const std::string &name) {
   for (const OptionSpec &option : kOptions)
     if (name == option.name)

@@ -2,6 +2,7 @@
 // machine, never the game.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ struct OptionSpec {
   // given wins, and the settings file's NAME=no is this form.
   const char *off = nullptr;
 };
+
+// Every option, hidden ones too, in the order the usage lists them.
+std::span<const OptionSpec> option_table();
 
 // The option named `name` (without the dashes); nullptr when none is.
 const OptionSpec *find_option(const std::string &name);
