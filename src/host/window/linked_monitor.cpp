@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/window/futex.h"
+
 namespace host {
 
 using namespace std::chrono_literals;
@@ -77,6 +79,14 @@ bool LinkedMonitor::next_event(WindowEvent &event, Clock::time_point wake) {
 }
 
 bool LinkedMonitor::begin_picture(Presenter::Target &target) {
+  // A window kept busy (its sound device draining) is not waited for long.
+  auto give_up = Clock::now() + 50ms;
+  for (;;) {
+    uint32_t shown = link_.shared->pictures_shown.load();
+    if (gone_ || shown == link_.shared->pictures_sent.load() || Clock::now() >= give_up)
+      break;
+    futex_wait(link_.shared->pictures_shown, shown, give_up);
+  }
   width_ = link_.shared->width.load();
   height_ = link_.shared->height.load();
   if (width_ <= 0 || height_ <= 0 || size_t(width_) * size_t(height_) > kLinkMaxPixels)
@@ -104,6 +114,7 @@ void LinkedMonitor::end_picture(const std::vector<Rect> &drawn, bool whole) {
     message.count = static_cast<uint16_t>(drawn.size());
     std::copy(drawn.begin(), drawn.end(), message.rects);
   }
+  link_.shared->pictures_sent.fetch_add(1);
   send(message);
 }
 

@@ -1,8 +1,7 @@
 #include "host/window/sound_ring.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <time.h>
+#include "host/window/futex.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,20 +21,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLateProgramWait = std::chrono::milliseconds(1000);
 // A full queue waits for the device at most this long; then it is given up.
 constexpr int64_t kStalledDeviceNs = 2'000'000'000;
-
-// Shared futexes (not FUTEX_PRIVATE): the other side may be another process.
-void futex_wait(std::atomic<uint32_t> &word, uint32_t seen, Clock::time_point deadline) {
-  auto left = deadline - Clock::now();
-  if (left <= Clock::duration::zero())
-    return;
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-  timespec timeout{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-  syscall(SYS_futex, reinterpret_cast<uint32_t *>(&word), FUTEX_WAIT, seen, &timeout, nullptr, 0);
-}
-
-void futex_wake(std::atomic<uint32_t> &word) {
-  syscall(SYS_futex, reinterpret_cast<uint32_t *>(&word), FUTEX_WAKE, 1, nullptr, nullptr, 0);
-}
 
 } // namespace
 

@@ -22,6 +22,10 @@ struct LinkShared {
   SoundRing sound;
   // The window's surface as the window's side last saw it.
   std::atomic<int32_t> width{0}, height{0};
+  // Pictures named to the window, and those it has copied: the machine's
+  // side draws the next one only when the window has the last (a moment at
+  // most), so that it never copies a rectangle half drawn.
+  std::atomic<uint32_t> pictures_sent{0}, pictures_shown{0};
 };
 
 // Pixels the machine's side can draw on: a window up to 8K.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "host/window/futex.h"
 #include "host/window/sdl_monitor.h"
 #include "host/window/window_link.h"
 
@@ -40,6 +41,7 @@ private:
   void read_link();
   void handle(const LinkMessage &message);
   void show(const LinkMessage &message);
+  void copy_picture(const LinkMessage &message);
   void note_size();
   void reply(LinkMessage::Type type, int a = 0, int b = 0, const std::string &text = "");
   // The machine's process ended: its status, or 1 with a line saying why.
@@ -174,6 +176,12 @@ void WindowSide::note_size() {
 }
 
 void WindowSide::show(const LinkMessage &message) {
+  copy_picture(message);
+  link_.shared->pictures_shown.fetch_add(1);
+  futex_wake(link_.shared->pictures_shown);
+}
+
+void WindowSide::copy_picture(const LinkMessage &message) {
   Presenter::Target target;
   if (!monitor_.begin_picture(target))
     return;
