@@ -29,23 +29,29 @@ std::vector<std::string> lines_of(const std::string &text) {
 }
 
 // The drive script's helpers, for a window under strace: `close` closes the
-// window (strace's child), `look` notes its geometry and every visible
-// window named KX..., `title` its title.
+// window (strace's child); `mark` marks the window (its X class name),
+// which a window made anew would not have, even where X gives it the same
+// id; `look` notes its geometry, the windows so marked and every visible
+// window named KX...; `title` its title.
 const std::string kLook = "close() { kill -TERM $(ps -o pid= --ppid $pid | head -1); }\n"
-                          "look() { xdotool getwindowgeometry \"$w\" >> geometry.txt;\n"
+                          "mark() { xdotool set_window --classname kx-one-window \"$w\"; }\n"
+                          "look() { xdotool getwindowgeometry \"$w\" >> geometry.txt\n"
+                          "  xdotool search --onlyvisible --classname kx-one-window >> marked.txt\n"
                           "  xdotool search --onlyvisible --name '^KX' >> windows.txt; }\n"
                           "title() { xdotool getwindowname \"$w\" >> titles.txt; }\n";
 
-// Every look saw the same window at the same place and size, and no other.
+// Every look saw the marked window, at the same place and size, and no other.
 void expect_one_window(const GameDirectory &dir, size_t looks) {
   std::vector<std::string> geometry = lines_of(dir.read("geometry.txt"));
   ASSERT_EQ(geometry.size(), 3 * looks) << dir.read("geometry.txt");
   for (size_t i = 3; i < geometry.size(); ++i)
     EXPECT_EQ(geometry[i], geometry[i % 3]) << "look " << i / 3;
-  std::vector<std::string> windows = lines_of(dir.read("windows.txt"));
-  ASSERT_EQ(windows.size(), looks) << dir.read("windows.txt");
-  for (const std::string &window : windows)
-    EXPECT_EQ(geometry[0], "Window " + window);
+  for (const char *file : {"marked.txt", "windows.txt"}) {
+    std::vector<std::string> windows = lines_of(dir.read(file));
+    EXPECT_EQ(windows.size(), looks) << file << ":\n" << dir.read(file);
+    for (const std::string &window : windows)
+      EXPECT_EQ(geometry[0], "Window " + window) << file;
+  }
 }
 
 // The sound device (SDL's disk driver, writing device.raw) was opened once.
@@ -71,7 +77,7 @@ TEST(OneWindow, StaysThroughTheHandOverASaveALoadAndRewinds) {
   int status = window_run::run(
       dir.path().string(), "strace",
       "-f -qq -e trace=openat -o trace.txt ./KXSTART.EXE --script s.txt --scale 1", "^KX",
-      kLook + "focus; look; title\n" +
+      kLook + "focus; mark; look; title\n" +
           "w=$(timeout 30 xdotool search --sync --onlyvisible --name KXEGAHI | head -1)\n"
           "sleep 1; look; title; xdotool windowfocus \"$w\"\n"
           "press F2; sleep 0.5; press F4; sleep 1.5; look\n"
@@ -102,12 +108,15 @@ TEST(OneWindow, StaysThroughAReplaysJumpBackAcrossTheHandOver) {
   int status = window_run::run(
       dir.path().string(), "strace",
       "-f -qq -e trace=openat -o trace.txt ./KXSTART.EXE --script flight.txt --scale 1", "KXEGAHI",
-      kLook + "focus; sleep 2; look\n"
+      kLook + "focus; mark; sleep 2; look\n"
               "press F3; sleep 1.5; look; title; close",
       kSound);
   ASSERT_EQ(status, 0) << dir.read("err.txt");
   expect_one_window(dir, 2);
-  EXPECT_EQ(dir.read("titles.txt").rfind("KXEGAHI - replay 00:0", 0), 0u) << dir.read("titles.txt");
+  // Back at the start (in the launcher or the game, as fast as this
+  // computer went): the replay's first seconds.
+  EXPECT_NE(dir.read("titles.txt").find(" - replay 00:0"), std::string::npos)
+      << dir.read("titles.txt");
   expect_sound_opened_once(dir);
 }
 
