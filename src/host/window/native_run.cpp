@@ -2,13 +2,16 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "host/run/headless_host.h"
 #include "host/run/program_setup.h"
 #include "host/run/video_sink.h"
+#include "host/window/linked_monitor.h"
 #include "host/window/window_host.h"
+#include "host/window/window_process.h"
 
 namespace host {
 
@@ -33,9 +36,18 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
     host->set_player_keys(std::move(setup.keyboard));
     session = std::move(host);
   } else {
+    // The window's process shows the run; the machine runs in its child.
+    if (std::optional<int> status = run_window_process(info.name, options))
+      return *status;
+    WindowLink link;
+    std::string error;
+    if (!WindowLink::attach(std::getenv(kWindowLinkVariable), link, error)) {
+      std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+      return 1;
+    }
     auto host =
         std::make_unique<WindowHost>(info.name, options, std::move(setup.actions), *setup.font);
-    std::string error;
+    host->use_monitor(std::make_unique<LinkedMonitor>(link));
     if (!host->open(error)) {
       std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
       return 1;

@@ -1,8 +1,5 @@
 #include "host/window/window_host.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +9,7 @@
 #include "host/run/keystroke.h"
 #include "host/run/stream_clock.h"
 #include "host/window/screenshot.h"
-#include "host/window/sdl_keys.h"
-#include "host/window/window_fit.h"
+#include "host/window/sdl_monitor.h"
 
 namespace host {
 
@@ -31,55 +27,16 @@ constexpr auto kPausedWake = 100ms;
 
 } // namespace
 
-WindowHost::~WindowHost() {
-  gamepad_.close_all();
-  sound_.close();
-  if (window_)
-    SDL_DestroyWindow(window_);
-  SDL_Quit();
-}
+WindowHost::~WindowHost() = default;
 
 bool WindowHost::open(std::string &error) {
-  // A plain framebuffer: only the rectangles that changed travel to the display.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+  if (!monitor_)
+    monitor_ = std::make_unique<SdlMonitor>();
+  if (!monitor_->open(name_, options_, error))
     return false;
-  }
-  // A monitor of the time: 4:3, 640x480 at scale 1, as large as asked for
-  // where the desktop has room.
-  WindowPlacement placement;
-  placement.scale = options_.scale > 0 ? options_.scale : 1;
-  placement.x = placement.y = SDL_WINDOWPOS_CENTERED;
-  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    ScreenArea area{usable.x, usable.y, usable.w, usable.h};
-    placement = place_window(options_.scale, area);
-    if (placement.lowered)
-      std::fprintf(stderr, "%s: %s\n", name_,
-                   lowered_scale_note(options_.scale, placement, area).c_str());
-  }
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (options_.fullscreen)
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(name_, placement.x, placement.y, 640 * placement.scale,
-                             480 * placement.scale, flags);
-  if (!window_ || !SDL_GetWindowSurface(window_)) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
-  }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
-  // A replay faster than x1 shows at most as many pictures as the display.
-  SDL_DisplayMode mode;
-  int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
-                    ? mode.refresh_rate
-                    : 60;
-  present_interval_ = std::chrono::duration_cast<Clock::duration>(1s) / refresh;
+  sound_ = &monitor_->sound();
+  present_interval_ = monitor_->present_interval();
   presenter_.emplace(font_, options_.phosphor);
-  // Controllers are a comfort: without the subsystem there are none. Their
-  // keys enter where the keyboard's do, so a recording names them too.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  gamepad_.set_button_sink([this](int button, uint8_t locks) { button_pressed(button, locks); });
-
   if (options_.fm_card)
     open_sound();
   last_pump_ = last_present_ = last_halt_ = Clock::now();
@@ -87,25 +44,10 @@ bool WindowHost::open(std::string &error) {
 }
 
 void WindowHost::open_sound() {
-  // The sound libraries print their own complaints when there is no
-  // device; the one-line notice below says enough.
-  std::fflush(stderr);
-  int saved_stderr = dup(2);
-  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved_stderr >= 0 && null >= 0)
-    dup2(null, 2);
   measure_latency_ = std::getenv("KX_SOUND_LATENCY") != nullptr;
   std::string why;
-  bool sound = sound_.open(pc::kFmSampleRate, why, measure_latency_);
-  std::fflush(stderr);
-  if (saved_stderr >= 0) {
-    dup2(saved_stderr, 2);
-    close(saved_stderr);
-  }
-  if (null >= 0)
-    close(null);
-  if (!sound) {
-    sound_.close();
+  if (!sound_->open(pc::kFmSampleRate, why, measure_latency_)) {
+    sound_->close();
     std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, why.c_str());
   }
 }
@@ -115,7 +57,7 @@ void WindowHost::begin() {
     return; // the clock and the sound start where the load ends
   anchor_pace();
   stream_origin_ = pc::now();
-  sound_.start();
+  sound_->start();
   if (replay())
     replay_changed();
 }
@@ -131,8 +73,8 @@ void WindowHost::replay_changed() {
   if (muted && !replay_muted_) {
     // Its queue is dropped with it.
     replay_muted_ = true;
-    sound_before_mute_ = sound_.is_open();
-    sound_.close();
+    sound_before_mute_ = sound_->is_open();
+    sound_->close();
     fm_listeners_changed(); // nobody listens: the chip is not stepped
   } else if (!muted && replay_muted_) {
     // Afresh: the sound made while muted is gone, the stream starts here.
@@ -144,9 +86,9 @@ void WindowHost::replay_changed() {
     stream_origin_ = pc::now();
   }
   if (replay && replay->paused())
-    sound_.pause();
+    sound_->pause();
   else
-    sound_.start();
+    sound_->start();
   anchor_pace();
   update_title();
   if (!replay || !replay->skipping_to()) {
@@ -181,7 +123,7 @@ uint64_t WindowHost::sound_lead() const {
   // frames made so far wakes the program and waits a moment for the next
   // tick's frames, so a register write reaches the device within one take
   // (21 ms), and the device wakes no more often than its takes need.
-  return static_cast<uint64_t>(sound_.frames_per_take()) * 3 / 4;
+  return static_cast<uint64_t>(sound_->frames_per_take()) * 3 / 4;
 }
 
 uint64_t WindowHost::frame_at(pc::Time time) const {
@@ -215,7 +157,7 @@ void WindowHost::update_title() {
     if (!note_.empty())
       title += " - " + note_;
   }
-  SDL_SetWindowTitle(window_, title.c_str());
+  monitor_->set_title(title);
 }
 
 pc::Time WindowHost::wait_until(pc::Time until) {
@@ -229,7 +171,7 @@ pc::Time WindowHost::wait_until(pc::Time until) {
     return until; // a jump forward: as fast as the machine goes
   if (replay() && replay()->paused())
     return wait_while_replay_paused();
-  pc::Time woke = sound_.is_open() ? idle_by_device(until) : idle_by_wall_clock(until);
+  pc::Time woke = sound_->is_open() ? idle_by_device(until) : idle_by_wall_clock(until);
   last_halt_ = Clock::now();
   return woke;
 }
@@ -241,21 +183,21 @@ pc::Time WindowHost::idle_by_device(pc::Time until) {
   uint64_t lead = sound_lead();
   uint64_t target = frame_at(until);
   uint64_t needed = target > lead ? target - lead : 0;
-  if (wait_for_device(needed) || !sound_.is_open())
+  if (wait_for_device(needed) || !sound_->is_open())
     return until;
-  return std::clamp(time_at(sound_.consumed() + lead), pc::now(), until);
+  return std::clamp(time_at(sound_->consumed() + lead), pc::now(), until);
 }
 
 bool WindowHost::wait_for_device(uint64_t frame) {
-  uint64_t last = sound_.consumed();
+  uint64_t last = sound_->consumed();
   auto stalled_since = Clock::now();
-  while (sound_.consumed() < frame) {
+  while (sound_->consumed() < frame) {
     // The take that reaches the frame wakes this thread, without a trip
     // through the display server; the window's events wait until then (a
     // tick at most). The time out only guards against a device that stopped.
-    uint64_t missing = frame - sound_.consumed();
+    uint64_t missing = frame - sound_->consumed();
     auto wake = Clock::now() + std::chrono::milliseconds(missing * 1000 / pc::kFmSampleRate + 100);
-    sound_.wait_consumed(frame, std::min(wake, gamepad_.next_repeat()));
+    sound_->wait_consumed(frame, std::min(wake, monitor_->next_repeat()));
     pump_events();
     after_wait();
     if (paused_) {
@@ -267,8 +209,8 @@ bool WindowHost::wait_for_device(uint64_t frame) {
     if (key_arrived_)
       return false;
     auto now = Clock::now();
-    if (sound_.consumed() != last) {
-      last = sound_.consumed();
+    if (sound_->consumed() != last) {
+      last = sound_->consumed();
       stalled_since = now;
     } else if (now - stalled_since > 2s) {
       give_up_sound("the sound device stopped taking sound");
@@ -279,10 +221,9 @@ bool WindowHost::wait_for_device(uint64_t frame) {
 }
 
 void WindowHost::wait_for_event(Clock::time_point wake) {
-  wake = std::min(wake, gamepad_.next_repeat());
-  auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - Clock::now(), 0ns));
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) {
+  wake = std::min(wake, monitor_->next_repeat());
+  WindowEvent event;
+  if (monitor_->next_event(event, wake)) {
     handle(event);
     pump_events();
   }
@@ -290,13 +231,11 @@ void WindowHost::wait_for_event(Clock::time_point wake) {
 }
 
 void WindowHost::after_wait() {
-  if (gamepad_.repeat(Clock::now()))
-    key_arrived_ = true;
   stop_if_closed();
 }
 
 void WindowHost::give_up_sound(const char *why) {
-  sound_.close();
+  sound_->close();
   fm_listeners_changed();
   std::fprintf(stderr, "%s: %s; running silent\n", name_, why);
   anchor_pace();
@@ -325,7 +264,6 @@ void WindowHost::on_poll() {
   auto now = Clock::now();
   if (now - last_pump_ >= kPumpInterval)
     pump_events();
-  gamepad_.repeat(now);
   wait_while_paused();
   stop_if_closed();
   if (replay() && replay()->skipping_to())
@@ -336,11 +274,11 @@ void WindowHost::on_poll() {
   }
   // A program that counts loops instead of halting still runs at the
   // machine's speed: let the device or the wall clock catch up.
-  if (sound_.is_open()) {
+  if (sound_->is_open()) {
     pc::fm_render_to_now();
     uint64_t lead = sound_lead();
     uint64_t target = frame_at(pc::now());
-    if (target > sound_.consumed() + lead) {
+    if (target > sound_->consumed() + lead) {
       key_arrived_ = false; // a key does not end this wait: the program is busy
       while (!wait_for_device(target - lead))
         key_arrived_ = false;
@@ -369,9 +307,8 @@ void WindowHost::frame_ready() {
 void WindowHost::fm_register_written(uint8_t reg, uint8_t value) {
   Session::fm_register_written(reg, value);
   // The write sounds from the next frame the card makes.
-  if (measure_latency_ && sound_.is_open() && latency_marks_.size() < (1u << 20))
-    latency_marks_.emplace_back(std::max(frame_at(pc::now()), sound_.pushed()),
-                                SoundDevice::wall_ns());
+  if (measure_latency_ && sound_->is_open() && latency_marks_.size() < (1u << 20))
+    latency_marks_.emplace_back(std::max(frame_at(pc::now()), sound_->pushed()), wall_ns());
 }
 
 void WindowHost::pump_events() {
@@ -382,8 +319,8 @@ void WindowHost::pump_events() {
   } else if (replay() ? replay()->line(pc::now()) != replay_line_ : !replay_line_.empty()) {
     update_title();
   }
-  SDL_Event event;
-  while (SDL_PollEvent(&event))
+  WindowEvent event;
+  while (monitor_->next_event(event, Clock::time_point{}))
     handle(event);
 }
 
@@ -392,66 +329,46 @@ void WindowHost::stop_if_closed() {
     throw pc::PowerOff{0};
 }
 
-void WindowHost::handle(const SDL_Event &event) {
-  switch (event.type) {
-  case SDL_QUIT:
+void WindowHost::handle(const WindowEvent &event) {
+  switch (event.kind) {
+  case WindowEvent::Kind::closed:
     closed_ = true;
     break;
-  case SDL_WINDOWEVENT:
-    if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-      closed_ = true;
-    else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-      dirty_ = true;
-    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pause_unfocused)
+  case WindowEvent::Kind::redraw:
+    dirty_ = true;
+    break;
+  case WindowEvent::Kind::focus_lost:
+    if (options_.pause_unfocused)
       pause_machine();
-    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && paused_)
+    break;
+  case WindowEvent::Kind::focus_gained:
+    if (paused_)
       resume_machine();
     break;
-  case SDL_KEYDOWN: {
-    if (event.key.keysym.scancode == SDL_SCANCODE_F12) {
-      screenshot_asked_ = screenshot_asked_ || !event.key.repeat;
-      break;
-    }
-    SDL_Keymod held = SDL_GetModState();
-    if (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (held & KMOD_ALT)) {
-      if (!event.key.repeat) {
-        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        dirty_ = true;
-      }
-      break;
-    }
-    uint16_t scan = xt_scan_code(event.key.keysym.scancode);
-    if (!scan)
-      break;
-    Keystroke key;
-    key.scan = scan;
-    key.modifiers =
-        static_cast<uint8_t>((held & KMOD_SHIFT ? kShift : 0) | (held & KMOD_CTRL ? kCtrl : 0) |
-                             (held & KMOD_ALT ? kAlt : 0) | (held & KMOD_NUM ? kNumLock : 0) |
-                             (held & KMOD_CAPS ? kCapsLock : 0));
-    key_pressed(key);
+  case WindowEvent::Kind::screenshot:
+    screenshot_asked_ = true;
+    break;
+  case WindowEvent::Kind::key:
+    key_pressed(event.key);
     key_arrived_ = true;
     break;
-  }
-  default:
-    if (gamepad_.handle(event, Clock::now()))
-      key_arrived_ = true;
+  case WindowEvent::Kind::button:
+    button_pressed(event.button, event.locks);
+    key_arrived_ = true;
     break;
   }
 }
 
 void WindowHost::pause_machine() {
   paused_ = true;
-  sound_.pause();
+  sound_->pause();
   update_title();
 }
 
 void WindowHost::resume_machine() {
   paused_ = false;
   anchor_pace();
-  sound_.start();
+  sound_->start();
   update_title();
 }
 
@@ -466,8 +383,8 @@ void WindowHost::halt_comforts() {
 
 void WindowHost::wait_while_paused() {
   while (paused_) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 100))
+    WindowEvent event;
+    if (monitor_->next_event(event, Clock::now() + 100ms))
       handle(event);
     stop_if_closed();
     if (dirty_)
@@ -477,68 +394,35 @@ void WindowHost::wait_while_paused() {
 
 void WindowHost::show() {
   last_present_ = Clock::now();
-  SDL_Surface *surface = SDL_GetWindowSurface(window_);
-  if (!surface || !presenter_)
-    return;
-  // Drawn straight into the window's own pixels where they are 0x00RRGGBB.
-  bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
   Presenter::Target target;
-  target.width = surface->w;
-  target.height = surface->h;
-  if (direct) {
-    SDL_LockSurface(surface);
-    target.pixels = static_cast<uint32_t *>(surface->pixels);
-    target.pitch = surface->pitch / 4;
-  } else {
-    unconverted_.resize(static_cast<size_t>(surface->w) * surface->h);
-    target.pixels = unconverted_.data();
-    target.pitch = surface->w;
-  }
+  if (!presenter_ || !monitor_->begin_picture(target))
+    return;
   BlinkPhases blink = blink_phases(Clock::now() - pace_.origin());
   const std::vector<Rect> &drawn =
       presenter_->present(target, blink.characters_on, blink.cursor_on, dirty_);
-  rects_.clear();
-  for (const Rect &r : drawn) {
-    rects_.push_back({r.x, r.y, r.w, r.h});
-    if (!direct) {
-      SDL_LockSurface(surface);
-      uint8_t *to = static_cast<uint8_t *>(surface->pixels) + r.y * surface->pitch +
-                    r.x * surface->format->BytesPerPixel;
-      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888,
-                        &unconverted_[static_cast<size_t>(r.y) * surface->w + r.x], surface->w * 4,
-                        surface->format->format, to, surface->pitch);
-      SDL_UnlockSurface(surface);
-    }
-  }
-  if (direct)
-    SDL_UnlockSurface(surface);
-  if (rects_.empty())
-    return;
-  if (dirty_)
-    SDL_UpdateWindowSurface(window_);
-  else
-    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
-  dirty_ = false;
+  monitor_->end_picture(drawn, dirty_);
+  if (!drawn.empty())
+    dirty_ = false;
 }
 
 void WindowHost::play_samples(const int16_t *frames, size_t count) {
   if (loading() || replay_muted_)
     return;
-  if (sound_.is_open() && !sound_.push(frames, count))
+  if (sound_->is_open() && !sound_->push(frames, count))
     give_up_sound("the sound device stopped taking sound");
 }
 
 void WindowHost::sound_finished() {
-  if (!sound_.is_open())
+  if (!sound_->is_open())
     return;
   // The device plays what is queued (a tick and the lead at most) first.
-  sound_.drain(500);
+  sound_->drain(500);
   if (measure_latency_) {
-    std::string report = sound_.latency_report(latency_marks_);
+    std::string report = sound_->latency_report(latency_marks_);
     if (!report.empty())
       std::fprintf(stderr, "%s: %s\n", name_, report.c_str());
   }
-  sound_.close();
+  sound_->close();
   sound_handed_over_ = true;
   anchor_pace();
 }

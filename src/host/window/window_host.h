@@ -1,19 +1,18 @@
-// The SDL2 window: the adapter's picture at 4:3, the keyboard into the BIOS
-// buffer, the FM output to the sound device. The virtual clock is paced by
-// the sound device while one is open (the machine runs as fast as the
-// device takes its sound, a short lead ahead of it), by the wall clock
+// The window's host: the adapter's picture at 4:3, the keyboard into the BIOS
+// buffer, the FM output to the sound device, through a Monitor (the window
+// in this process, or at the other end of the link). The virtual clock is
+// paced by the sound device while one is open (the machine runs as fast as
+// the device takes its sound, a short lead ahead of it), by the wall clock
 // otherwise.
 #pragma once
-#include <SDL.h>
-
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "host/picture/presenter.h"
 #include "host/run/session.h"
 #include "host/run/wall_pace.h"
-#include "host/window/gamepad.h"
-#include "host/window/sound_device.h"
+#include "host/window/monitor.h"
 
 namespace host {
 
@@ -22,12 +21,14 @@ public:
   using Session::Session;
   ~WindowHost() override;
 
+  // The window it shows on; without one, open() opens one in this process.
+  void use_monitor(std::unique_ptr<Monitor> monitor) { monitor_ = std::move(monitor); }
   // Opens the window and, if there is one, the sound device (a one-line
   // notice when there is none). Returns false with a one-line `error`.
   bool open(std::string &error);
-  bool has_sound() const { return sound_.is_open(); }
+  bool has_sound() const { return sound_->is_open(); }
   bool plays_sound() const override { return has_sound(); }
-  bool sound_playing() const { return sound_.playing(); }
+  bool sound_playing() const { return sound_->playing(); }
   // After power on: the sound device or the wall clock starts to pace the
   // machine's clock.
   void begin() override;
@@ -65,10 +66,9 @@ private:
   // controller's repeat is due) and handles what came; a key sets
   // key_arrived_.
   void wait_for_event(Clock::time_point wake);
-  // How every wait ends: a controller's repeat that is due counts as a key,
-  // and a closed window ends the run.
+  // How every wait ends: a closed window ends the run.
   void after_wait();
-  void handle(const SDL_Event &event);
+  void handle(const WindowEvent &event);
   void pump_events();
   void stop_if_closed();
   // Brings the window up to date with the adapter (all of it when dirty_).
@@ -91,14 +91,10 @@ private:
   // A replay's pictures come faster than the display shows them.
   bool skips_picture() const;
 
-  // The window is drawn on its surface by our own scaler: a blinking cursor
-  // then sends a few hundred pixels to the display, not the whole window.
-  SDL_Window *window_ = nullptr;
+  std::unique_ptr<Monitor> monitor_;
   std::optional<Presenter> presenter_;
-  std::vector<uint32_t> unconverted_; // for a surface not in 0x00RRGGBB
-  std::vector<SDL_Rect> rects_;
-  SoundDevice sound_;
-  pc::Time stream_origin_ = 0; // the time of the FM output's first frame
+  SoundOutput *sound_ = nullptr; // the monitor's
+  pc::Time stream_origin_ = 0;   // the time of the FM output's first frame
   bool measure_latency_ = false;
   bool sound_handed_over_ = false; // closed for an exec that may yet fail
   std::vector<std::pair<uint64_t, int64_t>> latency_marks_;
@@ -117,7 +113,6 @@ private:
   Clock::duration present_interval_{};
   std::string note_; // shown in the title until note_until_
   Clock::time_point note_until_;
-  Gamepad gamepad_;
 };
 
 } // namespace host
