@@ -93,7 +93,8 @@
   });
 
   // Playing one: the page starts again with it as its script, and the
-  // program it names ("recorded by KXEGAHI").
+  // program it names ("recorded by KXEGAHI"), on a folder of its own in
+  // memory (page_storage.js).
   const replayKey = 'kestrax-replay';
   function play(text) {
     const named = /^#.*recorded by (KX[A-Z]+)/m.exec(text);

@@ -17,7 +17,9 @@
   'use strict';
   let syncing = false, again = false, waiting = [];
   page.storageOk = true;
-  page.scratch = page.params.has('replay');
+  page.scratch = page.params.has('replay') && (function () {
+    try { return sessionStorage.getItem('kestrax-replay') !== null; } catch (e) { return false; }
+  })();
   // The last store of each file: a promise of null, or of why it failed.
   const stores = {};
   page.kept = function (path) { return stores[path] || Promise.resolve(null); };
