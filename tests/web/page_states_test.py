@@ -176,7 +176,9 @@ class QuickSavesInThePage(unittest.TestCase):
                 picker = browser.call("DOM.querySelector", session, nodeId=document,
                                       selector="#states-import")["nodeId"]
                 browser.evaluate(session, "document.getElementById('states-into').value = '3'")
-                said = "document.getElementById('states-said').textContent"
+                # What the panel says once the browser has stored the slot.
+                said = ("(function (text) { return text.indexOf('Storing') === 0 ? '' : text; })("
+                        "document.getElementById('states-said').textContent)")
 
                 def load(name, data):
                     upload = os.path.join(folder, name)

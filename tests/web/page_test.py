@@ -6,7 +6,7 @@ exec in place included; the score file stays in the browser's storage, at
 once after a save; the sound worklet plays the frames of a --wav file; the
 player's files (score table, recordings) go out and come back; the page
 works offline after one visit. It runs the quick saves' tests too
-(page_states_test.py).
+(page_states_test.py), and those of files from anyone (page_strangers_test.py).
 
 usage: page_test.py NATIVE_DOS_DIR WEB_SITE_DIR"""
 import base64
@@ -545,6 +545,8 @@ if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     from page_states_test import QuickSavesInThePage
-    PageMatchesNativeHeadless.dos_dir = QuickSavesInThePage.dos_dir = os.path.abspath(sys.argv[1])
-    PageMatchesNativeHeadless.site_dir = QuickSavesInThePage.site_dir = os.path.abspath(sys.argv[2])
+    from page_strangers_test import FilesFromAnyoneInThePage
+    for case in (PageMatchesNativeHeadless, QuickSavesInThePage, FilesFromAnyoneInThePage):
+        case.dos_dir = os.path.abspath(sys.argv[1])
+        case.site_dir = os.path.abspath(sys.argv[2])
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -86,10 +86,11 @@ int run_programs(std::string name, std::vector<std::string> args, host::PageExec
 
 } // namespace
 
-// For the page's settings panel: "" or the one-line message.
-extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_check_settings(const char *text) {
+// For the page's settings panel: "" or the one-line message. The text's
+// bytes as the settings file would hold them, NULs and all.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_check_settings(const char *text, int size) {
   static std::string message;
-  message = host::check_page_settings(text, "kestrax.conf");
+  message = host::check_page_settings(std::string(text, static_cast<size_t>(size)), "kestrax.conf");
   return message.c_str();
 }
 

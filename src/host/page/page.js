@@ -31,8 +31,13 @@
   page.say = function (text) { saying = text; note.textContent = text; };
   page.saying = function () { return saying; };
   page.logLine = function (text) { log.textContent += text + '\n'; console.log(text); };
+  // A program's last message about a mistake, for the line when it ends.
+  let lastError = '';
   Module.print = page.logLine;
-  Module.printErr = page.logLine;
+  Module.printErr = function (text) {
+    if (text) lastError = text;
+    page.logLine(text);
+  };
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
@@ -55,7 +60,13 @@
     Module.callMain(args);
   };
   Module.kxEnded = function (status) {
-    page.say('The program ended (exit status ' + status + '). Reload the page to start again.');
+    // Nothing else takes the line after this (the sound's state).
+    page.running = false;
+    if (status === 0)
+      page.say('The program ended (exit status 0). Reload the page to start again.');
+    else
+      page.say('The program ended with an error (exit status ' + status + ')' +
+               (lastError ? ': ' + lastError : '') + '. Reload the page to start again.');
     Promise.all(page.endings.map(function (ending) { return ending(); })).then(function () {
       document.body.dataset.exit = String(status);
     });

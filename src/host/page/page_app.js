@@ -73,7 +73,10 @@
   const storage = document.getElementById('storage');
   let persisted = null;
   function showStorage() {
-    if (!page.storageOk)
+    if (page.scratch)
+      storage.textContent = 'Storage: a recording is playing, on files of its own in memory; ' +
+        'the score table and states stored in this browser are kept out of its reach.';
+    else if (!page.storageOk)
       storage.textContent = 'Storage: unavailable: the score table and states are not kept.';
     else if (persisted === true)
       storage.textContent = 'Storage: the browser keeps the score table and states (persistent storage granted).';

@@ -39,9 +39,20 @@
       say('Not loaded: this is not a score table (' + wrong + '). The old table is kept.');
       return false;
     }
+    if (page.scratch) {
+      say('Not loaded: a recording is playing, on files of its own. Load the table in the page without it.');
+      return false;
+    }
     FS.writeFile(scoreFile, bytes);
     page.persist();
-    say('Score table loaded. A game program reads it when it starts: reload the page to play with it.');
+    say('Storing the score table\u2026');
+    page.kept(scoreFile).then(function (error) {
+      if (error)
+        say('Not kept: the browser refused to store the score table (' + page.reason(error) +
+            '). The game programs of this page read it until the page is closed.');
+      else
+        say('Score table loaded. A game program reads it when it starts: reload the page to play with it.');
+    });
     return true;
   };
   function readFile(file, then) {
@@ -82,7 +93,8 @@
   });
 
   // Playing one: the page starts again with it as its script, and the
-  // program it names ("recorded by KXEGAHI").
+  // program it names ("recorded by KXEGAHI"), on a folder of its own in
+  // memory (page_storage.js).
   const replayKey = 'kestrax-replay';
   function play(text) {
     const named = /^#.*recorded by (KX[A-Z]+)/m.exec(text);

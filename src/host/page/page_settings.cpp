@@ -24,6 +24,10 @@ constexpr Refused kRefused[] = {
 } // namespace
 
 std::string check_page_settings(const std::string &text, const std::string &path) {
+  // As the programs read the file: its size first, then every line.
+  if (text.size() > kMaxSettingsSize)
+    return printable(path) + " is larger than " + std::to_string(kMaxSettingsSize / 1024) +
+           " KiB: not a settings file";
   std::vector<std::string> options;
   std::string error;
   if (!parse_settings(text, path, options, error))

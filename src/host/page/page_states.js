@@ -118,13 +118,25 @@
     _free(named);
     const text = UTF8ToString(_kx_state_said());
     FS.unlink(uploaded);
+    if (taken && page.scratch) {
+      said.textContent = 'Not loaded: a recording is playing, on files of its own. Load the state in the page without it.';
+      return false;
+    }
     if (taken) {
-      // Beside the slot's file, then in its place in one step.
-      const beside = savesDir + '/upload.tmp';
+      // Beside the slot's file, then in its place in one step; said once
+      // the browser has stored it.
+      const beside = savesDir + '/upload.tmp', target = page.gameDir + '/' + text;
       FS.mkdirTree(savesDir);
       FS.writeFile(beside, bytes);
-      FS.rename(beside, page.gameDir + '/' + text);
-      said.textContent = 'Loaded into ' + text + ': F4 loads it in that program and slot.';
+      FS.rename(beside, target);
+      said.textContent = 'Storing ' + text + '\u2026';
+      page.kept(target).then(function (error) {
+        said.textContent = error
+          ? 'Not kept: the browser refused to store ' + text + ' (' + page.reason(error) +
+            '). F4 loads it in this page until the page is closed.'
+          : 'Loaded into ' + text + ': F4 loads it in that program and slot.';
+        show();
+      });
     } else {
       said.textContent = 'Not loaded: ' + text + '. The slot keeps its state.';
     }

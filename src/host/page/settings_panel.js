@@ -13,11 +13,13 @@
   }
   // Called straight, not by ccall: while a program runs, the machine sleeps
   // in the middle of its run, and ccall would give a promise of its end.
+  // The text goes in as the bytes the settings file would hold (a NUL is
+  // one of them, which the programs refuse).
   function check(text) {
-    const size = lengthBytesUTF8(text) + 1;
-    const pointer = _malloc(size);
-    stringToUTF8(text, pointer, size);
-    const problem = UTF8ToString(_kx_check_settings(pointer));
+    const bytes = new TextEncoder().encode(text);
+    const pointer = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, pointer);
+    const problem = UTF8ToString(_kx_check_settings(pointer, bytes.length));
     _free(pointer);
     return problem;
   }
@@ -31,7 +33,7 @@
     if (!text) return;
     const problem = check(text);
     if (problem) {
-      console.log('kestrax: the stored settings are not used: ' + problem);
+      page.logLine('kestrax: the stored settings are not used: ' + problem);
       return;
     }
     FS.mkdirTree(CONFIG_HOME + '/kestrax');
