@@ -79,7 +79,7 @@ std::string name_in_score_review(const pc::TextScreen &text, long score) {
     if (std::strtol(number.c_str(), nullptr, 10) != score || number[0] == ' ')
       continue;
     std::string name = row_text(text, row, 10, 25);
-    while (!name.empty() && name.back() == '.')
+    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
       name.pop_back();
     return name;
   }
