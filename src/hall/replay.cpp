@@ -61,9 +61,35 @@ void set_limit(int resource, rlim_t value) {
   setrlimit(resource, &limit);
 }
 
+// What the child runs, made before the fork: a child of a process with
+// threads may not allocate.
+struct ChildPlan {
+  std::string folder, output, path;
+  std::vector<std::string> args, env;
+  std::vector<char *> argv, envp;
+};
+
+ChildPlan plan_child(const std::string &folder, const std::string &program,
+                     const std::vector<std::string> &args) {
+  ChildPlan plan;
+  plan.folder = folder;
+  plan.output = folder + "/output.txt";
+  plan.path = folder + "/" + program + ".EXE";
+  plan.args.push_back(plan.path);
+  plan.args.insert(plan.args.end(), args.begin(), args.end());
+  plan.env = {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
+              "XDG_DATA_HOME=" + folder + "/data", "TMPDIR=" + folder, "PATH=/usr/bin:/bin"};
+  for (std::string &a : plan.args)
+    plan.argv.push_back(a.data());
+  plan.argv.push_back(nullptr);
+  for (std::string &e : plan.env)
+    plan.envp.push_back(e.data());
+  plan.envp.push_back(nullptr);
+  return plan;
+}
+
 // In the child: never returns.
-[[noreturn]] void start_program(const std::string &folder, const std::string &program,
-                                const std::vector<std::string> &args, unsigned long cpu,
+[[noreturn]] void start_program(const ChildPlan &plan, unsigned long cpu,
                                 const ReplayLimits &limits) {
   setpgid(0, 0);
   set_limit(RLIMIT_CPU, cpu);
@@ -71,28 +97,15 @@ void set_limit(int resource, rlim_t value) {
   set_limit(RLIMIT_FSIZE, limits.file_size);
   set_limit(RLIMIT_CORE, 0);
   int in = open("/dev/null", O_RDONLY);
-  int out = open((folder + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (in < 0 || out < 0 || chdir(folder.c_str()) != 0)
+  int out = open(plan.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || chdir(plan.folder.c_str()) != 0)
     _exit(127);
   dup2(in, 0);
   dup2(out, 1);
   dup2(out, 2);
   for (int fd = 3; fd < 1024; ++fd)
     close(fd);
-  std::vector<std::string> env{"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
-                               "XDG_DATA_HOME=" + folder + "/data", "TMPDIR=" + folder,
-                               "PATH=/usr/bin:/bin"};
-  std::vector<char *> argv, envp;
-  std::string path = folder + "/" + program + ".EXE";
-  std::vector<std::string> all{path};
-  all.insert(all.end(), args.begin(), args.end());
-  for (std::string &a : all)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string &e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  execve(path.c_str(), argv.data(), envp.data());
+  execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
   _exit(127);
 }
 
@@ -100,30 +113,33 @@ void set_limit(int resource, rlim_t value) {
 // (over its time, or by a signal).
 int run_child(const std::string &folder, const std::string &program,
               const std::vector<std::string> &args, unsigned long cpu, const ReplayLimits &limits) {
+  ChildPlan plan = plan_child(folder, program, args);
   pid_t pid = fork();
   if (pid < 0)
     return -1;
   if (pid == 0)
-    start_program(folder, program, args, cpu, limits);
+    start_program(plan, cpu, limits);
   setpgid(pid, pid);
   // Wall time too: a child that sleeps uses no CPU.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * cpu + 10);
-  int status = 0;
   for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid)
-      break;
-    if (done < 0)
+    // Ended, but not yet reaped: its group id cannot go to another process
+    // before what it left behind is killed.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
       return -1;
+    if (info.si_pid == pid)
+      break;
     if (std::chrono::steady_clock::now() > deadline) {
       kill(-pid, SIGKILL);
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      waitpid(pid, nullptr, 0);
       return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  kill(-pid, SIGKILL); // anything it left behind
+  kill(-pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
