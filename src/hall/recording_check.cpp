@@ -72,6 +72,8 @@ CheckedRecording check_recording(const std::string &text, const std::string &bui
     return failed(409, "recorded by another build (" + run.build + "); this hall replays " + build);
   if (!programs.count(run.programs.front()))
     return failed(409, "no known program: " + run.programs.front());
+  if (!actions.empty() && actions.back().tick > kMaxTicks)
+    return failed(413, "longer than the four hours a hall replays");
   r.build = run.build;
   r.first_program = run.programs.front();
   r.ticks = actions.empty() ? 0 : actions.back().tick;

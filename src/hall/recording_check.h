@@ -11,7 +11,7 @@
 namespace hall {
 
 struct CheckedRecording {
-  int status = 0;    // 0 when fine, else the HTTP status: 409 or 422
+  int status = 0;    // 0 when fine, else the HTTP status: 409, 413 or 422
   std::string error; // why, for the submitter
   std::string build, first_program;
   uint32_t ticks = 0; // the last action's tick: the run's length
@@ -19,6 +19,9 @@ struct CheckedRecording {
   std::vector<std::string> machine_options; // --no-fm, --mpu401 as recorded
   std::string replayed;
 };
+
+// The longest run the hall replays: four hours of ticks.
+constexpr uint32_t kMaxTicks = 4 * 3600 * 182 / 10;
 
 // `programs`: the names the hall can start (KXSTART, KXEGAHI, ...).
 CheckedRecording check_recording(const std::string &text, const std::string &build,

@@ -14,7 +14,8 @@
 namespace hall {
 
 struct ReplayLimits {
-  double seconds_per_tick = 0.002; // CPU time a tick of the recording may take
+  // A tick takes about 0.1 ms of CPU; the limit leaves ten times that.
+  double seconds_per_tick = 0.001; // CPU time a tick of the recording may take
   double base_seconds = 5;         // besides: start-up, the minute a stuck run waits
   unsigned long address_space = 1ul << 30;
   unsigned long file_size = 16ul << 20;

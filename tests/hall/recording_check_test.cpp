@@ -63,6 +63,7 @@ TEST(RecordingCheck, RefusesWhatItCannotReplayAsRecorded) {
                "corded"),
        422},
       {"empty", "", 422},
+      {"over four hours", replace(kRecording, "95 quit", "262081 quit"), 413},
   };
   for (const Case &c : cases) {
     hall::CheckedRecording r = hall::check_recording(c.text, "kestrax-test", kPrograms);
