@@ -104,9 +104,13 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
       return;
     }
     std::string json = "{";
-    for (const std::string &program : store.programs())
-      json += (json.size() > 1 ? "," : "") + json_string(program) + ":" +
-              entries_json(store.best(program, count));
+    for (const std::string &program : store.programs()) {
+      if (json.size() > 1)
+        json += ',';
+      json += json_string(program);
+      json += ':';
+      json += entries_json(store.best(program, count));
+    }
     send_json(res, 200, json + "}");
   });
 
