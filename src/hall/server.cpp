@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -90,11 +91,21 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
   }
   bool watch = !config.web_dir.empty();
 
+  // The page is made at most once a second, however many read it.
+  std::mutex page_mutex;
+  std::string page;
+  std::optional<std::chrono::steady_clock::time_point> page_made;
   server.Get("/", [&](const httplib::Request &, httplib::Response &res) {
-    std::map<std::string, std::vector<Entry>> tables;
-    for (const std::string &program : store.programs())
-      tables[program] = store.best(program, 100);
-    res.set_content(hall_page(tables, watch), "text/html; charset=utf-8");
+    std::lock_guard lock(page_mutex);
+    auto now = std::chrono::steady_clock::now();
+    if (!page_made || now - *page_made >= std::chrono::seconds(1)) {
+      std::map<std::string, std::vector<Entry>> tables;
+      for (const std::string &program : store.programs())
+        tables[program] = store.best(program, 100);
+      page = hall_page(tables, watch);
+      page_made = now;
+    }
+    res.set_content(page, "text/html; charset=utf-8");
   });
 
   server.Get("/api/runs", [&](const httplib::Request &req, httplib::Response &res) {
