@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,7 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
 [[noreturn]] void start_program(const ChildPlan &plan, unsigned long cpu,
                                 const ReplayLimits &limits) {
   setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL); // a worker that dies takes its replay along
   set_limit(RLIMIT_CPU, cpu);
   set_limit(RLIMIT_AS, limits.address_space);
   set_limit(RLIMIT_FSIZE, limits.file_size);
