@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <thread>
 
 #include "hall/games.h"
