@@ -209,7 +209,19 @@ TEST(GameProgram, AQualifyingGameTakesTheNameAndExitAsksToSaveIt) {
   };
   for (auto [after, action] : after_entry)
     script.add(entry + after, action);
-  ASSERT_EQ(run_game(dir, script.text()), 0);
+  ASSERT_EQ(run_game(dir, script.text(), "--games-log games.log"), 0);
+  // The games log names the game by its score, missions, length (from the
+  // Space that started it to its game over, seen every 5 ticks) and the
+  // name typed; Esc on the pre-game screen starts no other.
+  std::string log = dir.read("games.log");
+  const std::string head = "{\"program\":\"KXEGAHI\",\"score\":0,\"missions\":1,\"ticks\":";
+  const std::string tail = ",\"finished\":true,\"name\":\"Ace\"}\n";
+  ASSERT_EQ(log.rfind(head, 0), 0u) << log;
+  ASSERT_GT(log.size(), head.size() + tail.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << log;
+  int ticks = std::stoi(log.substr(head.size()));
+  EXPECT_GT(ticks, over - 15);
+  EXPECT_LE(ticks, over - 10);
 
   EXPECT_EQ(dir.read("entry.txt"), entry_page.dump());
   Entry table[10];

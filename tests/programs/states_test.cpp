@@ -212,6 +212,7 @@ TEST(States, TheLoadKeyRunsTheStateAgainAndTheRecordingFollows) {
 
     std::string recording = dir.read("rec.txt");
     EXPECT_EQ(recording.find(" key 0x5000"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" note loaded\n"), std::string::npos) << recording;
     GameDirectory replay;
     place_programs(replay);
     ASSERT_EQ(run(replay, program, recording), 0) << replay.read("log.txt");

@@ -165,6 +165,10 @@ const OptionSpec kOptions[] = {
     {"opl-log", "FILE", Use::run, "every FM register write: \"TICK 0xRR 0xVV\"",
      set_path<&Options::opl_log>},
     {"wav", "FILE", Use::run, "the FM output as a 16-bit stereo WAV file", set_path<&Options::wav>},
+    {"games-log", "FILE", Use::run,
+     "one JSON line for each game: program, score, missions,\n"
+     "  ticks, finished (false: left in play) and the name entered",
+     set_path<&Options::games_log>},
     {"video", "FILE", Use::run,
      "the run as a video: .mp4 (H.264, AAC), .webm (VP9, Opus)\n"
      "or .mkv (lossless: H.264 RGB, FLAC)",

@@ -54,7 +54,8 @@ struct Options {
   bool fm_card = true;
   bool mpu401 = false;
   std::string mpu_log, opl_log, wav;
-  std::string video; // .mp4, .webm or .mkv
+  std::string games_log; // one JSON line for each game played
+  std::string video;     // .mp4, .webm or .mkv
   int video_width = kVideoWidth, video_height = kVideoHeight;
   int scale = 0; // 0: fit the screen
   bool fullscreen = false;

@@ -65,6 +65,7 @@ std::string files_in_conflict(const Options &options, const std::vector<Action> 
                               {"--opl-log", &options.opl_log},
                               {"--mpu-log", &options.mpu_log},
                               {"--wav", &options.wav},
+                              {"--games-log", &options.games_log},
                               {"--video", &options.video}})
     if (!file->empty())
       outputs.push_back({std::string(option) + " " + printable(*file), FileId(*file)});

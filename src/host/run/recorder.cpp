@@ -84,6 +84,10 @@ void Recorder::action(const ScriptTime &time, const Action &action) {
   }
 }
 
+void Recorder::note(const ScriptTime &time, const std::string &word) {
+  line(format_script_time(time) + " note " + word);
+}
+
 void Recorder::quit(const ScriptTime &time) {
   line(format_script_time(time) + " quit");
 }

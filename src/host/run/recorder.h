@@ -43,6 +43,9 @@ public:
   // A capture or quit of the script being played.
   void action(const ScriptTime &time, const Action &action);
   void quit(const ScriptTime &time);
+  // A mark for whoever reads the recording: the player loaded a state
+  // ("loaded"), rewound ("rewound") or took over a replay ("took-over").
+  void note(const ScriptTime &time, const std::string &word);
 
 private:
   void line(const std::string &text);

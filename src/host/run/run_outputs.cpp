@@ -25,6 +25,8 @@ bool RunOutputs::open(const std::string &so_far, const std::string &build, std::
       return false;
     }
   }
+  if (!options_.games_log.empty() && !games_log_.open(options_.games_log, append, name_, error))
+    return false;
   // The run's text is kept with or without --record: a state is made of it.
   if (!recorder_.open(so_far, options_.record, continues, error))
     return false;
@@ -77,6 +79,11 @@ void RunOutputs::fm_samples(const int16_t *frames, size_t count) {
                  name_, printable(options_.wav).c_str());
 }
 
+void RunOutputs::picture_finished() {
+  if (!loading_)
+    games_log_.look();
+}
+
 void RunOutputs::flush() {
   opl_log_.flush();
   mpu_log_.flush();
@@ -87,12 +94,13 @@ void RunOutputs::close() {
   wav_.close();
   opl_log_.close();
   mpu_log_.close();
+  games_log_.close();
   recorder_.close();
 }
 
 const std::string *RunOutputs::problem() const {
-  for (const std::string *problem :
-       {&opl_log_.problem(), &mpu_log_.problem(), &wav_.problem(), &recorder_.problem()})
+  for (const std::string *problem : {&opl_log_.problem(), &mpu_log_.problem(), &wav_.problem(),
+                                     &games_log_.problem(), &recorder_.problem()})
     if (!problem->empty())
       return problem;
   return nullptr;

@@ -1,11 +1,12 @@
 // The files a run writes as it goes: the FM register log, the MPU-401 log,
-// the WAV file of the FM output and the recording. A file that cannot be
+// the WAV file of the FM output, the games log and the recording. A file that cannot be
 // written is named by problem(); the session ends the run on it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "host/run/games_log.h"
 #include "host/run/options.h"
 #include "host/run/output_file.h"
 #include "host/run/recorder.h"
@@ -31,6 +32,8 @@ public:
   void fm_register_written(uint8_t reg, uint8_t value);
   void mpu_byte_received(bool command, uint8_t value);
   void fm_samples(const int16_t *frames, size_t count);
+  // A finished picture: the games log looks at the game.
+  void picture_finished();
   void flush();
   void close();
   // The first file that could not be written, as a one-line message;
@@ -43,6 +46,7 @@ private:
   OutputFile opl_log_;
   OutputFile mpu_log_;
   WavWriter wav_;
+  GamesLog games_log_;
   Recorder recorder_;
   bool loading_ = false;
 };

@@ -117,8 +117,9 @@ std::string parse_run_line(const std::string &verb, std::string_view rest, Recor
   return "";
 }
 
-// One line into `action`; returns the problem, or "" when it is fine.
-std::string parse_line(std::string_view rest, Action &action) {
+// One line into `action`, or a note into `note`; returns the problem, or ""
+// when it is fine.
+std::string parse_line(std::string_view rest, Action &action, std::optional<std::string> &note) {
   std::string tick = next_word(rest);
   std::optional<ScriptTime> time = parse_script_time(tick);
   if (!time)
@@ -159,6 +160,10 @@ std::string parse_line(std::string_view rest, Action &action) {
     action.kind = Action::Kind::quit;
     if (!trimmed(rest).empty())
       return "quit takes nothing after it";
+  } else if (verb == "note") {
+    note = trimmed(rest);
+    if (!plain_word(*note))
+      return "note needs one plain word";
   } else if (verb == "saved") {
     action.kind = Action::Kind::saved;
     action.file = trimmed(rest);
@@ -208,7 +213,9 @@ bool parse_script_text(const std::string &text, const std::string &path,
     Action action{};
     action.line = number;
     // Leading blanks go; the text of `type` keeps its trailing ones.
-    std::string problem = parse_line(std::string_view(line).substr(line.find(content[0])), action);
+    std::optional<std::string> note;
+    std::string problem =
+        parse_line(std::string_view(line).substr(line.find(content[0])), action, note);
     if (problem.empty() && action.tick < last_tick)
       problem =
           "tick " + std::to_string(action.tick) + " comes after tick " + std::to_string(last_tick);
@@ -224,6 +231,10 @@ bool parse_script_text(const std::string &text, const std::string &path,
     last_tick = action.tick;
     if (action.after)
       last_after = action.after;
+    if (note) {
+      run->notes.push_back(*note); // a mark for the reader: nothing to do
+      continue;
+    }
     actions.push_back(std::move(action));
   }
   return true;

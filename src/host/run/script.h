@@ -3,6 +3,9 @@
 //   TICK key NAME [NAME...]   TICK type TEXT   TICK screen FILE
 //   TICK text FILE            TICK state FILE  TICK quit
 //   TICK saved PROGRAM                         where a state ends
+//   TICK note WORD                             a mark the recorder leaves
+//                                              (loaded, rewound, took-over);
+//                                              a replay passes over it
 //
 // TICK counts timer interrupts since the first program of the run started;
 // TICK+MICROSECONDS is a moment after it (script_time.h).
@@ -39,6 +42,7 @@ struct RecordedRun {
   std::string build;                 // empty when it names none
   std::vector<std::string> programs; // in the order they started
   pc::MemoryFiles files;             // by name; the first line naming a file counts
+  std::vector<std::string> notes;    // the notes' words, in order
 };
 
 // Reads the script. On a mistake returns false with `error` as

@@ -167,6 +167,7 @@ void Session::before_tick(uint32_t tick) {
 
 void Session::frame_ready() {
   send_picture();
+  outputs_.picture_finished();
   run_actions(Moment::picture, pc::now());
   take_due_captures();
   if (script_alone_ && pc::halted_for_key())
@@ -175,6 +176,7 @@ void Session::frame_ready() {
 
 void Session::waiting_for_key() {
   send_picture();
+  outputs_.picture_finished();
   run_actions(Moment::picture, pc::now());
   take_due_captures();
   if (script_alone_)

@@ -91,6 +91,7 @@ void Session::jump_back() {
 void Session::take_over() {
   schedule_.drop_keys();
   replay_->take_over();
+  recorder_.note(moment_time(Moment::poll, pc::now()), "took-over");
   note("taken over at " + clock_time(pc::now()));
   replay_changed();
 }

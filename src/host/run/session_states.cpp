@@ -185,6 +185,9 @@ void Session::go_live() {
   if (wants_fm_output())
     pc::fm_start_output();
   outputs_.set_loading(false);
+  // A watched replay that jumps back goes on with the recording's keys.
+  if (!replay())
+    recorder_.note({pc::ticks(), std::nullopt}, options_.states.rewound ? "rewound" : "loaded");
   if (!script_files_)
     pc::use_memory_files({}); // the player's own files from here on
   went_live();

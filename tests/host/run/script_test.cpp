@@ -73,6 +73,9 @@ TEST(Script, MistakesNameFileAndLine) {
       "10+.5 quit",
       "10+5. quit",
       "10++5 quit",
+      "10 note",
+      "10 note two words",
+      "3 note loaded",
   };
   for (const char *line : cases) {
     std::vector<Action> actions;
@@ -81,6 +84,20 @@ TEST(Script, MistakesNameFileAndLine) {
     EXPECT_FALSE(host::parse_script_text(text, "s.txt", actions, error)) << line;
     EXPECT_EQ(error.rfind("s.txt:3: ", 0), 0u) << error;
   }
+}
+
+// A note marks the recording for its readers; a replay passes over it.
+TEST(Script, NotesAreReadAsideAndPlayNothing) {
+  std::vector<Action> actions;
+  std::string error;
+  host::RecordedRun run;
+  ASSERT_TRUE(host::parse_script_text("build b\nprogram KXEGAHI\n5 key Enter\n5 note loaded\n"
+                                      "9+100 note took-over\n9+100 key Up\n",
+                                      "s.txt", actions, error, &run))
+      << error;
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[1].tick, 9u);
+  EXPECT_EQ(run.notes, (std::vector<std::string>{"loaded", "took-over"}));
 }
 
 // A script is plain text: a control byte anywhere is a mistake of its line

@@ -1,0 +1,164 @@
+// kxhall: the hall of fame, whose scores are verified by replaying their
+// recordings.
+//
+//   kxhall serve  [--listen ADDR:PORT] [--database URL] [--programs DIR] [--web DIR]
+//                 [--workers N] [--lease S] [--rate N] [--max-body BYTES]
+//   kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease S]
+//   kxhall submit FILE --server URL [--name NAME]
+#include <httplib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "hall/server.h"
+#include "hall/worker.h"
+
+namespace {
+
+const char *const kUsage =
+    "usage: kxhall serve [--listen ADDR:PORT] [--database sqlite:PATH|postgresql://...]\n"
+    "                    [--programs DIR] [--web DIR] [--workers N] [--lease SECONDS]\n"
+    "                    [--rate PER_SECOND] [--max-body BYTES]\n"
+    "       kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease SECONDS]\n"
+    "       kxhall submit FILE --server URL [--name NAME]\n";
+
+int usage() {
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+// --NAME VALUE pairs and plain words.
+bool parse(int argc, char **argv, std::map<std::string, std::string> &options,
+           std::vector<std::string> &words) {
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) {
+      words.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= argc)
+      return false;
+    options[arg.substr(2)] = argv[++i];
+  }
+  return true;
+}
+
+std::string option(const std::map<std::string, std::string> &options, const char *name,
+                   const std::string &fallback) {
+  auto it = options.find(name);
+  return it == options.end() ? fallback : it->second;
+}
+
+std::string worker_name(int index) {
+  char host[256] = "host";
+  gethostname(host, sizeof host - 1);
+  return std::string(host) + ":" + std::to_string(getpid()) + ":" + std::to_string(index);
+}
+
+bool worker_config(const std::map<std::string, std::string> &options, hall::WorkerConfig &c) {
+  c.programs_dir = option(options, "programs", "build/dos");
+  c.lease = std::stoll(option(options, "lease", "600"));
+  for (const char *name : {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"})
+    if (access((c.programs_dir + "/" + name + ".EXE").c_str(), X_OK) == 0)
+      c.programs.insert(name);
+  c.build = hall::programs_build(c.programs_dir);
+  if (c.build.empty()) {
+    std::fprintf(stderr, "kxhall: no programs that run in %s (--programs DIR)\n",
+                 c.programs_dir.c_str());
+    return false;
+  }
+  return true;
+}
+
+int submit(const std::map<std::string, std::string> &options,
+           const std::vector<std::string> &words) {
+  std::string server = option(options, "server", "");
+  if (words.size() != 1 || server.empty())
+    return usage();
+  std::ifstream in(words[0], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "kxhall: cannot read %s\n", words[0].c_str());
+    return 1;
+  }
+  std::stringstream body;
+  body << in.rdbuf();
+  httplib::Client client(server);
+  client.set_read_timeout(std::chrono::seconds(150));
+  httplib::Params params{{"wait", "120"}};
+  if (options.count("name"))
+    params.emplace("name", options.at("name"));
+  auto res =
+      client.Post(httplib::append_query_params("/api/runs", params), body.str(), "text/plain");
+  if (!res) {
+    std::fprintf(stderr, "kxhall: cannot reach %s: %s\n", server.c_str(),
+                 httplib::to_string(res.error()).c_str());
+    return 1;
+  }
+  std::fputs(res->body.c_str(), stdout);
+  return res->status >= 200 && res->status < 300 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2)
+    return usage();
+  std::string command = argv[1];
+  std::map<std::string, std::string> options;
+  std::vector<std::string> words;
+  if (!parse(argc, argv, options, words))
+    return usage();
+  try {
+    if (command == "submit")
+      return submit(options, words);
+    if ((command != "serve" && command != "verify") || !words.empty())
+      return usage();
+    hall::WorkerConfig worker;
+    if (!worker_config(options, worker))
+      return 1;
+    std::unique_ptr<hall::Store> store =
+        hall::open_store(option(options, "database", "sqlite:hall.db"));
+    int workers = std::stoi(option(options, "workers", "1"));
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers; ++i)
+      threads.emplace_back([&, i] { hall::verify_until(*store, worker, worker_name(i), stop); });
+    if (command == "verify") {
+      for (std::thread &t : threads)
+        t.join();
+      return 0;
+    }
+    hall::ServerConfig config;
+    std::string listen = option(options, "listen", "127.0.0.1:8377");
+    size_t colon = listen.rfind(':');
+    if (colon == std::string::npos)
+      return usage();
+    config.host = listen.substr(0, colon);
+    config.port = std::stoi(listen.substr(colon + 1));
+    config.web_dir = option(options, "web", "");
+    config.rate = std::stod(option(options, "rate", "2"));
+    config.burst = std::max(1.0, config.rate * 10);
+    config.max_body = std::stoul(option(options, "max-body", std::to_string(8u << 20)));
+    std::string error;
+    if (!hall::serve(*store, config, worker, error)) {
+      std::fprintf(stderr, "kxhall: %s\n", error.c_str());
+      stop = true;
+      for (std::thread &t : threads)
+        t.join();
+      return 1;
+    }
+    stop = true;
+    for (std::thread &t : threads)
+      t.join();
+    return 0;
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "kxhall: %s\n", e.what());
+    return 1;
+  }
+}

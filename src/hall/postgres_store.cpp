@@ -1,0 +1,305 @@
+// The hall's database on a PostgreSQL server, which any number of servers
+// and workers share: a claim takes the oldest free submission with
+// FOR UPDATE SKIP LOCKED, so that two workers never wait on one row.
+// Each thread takes a connection from a small pool.
+#include <libpq-fe.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "hall/store.h"
+
+namespace hall {
+
+namespace {
+
+const char *const kSchema = R"(
+CREATE TABLE IF NOT EXISTS submissions (
+  id BIGSERIAL PRIMARY KEY,
+  hash TEXT UNIQUE NOT NULL,
+  recording TEXT NOT NULL,
+  given_name TEXT NOT NULL,
+  state TEXT NOT NULL DEFAULT 'queued',
+  worker TEXT NOT NULL DEFAULT '',
+  lease_until BIGINT NOT NULL DEFAULT 0,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  verifications INTEGER NOT NULL DEFAULT 0,
+  error_status INTEGER NOT NULL DEFAULT 0,
+  error TEXT NOT NULL DEFAULT '',
+  submitted BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS submissions_queue ON submissions (state, id);
+CREATE TABLE IF NOT EXISTS entries (
+  id BIGSERIAL PRIMARY KEY,
+  submission BIGINT NOT NULL REFERENCES submissions (id),
+  game INTEGER NOT NULL,
+  program TEXT NOT NULL,
+  name TEXT NOT NULL,
+  score BIGINT NOT NULL,
+  missions BIGINT NOT NULL,
+  ticks BIGINT NOT NULL,
+  finished BOOLEAN NOT NULL,
+  assisted BOOLEAN NOT NULL,
+  created BIGINT NOT NULL,
+  UNIQUE (submission, game));
+CREATE INDEX IF NOT EXISTS entries_rank ON entries (program, score DESC, id);
+)";
+
+const char *const kEntryColumns = "id, submission, game, program, name, score, missions, ticks, "
+                                  "finished::int, assisted::int, created";
+
+class Result {
+public:
+  explicit Result(PGresult *result) : result_(result) {}
+  Result(const Result &) = delete;
+  ~Result() { PQclear(result_); }
+  int rows() const { return PQntuples(result_); }
+  std::string text(int row, int column) const { return PQgetvalue(result_, row, column); }
+  int64_t integer(int row, int column) const { return std::stoll(text(row, column)); }
+  int changed() const { return std::atoi(PQcmdTuples(result_)); }
+  Entry entry(int row) const {
+    Entry e;
+    e.id = integer(row, 0);
+    e.submission = integer(row, 1);
+    e.game = static_cast<int>(integer(row, 2));
+    e.program = text(row, 3);
+    e.name = text(row, 4);
+    e.score = integer(row, 5);
+    e.missions = integer(row, 6);
+    e.ticks = integer(row, 7);
+    e.finished = integer(row, 8) != 0;
+    e.assisted = integer(row, 9) != 0;
+    e.created = integer(row, 10);
+    return e;
+  }
+
+private:
+  PGresult *result_;
+};
+
+class PostgresStore;
+
+// A connection borrowed from the pool for one operation.
+class Connection {
+public:
+  Connection(PostgresStore &store);
+  ~Connection();
+  Result run(const char *sql, const std::vector<std::string> &params = {}) {
+    std::vector<const char *> values;
+    for (const std::string &p : params)
+      values.push_back(p.c_str());
+    PGresult *result = PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr,
+                                    values.data(), nullptr, nullptr, 0);
+    ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      std::string reason = PQresultErrorMessage(result);
+      PQclear(result);
+      if (PQstatus(conn_) != CONNECTION_OK)
+        PQreset(conn_);
+      throw std::runtime_error(reason);
+    }
+    return Result(result);
+  }
+
+private:
+  PostgresStore &store_;
+  PGconn *conn_;
+};
+
+// BEGIN at its start, ROLLBACK unless committed.
+class Transaction {
+public:
+  explicit Transaction(Connection &c) : c_(c) { c_.run("BEGIN"); }
+  ~Transaction() {
+    if (!done_) {
+      try {
+        c_.run("ROLLBACK");
+      } catch (const std::exception &) {
+      }
+    }
+  }
+  void commit() {
+    c_.run("COMMIT");
+    done_ = true;
+  }
+
+private:
+  Connection &c_;
+  bool done_ = false;
+};
+
+class PostgresStore : public Store {
+public:
+  explicit PostgresStore(const std::string &url) : url_(url) {
+    Connection c(*this);
+    // Two processes starting at once may both create: one lock orders them.
+    Transaction t(c);
+    c.run("SELECT pg_advisory_xact_lock(7301)");
+    c.run("SET LOCAL client_min_messages = warning");
+    for (const std::string &statement : statements(kSchema))
+      c.run(statement.c_str());
+    t.commit();
+  }
+  ~PostgresStore() override {
+    for (PGconn *conn : idle_)
+      PQfinish(conn);
+  }
+
+  PGconn *take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        PGconn *conn = idle_.back();
+        idle_.pop_back();
+        return conn;
+      }
+    }
+    PGconn *conn = PQconnectdb(url_.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+      std::string reason = PQerrorMessage(conn);
+      PQfinish(conn);
+      throw std::runtime_error("cannot connect to the database: " + reason);
+    }
+    return conn;
+  }
+  void give_back(PGconn *conn) {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(conn);
+  }
+
+  int64_t enqueue(const std::string &hash, const std::string &recording,
+                  const std::string &given_name, int64_t now) override {
+    Connection c(*this);
+    Transaction t(c);
+    c.run("INSERT INTO submissions (hash, recording, given_name, submitted) "
+          "VALUES ($1, $2, $3, $4) ON CONFLICT (hash) DO NOTHING",
+          {hash, recording, given_name, std::to_string(now)});
+    int64_t id = c.run("SELECT id FROM submissions WHERE hash = $1", {hash}).integer(0, 0);
+    t.commit();
+    return id;
+  }
+
+  std::optional<Submission> claim(const std::string &worker, int64_t now, int64_t lease) override {
+    Connection c(*this);
+    Transaction t(c);
+    Result r = c.run("UPDATE submissions SET state = 'verifying', worker = $1, "
+                     "lease_until = $2, attempts = attempts + 1 WHERE id = ("
+                     "SELECT id FROM submissions WHERE state = 'queued' OR "
+                     "(state = 'verifying' AND lease_until < $3) ORDER BY id "
+                     "FOR UPDATE SKIP LOCKED LIMIT 1) RETURNING id, recording, given_name",
+                     {worker, std::to_string(now + lease), std::to_string(now)});
+    t.commit();
+    if (r.rows() == 0)
+      return std::nullopt;
+    return Submission{r.integer(0, 0), r.text(0, 1), r.text(0, 2)};
+  }
+
+  bool complete(int64_t id, const std::string &worker, const std::vector<Entry> &games,
+                int64_t now) override {
+    Connection c(*this);
+    Transaction t(c);
+    Result r = c.run("UPDATE submissions SET state = 'verified', "
+                     "verifications = verifications + 1 "
+                     "WHERE id = $1 AND worker = $2 AND state = 'verifying'",
+                     {std::to_string(id), worker});
+    if (r.changed() != 1)
+      return false;
+    for (const Entry &e : games)
+      c.run("INSERT INTO entries (submission, game, program, name, score, missions, ticks, "
+            "finished, assisted, created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+            {std::to_string(id), std::to_string(e.game), e.program, e.name, std::to_string(e.score),
+             std::to_string(e.missions), std::to_string(e.ticks), e.finished ? "true" : "false",
+             e.assisted ? "true" : "false", std::to_string(now)});
+    t.commit();
+    return true;
+  }
+
+  bool reject(int64_t id, const std::string &worker, int status,
+              const std::string &error) override {
+    Connection c(*this);
+    Transaction t(c);
+    Result r = c.run("UPDATE submissions SET state = 'rejected', error_status = $1, error = $2 "
+                     "WHERE id = $3 AND worker = $4 AND state = 'verifying'",
+                     {std::to_string(status), error, std::to_string(id), worker});
+    t.commit();
+    return r.changed() == 1;
+  }
+
+  std::optional<SubmissionStatus> status(int64_t id) override {
+    Connection c(*this);
+    Result r = c.run("SELECT state, error_status, error FROM submissions WHERE id = $1",
+                     {std::to_string(id)});
+    if (r.rows() == 0)
+      return std::nullopt;
+    SubmissionStatus status{id, r.text(0, 0), static_cast<int>(r.integer(0, 1)), r.text(0, 2), {}};
+    Result entries = c.run((std::string("SELECT ") + kEntryColumns +
+                            ", (SELECT COUNT(*) FROM entries o WHERE o.program = e.program AND "
+                            "(o.score > e.score OR (o.score = e.score AND o.id < e.id))) "
+                            "FROM entries e WHERE submission = $1 ORDER BY game")
+                               .c_str(),
+                           {std::to_string(id)});
+    for (int row = 0; row < entries.rows(); ++row) {
+      Entry e = entries.entry(row);
+      e.rank = entries.integer(row, 11) + 1;
+      status.entries.push_back(e);
+    }
+    return status;
+  }
+
+  std::vector<Entry> best(const std::string &program, int limit) override {
+    Connection c(*this);
+    Result r = c.run((std::string("SELECT ") + kEntryColumns +
+                      " FROM entries WHERE program = $1 ORDER BY score DESC, id LIMIT $2")
+                         .c_str(),
+                     {program, std::to_string(limit)});
+    std::vector<Entry> entries;
+    for (int row = 0; row < r.rows(); ++row) {
+      entries.push_back(r.entry(row));
+      entries.back().rank = row + 1;
+    }
+    return entries;
+  }
+
+  std::vector<std::string> programs() override {
+    Connection c(*this);
+    Result r = c.run("SELECT DISTINCT program FROM entries ORDER BY program");
+    std::vector<std::string> names;
+    for (int row = 0; row < r.rows(); ++row)
+      names.push_back(r.text(row, 0));
+    return names;
+  }
+
+  std::optional<std::string> recording(int64_t id) override {
+    Connection c(*this);
+    Result r = c.run("SELECT recording FROM submissions WHERE id = $1", {std::to_string(id)});
+    if (r.rows() == 0)
+      return std::nullopt;
+    return r.text(0, 0);
+  }
+
+private:
+  static std::vector<std::string> statements(const std::string &script) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t end; (end = script.find(';', start)) != std::string::npos; start = end + 1)
+      out.push_back(script.substr(start, end - start));
+    return out;
+  }
+
+  std::string url_;
+  std::mutex mutex_;
+  std::vector<PGconn *> idle_;
+};
+
+Connection::Connection(PostgresStore &store) : store_(store), conn_(store.take()) {}
+Connection::~Connection() {
+  store_.give_back(conn_);
+}
+
+} // namespace
+
+std::unique_ptr<Store> open_postgres_store(const std::string &url) {
+  return std::make_unique<PostgresStore>(url);
+}
+
+} // namespace hall

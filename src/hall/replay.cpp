@@ -1,0 +1,220 @@
+#include "hall/replay.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "hall/games.h"
+
+namespace hall {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary folder, removed with everything in it when this goes.
+class TempFolder {
+public:
+  TempFolder() {
+    const char *base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kxhall-XXXXXX";
+    if (mkdtemp(pattern.data()))
+      path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty())
+      fs::remove_all(path_, ignored);
+  }
+  const std::string &path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+bool write_file(const std::string &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+std::string read_file(const std::string &path, size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text(limit, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(limit));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return text;
+}
+
+void set_limit(int resource, rlim_t value) {
+  rlimit limit{value, value};
+  setrlimit(resource, &limit);
+}
+
+// What the child runs, made before the fork: a child of a process with
+// threads may not allocate.
+struct ChildPlan {
+  std::string folder, output, path;
+  std::vector<std::string> args, env;
+  std::vector<char *> argv, envp;
+};
+
+ChildPlan plan_child(const std::string &folder, const std::string &program,
+                     const std::vector<std::string> &args) {
+  ChildPlan plan;
+  plan.folder = folder;
+  plan.output = folder + "/output.txt";
+  plan.path = folder + "/" + program + ".EXE";
+  plan.args.push_back(plan.path);
+  plan.args.insert(plan.args.end(), args.begin(), args.end());
+  plan.env = {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
+              "XDG_DATA_HOME=" + folder + "/data", "TMPDIR=" + folder, "PATH=/usr/bin:/bin"};
+  for (std::string &a : plan.args)
+    plan.argv.push_back(a.data());
+  plan.argv.push_back(nullptr);
+  for (std::string &e : plan.env)
+    plan.envp.push_back(e.data());
+  plan.envp.push_back(nullptr);
+  return plan;
+}
+
+// In the child: never returns.
+[[noreturn]] void start_program(const ChildPlan &plan, unsigned long cpu,
+                                const ReplayLimits &limits) {
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL); // a worker that dies takes its replay along
+  set_limit(RLIMIT_CPU, cpu);
+  set_limit(RLIMIT_AS, limits.address_space);
+  set_limit(RLIMIT_FSIZE, limits.file_size);
+  set_limit(RLIMIT_CORE, 0);
+  int in = open("/dev/null", O_RDONLY);
+  int out = open(plan.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || chdir(plan.folder.c_str()) != 0)
+    _exit(127);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  for (int fd = 3; fd < 1024; ++fd)
+    close(fd);
+  execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
+  _exit(127);
+}
+
+// Runs `program` in `folder`; the exit status, or -1 when it was killed
+// (over its time, or by a signal).
+int run_child(const std::string &folder, const std::string &program,
+              const std::vector<std::string> &args, unsigned long cpu, const ReplayLimits &limits) {
+  ChildPlan plan = plan_child(folder, program, args);
+  pid_t pid = fork();
+  if (pid < 0)
+    return -1;
+  if (pid == 0)
+    start_program(plan, cpu, limits);
+  setpgid(pid, pid);
+  // Wall time too: a child that sleeps uses no CPU.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * cpu + 10);
+  for (;;) {
+    // Ended, but not yet reaped: its group id cannot go to another process
+    // before what it left behind is killed.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
+      return -1;
+    if (info.si_pid == pid)
+      break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(-pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The programs as the child sees them in its folder: exec in place starts
+// them by name from there.
+bool link_programs(const std::string &dir, const std::string &folder) {
+  std::error_code error;
+  for (const char *name : {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"}) {
+    fs::path program = fs::absolute(fs::path(dir) / (std::string(name) + ".EXE"), error);
+    if (fs::exists(program, error))
+      fs::create_symlink(program, fs::path(folder) / (std::string(name) + ".EXE"), error);
+    if (error)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+unsigned long cpu_seconds(const ReplayLimits &limits, uint32_t ticks) {
+  return static_cast<unsigned long>(
+      std::ceil(limits.base_seconds + limits.seconds_per_tick * static_cast<double>(ticks)));
+}
+
+ReplayResult replay(const std::string &programs_dir, const CheckedRecording &recording,
+                    const ReplayLimits &limits) {
+  ReplayResult result;
+  TempFolder folder;
+  if (folder.path().empty() || !link_programs(programs_dir, folder.path()) ||
+      !write_file(folder.path() + "/run.txt", recording.replayed)) {
+    result.status = 500;
+    result.error = "the hall cannot prepare a replay";
+    return result;
+  }
+  std::vector<std::string> args{"--headless", "--script", "run.txt", "--games-log", "games.log"};
+  args.insert(args.end(), recording.machine_options.begin(), recording.machine_options.end());
+  int status = run_child(folder.path(), recording.first_program, args,
+                         cpu_seconds(limits, recording.ticks), limits);
+  // 0: the run ended as recorded; 3: it ended waiting for keys that the
+  // recording did not have.
+  if (status != 0 && status != 3) {
+    result.status = 422;
+    std::string output = read_file(folder.path() + "/output.txt", 300);
+    result.error = status < 0 ? "the replay ran over its time or memory"
+                              : "the replay failed: " + output.substr(0, output.find('\n'));
+    return result;
+  }
+  std::optional<std::vector<Entry>> games =
+      parse_games_log(read_file(folder.path() + "/games.log", limits.file_size));
+  if (!games) {
+    result.status = 500;
+    result.error = "the replay's games log does not parse";
+    return result;
+  }
+  result.games = *games;
+  return result;
+}
+
+std::string programs_build(const std::string &dir) {
+  TempFolder folder;
+  if (folder.path().empty() || !link_programs(dir, folder.path()) ||
+      !write_file(folder.path() + "/quit.txt", "0 quit\n"))
+    return "";
+  ReplayLimits limits;
+  int status = run_child(folder.path(), "KXSTART",
+                         {"--headless", "--script", "quit.txt", "--record", "run.txt"}, 10, limits);
+  if (status != 0)
+    return "";
+  std::istringstream lines(read_file(folder.path() + "/run.txt", 1 << 16));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("build ", 0) == 0)
+      return line.substr(6);
+  return "";
+}
+
+} // namespace hall

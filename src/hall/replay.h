@@ -1,0 +1,40 @@
+// A submitted recording replayed headless by the hall's own programs, in a
+// child process of its own: a temporary folder it owns as its current
+// folder, no standard input, a bare environment, and limits on CPU time (in
+// proportion to the recording's ticks), address space, file size and core
+// files; killed when it runs over. What it played comes back from its games
+// log.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "hall/recording_check.h"
+#include "hall/store.h"
+
+namespace hall {
+
+struct ReplayLimits {
+  // A tick takes about 0.1 ms of CPU; the limit leaves ten times that.
+  double seconds_per_tick = 0.001; // CPU time a tick of the recording may take
+  double base_seconds = 5;         // besides: start-up, the minute a stuck run waits
+  unsigned long address_space = 1ul << 30;
+  unsigned long file_size = 16ul << 20;
+};
+
+struct ReplayResult {
+  int status = 0; // 0 when it played, else the HTTP status of the failure
+  std::string error;
+  std::vector<Entry> games;
+};
+
+// CPU seconds a recording of `ticks` may take.
+unsigned long cpu_seconds(const ReplayLimits &limits, uint32_t ticks);
+
+ReplayResult replay(const std::string &programs_dir, const CheckedRecording &recording,
+                    const ReplayLimits &limits);
+
+// The build the programs in `dir` record, read from a short run of
+// KXSTART.EXE; "" when it cannot be read.
+std::string programs_build(const std::string &dir);
+
+} // namespace hall

@@ -1,0 +1,186 @@
+#include "hall/server.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "hall/games.h"
+#include "hall/page.h"
+#include "hall/rate_limit.h"
+#include "hall/recording_check.h"
+#include "hall/sha256.h"
+
+namespace hall {
+
+namespace {
+
+void send_json(httplib::Response &res, int status, const std::string &json) {
+  res.status = status;
+  res.set_content(json + "\n", "application/json");
+}
+
+void send_error(httplib::Response &res, int status, const std::string &error) {
+  send_json(res, status, "{\"error\":" + json_string(error) + "}");
+}
+
+std::string status_json(const SubmissionStatus &s) {
+  std::string json = "{\"id\":" + std::to_string(s.id) + ",\"url\":\"/api/runs/" +
+                     std::to_string(s.id) + "\",\"state\":" + json_string(s.state);
+  if (s.state == "rejected")
+    json += ",\"error\":" + json_string(s.error);
+  return json + ",\"entries\":" + entries_json(s.entries) + "}";
+}
+
+void send_status(httplib::Response &res, const SubmissionStatus &s) {
+  if (s.state == "rejected")
+    send_json(res, s.error_status, status_json(s));
+  else
+    send_json(res, s.state == "verified" ? 200 : 202, status_json(s));
+}
+
+int number_param(const httplib::Request &req, const char *name, int fallback, int low, int high) {
+  if (!req.has_param(name))
+    return fallback;
+  try {
+    return std::clamp(std::stoi(req.get_param_value(name)), low, high);
+  } catch (const std::exception &) {
+    return fallback;
+  }
+}
+
+// The first program a stored recording starts.
+std::string first_program(const std::string &recording) {
+  size_t at = recording.find("\nprogram ");
+  if (at == std::string::npos)
+    return "KXSTART";
+  size_t start = at + 9;
+  return clean_name(recording.substr(start, recording.find('\n', start) - start));
+}
+
+} // namespace
+
+bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
+           std::string &error) {
+  httplib::Server server;
+  RateLimit limit(config.rate, config.burst);
+  server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+  // Refused from its Content-Length, before the body is read.
+  server.set_payload_max_length(config.max_body);
+  server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+    if (res.body.empty())
+      send_error(res, res.status,
+                 res.status == 413 ? "too large" : "HTTP " + std::to_string(res.status));
+  });
+  server.set_exception_handler(
+      [](const httplib::Request &, httplib::Response &res, std::exception_ptr e) {
+        std::string what = "internal error";
+        try {
+          std::rethrow_exception(e);
+        } catch (const std::exception &x) {
+          std::fprintf(stderr, "kxhall: %s\n", x.what());
+        }
+        send_error(res, 500, what);
+      });
+  if (!config.web_dir.empty() && !server.set_mount_point("/play", config.web_dir)) {
+    error = "cannot serve the page from " + config.web_dir;
+    return false;
+  }
+  bool watch = !config.web_dir.empty();
+
+  // The page is made at most once a second, however many read it.
+  std::mutex page_mutex;
+  std::string page;
+  std::optional<std::chrono::steady_clock::time_point> page_made;
+  server.Get("/", [&](const httplib::Request &, httplib::Response &res) {
+    std::lock_guard lock(page_mutex);
+    auto now = std::chrono::steady_clock::now();
+    if (!page_made || now - *page_made >= std::chrono::seconds(1)) {
+      std::map<std::string, std::vector<Entry>> tables;
+      for (const std::string &program : store.programs())
+        tables[program] = store.best(program, 100);
+      page = hall_page(tables, watch);
+      page_made = now;
+    }
+    res.set_content(page, "text/html; charset=utf-8");
+  });
+
+  server.Get("/api/runs", [&](const httplib::Request &req, httplib::Response &res) {
+    int count = number_param(req, "limit", 100, 1, 1000);
+    if (req.has_param("program")) {
+      send_json(res, 200, entries_json(store.best(req.get_param_value("program"), count)));
+      return;
+    }
+    std::string json = "{";
+    for (const std::string &program : store.programs()) {
+      if (json.size() > 1)
+        json += ',';
+      json += json_string(program);
+      json += ':';
+      json += entries_json(store.best(program, count));
+    }
+    send_json(res, 200, json + "}");
+  });
+
+  server.Get(R"(/api/runs/(\d{1,18}))", [&](const httplib::Request &req, httplib::Response &res) {
+    std::optional<SubmissionStatus> s = store.status(std::stoll(req.matches[1]));
+    if (!s)
+      return send_error(res, 404, "no such run");
+    send_status(res, *s);
+  });
+
+  auto recording = [&](const httplib::Request &req, httplib::Response &res) {
+    std::optional<std::string> text = store.recording(std::stoll(req.matches[1]));
+    if (!text)
+      return send_error(res, 404, "no such run");
+    res.set_content(*text, "text/plain; charset=us-ascii");
+  };
+  server.Get(R"(/runs/(\d{1,18})\.txt)", recording);
+  server.Get(R"(/play/(\d{1,18})\.txt)", recording);
+
+  server.Get(R"(/watch/(\d{1,18}))", [&](const httplib::Request &req, httplib::Response &res) {
+    std::string id = req.matches[1];
+    std::optional<std::string> text = store.recording(std::stoll(id));
+    if (!text || !watch)
+      return send_error(res, 404, watch ? "no such run" : "this hall serves no page");
+    res.set_redirect("/play/?program=" + first_program(*text) + "&script=" + id + ".txt");
+  });
+
+  server.Post("/api/runs", [&](const httplib::Request &req, httplib::Response &res) {
+    auto wait = limit.take(req.remote_addr, RateLimit::Clock::now());
+    if (wait.count() < 0) {
+      res.set_header("Retry-After", "1");
+      return send_error(res, 429, "too many submissions: slow down");
+    }
+    std::this_thread::sleep_for(wait);
+    CheckedRecording checked = check_recording(req.body, worker.build, worker.programs);
+    if (checked.status != 0)
+      return send_error(res, checked.status, checked.error);
+    std::string name = clean_name(req.has_param("name") ? req.get_param_value("name") : "");
+    int64_t id = store.enqueue(sha256_hex(req.body), req.body, name, unix_now());
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::seconds(number_param(req, "wait", 0, 0, config.max_wait));
+    for (;;) {
+      std::optional<SubmissionStatus> s = store.status(id);
+      if (!s)
+        return send_error(res, 500, "the submission went missing");
+      if (s->state == "verified" || s->state == "rejected" ||
+          std::chrono::steady_clock::now() >= deadline)
+        return send_status(res, *s);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+
+  if (!server.bind_to_port(config.host.c_str(), config.port)) {
+    error = "cannot listen on " + config.host + ":" + std::to_string(config.port);
+    return false;
+  }
+  std::printf("kxhall: serving on http://%s:%d/\n", config.host.c_str(), config.port);
+  std::fflush(stdout);
+  server.listen_after_bind();
+  return true;
+}
+
+} // namespace hall
