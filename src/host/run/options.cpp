@@ -154,6 +154,9 @@ const OptionSpec kOptions[] = {
     {"record", "FILE", Use::run, "write the run as a script that plays it again",
      set_path<&Options::record>},
     // Passed on to a program started in place only while the load goes on.
+    {"replace-captures", nullptr, Use::run,
+     "a recording's captures may replace files already there",
+     set_flag<&Options::replace_captures, true>},
     {"load", "STATE", Use::run, "start at a saved state (saves/PROGRAM-slotN.txt)",
      [](Options &o, const std::string &v) { return !(o.states.load = v).empty(); }},
     {"no-fm", nullptr, Use::setting, "the machine has no FM card",
