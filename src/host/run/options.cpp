@@ -261,6 +261,13 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
     }
     if (!option->set(options, value)) {
       error = "bad value '" + printable(cut_short(value)) + "' for option " + printable(name);
+      // A binding says what is wrong with it (a key bound twice, a host's key).
+      if (size_t eq = value.find('='); option->set == set_binding && eq != std::string::npos) {
+        std::string problem;
+        Bindings again = options.bindings;
+        again.add(value.substr(0, eq), value.substr(eq + 1), problem);
+        error += ": " + printable(problem);
+      }
       return false;
     }
     if (option->use != Use::hidden && option->set != find_option("load")->set)

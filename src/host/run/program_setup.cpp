@@ -76,6 +76,15 @@ std::string files_in_conflict(const Options &options, const std::vector<Action> 
         return output.what + " would overwrite the script";
     outputs.push_back({"the script", script});
   }
+  // Written as files: a named pipe with no reader would make the run wait
+  // for ever, a folder or a socket cannot be written. A device such as
+  // /dev/null takes what is written.
+  for (const Named &output : outputs) {
+    struct stat st;
+    if (output.what != "the script" && output.id.exists &&
+        stat(output.id.landed.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+      return output.what + " is not a regular file or a device";
+  }
   for (size_t i = 0; i < outputs.size(); ++i)
     for (size_t j = i + 1; j < outputs.size(); ++j)
       if (outputs[i].id == outputs[j].id)
@@ -178,9 +187,17 @@ bool read_state_and_script(const char *program, ProgramSetup &setup) {
     setup.actions = state.actions;
     setup.state = std::move(state);
   }
+  // The script's actions stay where they are: a recording of millions of
+  // keys is never held twice.
   size_t from = std::min(options.states.script_at, script.size());
-  setup.actions.insert(setup.actions.end(), std::make_move_iterator(script.begin() + long(from)),
-                       std::make_move_iterator(script.end()));
+  script.erase(script.begin(), script.begin() + long(from));
+  if (setup.actions.empty()) {
+    setup.actions = std::move(script);
+  } else {
+    setup.actions.reserve(setup.actions.size() + script.size());
+    setup.actions.insert(setup.actions.end(), std::make_move_iterator(script.begin()),
+                         std::make_move_iterator(script.end()));
+  }
   return true;
 }
 

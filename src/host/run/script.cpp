@@ -1,5 +1,6 @@
 #include "host/run/script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -179,6 +180,8 @@ bool parse_script_text(const std::string &text, const std::string &path,
   RecordedRun ignored;
   if (!run)
     run = &ignored;
+  // At most an action a line: the list never grows beyond that.
+  actions.reserve(actions.size() + size_t(std::count(text.begin(), text.end(), '\n')) + 1);
   // Ticks must not decrease, nor fine times within a tick.
   uint32_t last_tick = 0;
   std::optional<pc::Time> last_after;

@@ -45,9 +45,10 @@ struct RecordedRun {
   pc::MemoryFiles files;             // by name; the first line naming a file counts
 };
 
-// A script, a recording or a state is read up to this size: a day of the
-// busiest play takes about a tenth of it.
-constexpr size_t kMaxScriptSize = 32 * 1024 * 1024;
+// A script, a recording or a state is read up to this size: an hour of
+// play records about 220 KB, a day (the longest a recording may last) a
+// third of it.
+constexpr size_t kMaxScriptSize = 16 * 1024 * 1024;
 
 // A recording (it names its program) or a state may come from anyone: it
 // may ask for no more game time than a game can last with the keys it has.

@@ -135,6 +135,12 @@ void Session::poll() {
 }
 
 void Session::key_pressed(const Keystroke &key) {
+  // While a recording is watched its keys steer it, bound to a game key
+  // or not.
+  if (std::optional<HostKey> own = host_key_for(key); own && steers_replay(*own) && replay()) {
+    host_key(key);
+    return;
+  }
   // The machine stands still while the host waits: the screen's mode now
   // is the mode when the key enters.
   if (std::optional<Keystroke> given = options_.bindings.key(key, pc::video::shows_graphics()))

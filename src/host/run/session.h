@@ -54,6 +54,8 @@ public:
   void set_recorded(RecordedRun run, std::optional<State> state);
   // A state is being loaded: the run has not reached its end yet.
   bool loading() const { return loading_; }
+  // The moment the state being loaded ends (its `saved` line).
+  pc::Time load_end() const;
   // The recording being watched, while the player steers it (a window, a
   // page) and no game key has taken over; nullptr otherwise.
   const ReplayControl *replay() const {

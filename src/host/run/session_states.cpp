@@ -61,6 +61,13 @@ void Session::set_recorded(RecordedRun run, std::optional<State> state) {
   }
 }
 
+pc::Time Session::load_end() const {
+  if (!state_ || state_->actions.empty())
+    return 0;
+  const Action &end = state_->actions.back();
+  return tick_time(end.tick) + end.after.value_or(0);
+}
+
 void Session::note(const std::string &text, const std::string &detail) {
   std::fprintf(stderr, "%s: %s%s\n", name_, text.c_str(), detail.c_str());
   show_note(text);

@@ -32,6 +32,11 @@ bool parse_line(const std::string &line, Bindings &bindings, std::string &option
     return true;
   }
   const OptionSpec *spec = find_option(name);
+  // Bindings are lines of their own, checked against each other above.
+  if (name == "bind") {
+    problem = "unknown setting 'bind' (a binding is a line of its own: key.Space = J)";
+    return false;
+  }
   if (!spec || spec->use == OptionSpec::Use::hidden || spec->use == OptionSpec::Use::off) {
     problem = "unknown setting '" + cut_short(name) + "'";
     return false;
