@@ -279,7 +279,7 @@ bool check_recorded_times(const std::vector<Action> &actions, const std::string 
       problem = "tick " + std::to_string(action.tick) +
                 " is more than a day of game time from the start (a recording or a state "
                 "lasts a day at most)";
-    else if (at - before > kMaxQuietTime)
+    else if (at > before && at - before > kMaxQuietTime)
       problem = "tick " + std::to_string(action.tick) +
                 " comes more than an hour of game time after the line before it (a recording "
                 "or a state waits an hour at most)";
@@ -287,7 +287,8 @@ bool check_recorded_times(const std::vector<Action> &actions, const std::string 
       error = printable(path) + ":" + std::to_string(action.line) + ": " + problem;
       return false;
     }
-    before = at;
+    // A fine time may reach past the next tick's start.
+    before = std::max(before, at);
   }
   return true;
 }
