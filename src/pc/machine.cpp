@@ -171,8 +171,8 @@ bool halted_for_key() {
   return g_waiting_for_key;
 }
 
-void use_memory_files(const MemoryFiles &files) {
-  memory_files::set(files);
+void use_memory_files(const MemoryFiles &files, bool only_these) {
+  memory_files::set(files, only_these);
 }
 
 bool key_arrive(uint16_t word) {

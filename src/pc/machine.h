@@ -23,8 +23,10 @@ void power_on(const MachineConfig &config, Host *host);
 
 // Files the DOS services keep in memory from now on (MemoryFiles). The
 // host's file of such a name is neither read nor written; writes stay in
-// memory. A machine powered on keeps none.
-void use_memory_files(const MemoryFiles &files);
+// memory. With `only_these`, no host file is read or written at all: a
+// name not among them is a file that is not there (until the program
+// creates it, in memory). A machine powered on keeps none.
+void use_memory_files(const MemoryFiles &files, bool only_these = false);
 const MachineConfig &config();
 uint32_t ticks(); // timer interrupts delivered since power on (incl. start_ticks)
 bool halted_for_key();

@@ -7,7 +7,8 @@
 namespace pc::memory_files {
 namespace {
 
-MemoryFiles g_files; // by upper-case name
+MemoryFiles g_files;       // by upper-case name
+bool g_only_these = false; // every name is held: the host's files are never used
 
 } // namespace
 
@@ -18,14 +19,15 @@ std::string dos_key(const std::string &name) {
   return key;
 }
 
-void set(const MemoryFiles &files) {
+void set(const MemoryFiles &files, bool only_these) {
+  g_only_these = only_these;
   g_files.clear();
   for (const auto &[name, data] : files)
     g_files[dos_key(name)] = data;
 }
 
 bool holds(const std::string &name) {
-  return g_files.count(dos_key(name)) > 0;
+  return g_only_these || g_files.count(dos_key(name)) > 0;
 }
 
 std::optional<std::string> contents(const std::string &name) {

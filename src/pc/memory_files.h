@@ -24,7 +24,8 @@ struct Handle {
 // DOS's spelling of a name for comparing: upper case.
 std::string dos_key(const std::string &name);
 
-void set(const MemoryFiles &files); // an empty set: every name is the host's
+// An empty set without `only_these`: every name is the host's.
+void set(const MemoryFiles &files, bool only_these = false);
 bool holds(const std::string &name);
 // The contents under `name` now; none when the file is missing.
 std::optional<std::string> contents(const std::string &name);

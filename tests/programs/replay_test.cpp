@@ -48,11 +48,12 @@ std::string with_captures(const std::string &recording, int tick, const std::str
   return recording.substr(0, at) + captures(tick, stem) + recording.substr(at);
 }
 
+// Watched again and again into the same captures.
 int watch(const GameDirectory &dir, const std::string &script, const std::string &keys,
           const std::string &options = "") {
   dir.write("keys.txt", keys);
   return program_run::run_program(dir.path(), "KXEGAHI", script,
-                                  "--kx-keyboard keys.txt " + options);
+                                  "--kx-keyboard keys.txt --replace-captures " + options);
 }
 
 void expect_same_captures(const GameDirectory &dir, const std::string &a, const std::string &b) {
@@ -108,7 +109,7 @@ TEST(Replay, AJumpBackCrossesTheLaunchersExec) {
     SCOPED_TRACE(jumps);
     dir.write("keys.txt", jumps);
     ASSERT_EQ(program_run::run_program(dir.path(), "KXSTART", with_captures(flight, 650, "steered"),
-                                       "--kx-keyboard keys.txt"),
+                                       "--kx-keyboard keys.txt --replace-captures"),
               0)
         << dir.read("log.txt");
     expect_same_captures(dir, "straight", "steered");
@@ -156,7 +157,9 @@ TEST(Replay, AGameKeyTakesOverAndTheRecordingHoldsBothParts) {
   size_t end = taken.rfind("quit");
   end = taken.rfind('\n', end) + 1;
   std::string replayed = taken.substr(0, end) + captures(390, "replayed") + taken.substr(end);
-  ASSERT_EQ(program_run::run_program(dir.path(), "KXEGAHI", replayed), 0) << dir.read("log.txt");
+  // It holds the watched run's captures too, which are there already.
+  ASSERT_EQ(program_run::run_program(dir.path(), "KXEGAHI", replayed, "--replace-captures"), 0)
+      << dir.read("log.txt");
   expect_same_captures(dir, "straight", "replayed");
   expect_same_captures(dir, "straight", "live");
 }

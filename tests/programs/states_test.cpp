@@ -91,11 +91,12 @@ TEST(Recording, CarriesTheFilesItReadAndTheReplayKeepsThemInMemory) {
     EXPECT_EQ(dir->read("log.txt"), "");
   }
 
-  // Another build's recording still plays, after one line that says so.
+  // Another build's recording still plays, after one line that says so
+  // (into the captures of the replay before, as the player allows).
   std::string foreign = recording;
   size_t build = foreign.find("\nbuild ") + 7;
   foreign.replace(build, foreign.find('\n', build) - build, "kestrax-0000000000000000");
-  ASSERT_EQ(run(other, "KXEGAHI", foreign), 0);
+  ASSERT_EQ(run(other, "KXEGAHI", foreign, "--replace-captures"), 0);
   EXPECT_EQ(other.read("a.png"), recorded.read("a.png"));
   EXPECT_NE(other.read("log.txt").find("was recorded by another build (kestrax-0000000000000000"),
             std::string::npos)
@@ -314,9 +315,10 @@ TEST(States, BadStatesAndRecordingsAreNamedAndChangeNothing) {
   GameDirectory source;
   ASSERT_EQ(run(source, "KXEGAHI", "10 key p\n18 key Space\n20 key F2\n21 quit\n"), 0);
   const std::string good = source.read("saves/KXEGAHI-slot0.txt");
-  auto replaced = [&](const std::string &from, const std::string &to) {
-    std::string text = good;
-    return text.replace(text.find(from), from.size(), to);
+  auto replaced = [&](const std::string &from, const std::string &to,
+                      const std::string &text = "") {
+    std::string result = text.empty() ? good : text;
+    return result.replace(result.find(from), from.size(), to);
   };
   struct Case {
     const char *what;
@@ -327,8 +329,11 @@ TEST(States, BadStatesAndRecordingsAreNamedAndChangeNothing) {
       {"damaged", replaced("18 key", "18 kye"), "saves/KXEGAHI-slot0.txt:6: unknown action 'kye'"},
       {"cut short", good.substr(0, good.rfind("20")),
        "saves/KXEGAHI-slot0.txt: not a state, or cut short"},
-      {"another program's", replaced("saved KXEGAHI", "saved KXHERC"),
+      {"another program's",
+       replaced("saved KXEGAHI", "saved KXHERC", replaced("program KXEGAHI", "program KXHERC")),
        "saves/KXEGAHI-slot0.txt: a state of KXHERC, not of KXEGAHI"},
+      {"saved in another program than its run is in", replaced("saved KXEGAHI", "saved KXHERC"),
+       "saves/KXEGAHI-slot0.txt:7: saved in KXHERC, but its run is in KXEGAHI there"},
       {"contents that do not parse", replaced("KESTRAX.SCR none", "KESTRAX.SCR 2 4G"),
        "saves/KXEGAHI-slot0.txt:4: the contents of KESTRAX.SCR do not parse"},
   };

@@ -154,6 +154,9 @@ const OptionSpec kOptions[] = {
     {"record", "FILE", Use::run, "write the run as a script that plays it again",
      set_path<&Options::record>},
     // Passed on to a program started in place only while the load goes on.
+    {"replace-captures", nullptr, Use::run,
+     "a recording's captures may replace files already there",
+     set_flag<&Options::replace_captures, true>},
     {"load", "STATE", Use::run, "start at a saved state (saves/PROGRAM-slotN.txt)",
      [](Options &o, const std::string &v) { return !(o.states.load = v).empty(); }},
     {"no-fm", nullptr, Use::setting, "the machine has no FM card",
@@ -266,6 +269,13 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
     }
     if (!option->set(options, value)) {
       error = "bad value '" + printable(cut_short(value)) + "' for option " + printable(name);
+      // A binding says what is wrong with it (a key bound twice, a host's key).
+      if (size_t eq = value.find('='); option->set == set_binding && eq != std::string::npos) {
+        std::string problem;
+        Bindings again = options.bindings;
+        again.add(value.substr(0, eq), value.substr(eq + 1), problem);
+        error += ": " + printable(problem);
+      }
       return false;
     }
     if (option->use != Use::hidden && option->set != find_option("load")->set)

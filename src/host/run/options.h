@@ -50,7 +50,8 @@ struct ReplayOptions {
 struct Options {
   bool headless = false;
   std::string script;
-  std::string record; // the run written as a script that gives it again
+  std::string record;            // the run written as a script that gives it again
+  bool replace_captures = false; // a recording's captures may replace files already there
   bool fm_card = true;
   bool mpu401 = false;
   std::string mpu_log, opl_log, wav;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "host/run/build_identity.h"
+#include "host/run/capture.h"
 #include "host/run/printable.h"
 #include "host/run/settings.h"
 
@@ -76,6 +77,15 @@ std::string files_in_conflict(const Options &options, const std::vector<Action> 
         return output.what + " would overwrite the script";
     outputs.push_back({"the script", script});
   }
+  // Written as files: a named pipe with no reader would make the run wait
+  // for ever, a folder or a socket cannot be written. A device such as
+  // /dev/null takes what is written.
+  for (const Named &output : outputs) {
+    struct stat st;
+    if (output.what != "the script" && output.id.exists &&
+        stat(output.id.landed.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+      return output.what + " is not a regular file or a device";
+  }
   for (size_t i = 0; i < outputs.size(); ++i)
     for (size_t j = i + 1; j < outputs.size(); ++j)
       if (outputs[i].id == outputs[j].id)
@@ -109,6 +119,29 @@ bool starts_here(const char *program, const std::string &path, const RecordedRun
   return false;
 }
 
+// A recording may come from anyone: it asks for no more game time than its
+// keys allow, and its captures write only new files of plain names.
+// `captures_new`: no capture may replace a file there now (the run's first
+// program, without --replace-captures).
+bool check_recording(const std::string &path, std::vector<Action> &script, const RecordedRun &run,
+                     bool captures_new, std::string &error) {
+  if (!check_recorded_times(script, path, error))
+    return false;
+  std::set<std::string> seen;
+  for (Action &action : script) {
+    action.from_recording = true;
+    if (action.file.empty() || action.kind == Action::Kind::saved ||
+        !seen.insert(action.file).second)
+      continue;
+    if (std::string problem = recorded_capture_problem(action.file, run, captures_new);
+        !problem.empty()) {
+      error = printable(path) + ":" + std::to_string(action.line) + ": " + printable(problem);
+      return false;
+    }
+  }
+  return true;
+}
+
 // The state's keys, then the script from where it stands.
 bool read_state_and_script(const char *program, ProgramSetup &setup) {
   Options &options = setup.options;
@@ -125,13 +158,28 @@ bool read_state_and_script(const char *program, ProgramSetup &setup) {
         return false;
       note_other_build(program, options.script, setup.run);
     }
-  }
-  if (!options.states.load.empty()) {
-    State state;
-    if (!read_state(options.states.load, state, error)) {
+    bool captures_new = first && !options.states.append && !options.replace_captures;
+    if (!setup.run.programs.empty() &&
+        !check_recording(options.script, script, setup.run, captures_new, error)) {
       std::fprintf(stderr, "%s: %s\n", program, error.c_str());
       return false;
     }
+  }
+  if (!options.states.load.empty()) {
+    State state;
+    if (!read_state(options.states.load, state, error, options.states.rewound)) {
+      std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+      return false;
+    }
+    // A state without program lines is a run of this program alone.
+    if (state.run.programs.empty() && state.program != program) {
+      std::fprintf(stderr, "%s: %s: a state of %s, not of %s\n", program,
+                   printable(options.states.load).c_str(), printable(state.program).c_str(),
+                   program);
+      return false;
+    }
+    for (Action &action : state.actions)
+      action.from_recording = true;
     if (first) {
       if (!starts_here(program, options.states.load, state.run))
         return false;
@@ -140,9 +188,17 @@ bool read_state_and_script(const char *program, ProgramSetup &setup) {
     setup.actions = state.actions;
     setup.state = std::move(state);
   }
+  // The script's actions stay where they are: a recording of millions of
+  // keys is never held twice.
   size_t from = std::min(options.states.script_at, script.size());
-  setup.actions.insert(setup.actions.end(), std::make_move_iterator(script.begin() + long(from)),
-                       std::make_move_iterator(script.end()));
+  script.erase(script.begin(), script.begin() + long(from));
+  if (setup.actions.empty()) {
+    setup.actions = std::move(script);
+  } else {
+    setup.actions.reserve(setup.actions.size() + script.size());
+    setup.actions.insert(setup.actions.end(), std::make_move_iterator(script.begin()),
+                         std::make_move_iterator(script.end()));
+  }
   return true;
 }
 

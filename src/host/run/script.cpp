@@ -1,14 +1,15 @@
 #include "host/run/script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <string_view>
 
 #include "host/run/key_names.h"
 #include "host/run/printable.h"
+#include "host/run/regular_file.h"
 
 namespace host {
 
@@ -184,12 +185,19 @@ bool parse_script_text(const std::string &text, const std::string &path,
   RecordedRun ignored;
   if (!run)
     run = &ignored;
-  std::istringstream in(text);
-  std::string line;
+  // At most an action a line: the list never grows beyond that.
+  actions.reserve(actions.size() + size_t(std::count(text.begin(), text.end(), '\n')) + 1);
   // Ticks must not decrease, nor fine times within a tick.
   uint32_t last_tick = 0;
   std::optional<pc::Time> last_after;
-  for (int number = 1; std::getline(in, line); ++number) {
+  std::string line;
+  size_t start = 0;
+  for (int number = 1; start < text.size(); ++number) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    line.assign(text, start, end - start);
+    start = end + 1;
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
     if (std::optional<char> c = control_byte(line)) {
@@ -263,11 +271,37 @@ bool read_whole_file(const std::string &path, std::string &text, std::string &er
 bool parse_script(const std::string &path, std::vector<Action> &actions, std::string &error,
                   RecordedRun *run) {
   std::string text;
-  if (!read_whole_file(path, text, error)) {
-    error = printable(path) + ": cannot read the script: " + error;
+  RegularFileRead read = read_regular_file(path, kMaxScriptSize, text);
+  if (read.status != RegularFileRead::Status::read) {
+    error =
+        printable(path) + ": cannot read the script: " + regular_file_problem(read, kMaxScriptSize);
     return false;
   }
   return parse_script_text(text, path, actions, error, run);
+}
+
+bool check_recorded_times(const std::vector<Action> &actions, const std::string &path,
+                          std::string &error) {
+  pc::Time before = 0;
+  for (const Action &action : actions) {
+    pc::Time at = tick_time(action.tick) + action.after.value_or(0);
+    std::string problem;
+    if (at > kMaxRecordedTime)
+      problem = "tick " + std::to_string(action.tick) +
+                " is more than a day of game time from the start (a recording or a state "
+                "lasts a day at most)";
+    else if (at > before && at - before > kMaxQuietTime)
+      problem = "tick " + std::to_string(action.tick) +
+                " comes more than an hour of game time after the line before it (a recording "
+                "or a state waits an hour at most)";
+    if (!problem.empty()) {
+      error = printable(path) + ":" + std::to_string(action.line) + ": " + problem;
+      return false;
+    }
+    // A fine time may reach past the next tick's start.
+    before = std::max(before, at);
+  }
+  return true;
 }
 
 std::string format_file_contents(const std::optional<std::string> &contents) {

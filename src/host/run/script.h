@@ -35,6 +35,10 @@ struct Action {
   std::vector<Keystroke> keys;   // keys
   std::string file;              // screen, text, state; saved: the program
   int line;
+  // Of a recording or a state, which may come from anyone: the host's keys
+  // it names (F2, F4...) go to the game as key words, and a capture is
+  // taken only as recorded_capture_problem allows.
+  bool from_recording = false;
 };
 
 // What a recording carries besides its actions.
@@ -44,6 +48,22 @@ struct RecordedRun {
   pc::MemoryFiles files;             // by name; the first line naming a file counts
   std::vector<std::string> notes;    // the notes' words, in order
 };
+
+// A script, a recording or a state is read up to this size: an hour of
+// play records about 220 KB, a day (the longest a recording may last) a
+// third of it.
+constexpr size_t kMaxScriptSize = 16 * 1024 * 1024;
+
+// A recording (it names its program) or a state may come from anyone: it
+// may ask for no more game time than a game can last with the keys it has.
+// No line comes more than an hour of game time after the one before it
+// (the first: after the start), and the last comes within a day.
+constexpr pc::Time kMaxQuietTime = 3600 * pc::kTimePerSecond;
+constexpr pc::Time kMaxRecordedTime = 24 * kMaxQuietTime;
+
+// False with "FILE:LINE: what is wrong" when `actions` ask for more.
+bool check_recorded_times(const std::vector<Action> &actions, const std::string &path,
+                          std::string &error);
 
 // Reads the script. On a mistake returns false with `error` as
 // "FILE:LINE: what is wrong". `run`, when given, gets the recording's lines

@@ -26,8 +26,10 @@ Session::Session(const char *program_name, const Options &options, std::vector<A
 
 void Session::start() {
   running_ = true;
-  if (!run_.files.empty())
-    pc::use_memory_files(run_.files);
+  // A recording, or a state being loaded, runs on its own files alone: a
+  // file it does not carry was not there.
+  if (!run_.files.empty() || sealed_files())
+    pc::use_memory_files(run_.files, sealed_files());
   // Already recorded by the program that left them.
   for (uint16_t word : options_.continuation.keys)
     pc::key_arrive(word);
@@ -49,7 +51,7 @@ bool Session::finish() {
 void Session::run_actions(Moment moment, pc::Time now) {
   while (const Action *action = schedule_.take_due(moment, now)) {
     if (action->kind == Action::Kind::keys) {
-      enter_keys(action->keys, moment, now);
+      enter_keys(action->keys, moment, now, action->from_recording);
       continue;
     }
     if (action->kind == Action::Kind::saved) {
@@ -72,10 +74,14 @@ void Session::run_actions(Moment moment, pc::Time now) {
   }
 }
 
-void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now) {
+void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now,
+                         bool from_recording) {
   std::vector<uint16_t> entered;
   for (const Keystroke &key : keys) {
-    if (std::optional<HostKey> own = host_key_for(key); own && !steers_replay(*own)) {
+    // A recording's or a state's F2 never saves to the player's slots: it
+    // goes to the game, as a key word would.
+    std::optional<HostKey> own = from_recording ? std::nullopt : host_key_for(key);
+    if (own && !steers_replay(*own)) {
       // Kept by the host; what entered before it is recorded first.
       recorder_.keys(moment_time(moment, now), entered);
       entered.clear();
@@ -129,6 +135,12 @@ void Session::poll() {
 }
 
 void Session::key_pressed(const Keystroke &key) {
+  // While a recording is watched its keys steer it, bound to a game key
+  // or not.
+  if (std::optional<HostKey> own = host_key_for(key); own && steers_replay(*own) && replay()) {
+    host_key(key);
+    return;
+  }
   // The machine stands still while the host waits: the screen's mode now
   // is the mode when the key enters.
   if (std::optional<Keystroke> given = options_.bindings.key(key, pc::video::shows_graphics()))

@@ -54,6 +54,8 @@ public:
   void set_recorded(RecordedRun run, std::optional<State> state);
   // A state is being loaded: the run has not reached its end yet.
   bool loading() const { return loading_; }
+  // The moment the state being loaded ends (its `saved` line).
+  pc::Time load_end() const;
   // The recording being watched, while the player steers it (a window, a
   // page) and no game key has taken over; nullptr otherwise.
   const ReplayControl *replay() const {
@@ -165,7 +167,11 @@ protected:
 
 private:
   void run_actions(Moment moment, pc::Time now);
-  void enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now);
+  void enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now,
+                  bool from_recording = false);
+  // The run keeps to the files in memory: its script is a recording, or a
+  // state is being loaded.
+  bool sealed_files() const { return script_is_recording_ || loading_; }
   // A keystroke of the host's own input, bindings applied.
   void host_key(const Keystroke &key);
   void record_power_off(const pc::PowerOff &off, pc::Time now);
@@ -204,11 +210,12 @@ private:
   StuckRun stuck_;
   std::unique_ptr<VideoSink> video_;
   Image video_image_;
-  bool running_ = false;       // between start() and finish()
-  bool output_failed_ = false; // and its message written
-  RecordedRun run_;            // the script's, or the state's being loaded
-  bool script_files_ = false;  // the script carries files: they stay in memory
-  std::optional<State> state_; // being loaded, or loaded
+  bool running_ = false;             // between start() and finish()
+  bool output_failed_ = false;       // and its message written
+  RecordedRun run_;                  // the script's, or the state's being loaded
+  bool script_files_ = false;        // the script carries files: they stay in memory
+  bool script_is_recording_ = false; // it names its program: data from anyone
+  std::optional<State> state_;       // being loaded, or loaded
   bool loading_ = false;
   bool leaving_ = false; // a load starts the run anew in place of this one
   int slot_ = 0;

@@ -18,9 +18,11 @@ namespace host {
 namespace {
 
 // The program file of `program`: this one's own, or the one DOS would find
-// in the current folder (as the launcher finds the games).
+// in the current folder (as the launcher finds the games); Kestrax's alone.
 std::string program_file(const std::string &program, const std::string &running) {
   std::error_code error;
+  if (!is_kestrax_program(program))
+    return "";
   if (program == running) {
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : self.string();
@@ -49,13 +51,21 @@ void Session::set_recorded(RecordedRun run, std::optional<State> state) {
     if (!replay_->watching())
       schedule_.drop_keys(state ? state->actions.size() : 0); // taken over before
   }
-  script_files_ = !run.files.empty();
+  script_is_recording_ = !run.programs.empty();
+  script_files_ = !run.files.empty() || script_is_recording_;
   run_ = std::move(run);
   if (state) {
     run_ = state->run;
     state_ = std::move(state);
     loading_ = true;
   }
+}
+
+pc::Time Session::load_end() const {
+  if (!state_ || state_->actions.empty())
+    return 0;
+  const Action &end = state_->actions.back();
+  return tick_time(end.tick) + end.after.value_or(0);
 }
 
 void Session::note(const std::string &text, const std::string &detail) {

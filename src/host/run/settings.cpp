@@ -1,9 +1,5 @@
 #include "host/run/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +7,7 @@
 
 #include "host/run/options.h"
 #include "host/run/printable.h"
+#include "host/run/regular_file.h"
 #include "host/run/trimmed.h"
 
 namespace host {
@@ -35,6 +32,11 @@ bool parse_line(const std::string &line, Bindings &bindings, std::string &option
     return true;
   }
   const OptionSpec *spec = find_option(name);
+  // Bindings are lines of their own, checked against each other above.
+  if (name == "bind") {
+    problem = "unknown setting 'bind' (a binding is a line of its own: key.Space = J)";
+    return false;
+  }
   if (!spec || spec->use == OptionSpec::Use::hidden || spec->use == OptionSpec::Use::off) {
     problem = "unknown setting '" + cut_short(name) + "'";
     return false;
@@ -107,58 +109,31 @@ bool read_settings(const std::string &path, std::vector<std::string> &options, s
                    std::string &warning) {
   if (path.empty())
     return true;
-  auto cannot_read = [&](int reason) {
-    error = "cannot read " + printable(path) + ": " + std::strerror(reason);
-    return false;
-  };
-  // Looked at before it is opened, so that a device is never opened, and
-  // opened so that a named pipe cannot make the program wait.
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR)
+  std::string text;
+  RegularFileRead read = read_regular_file(path, kMaxSettingsSize, text);
+  switch (read.status) {
+  case RegularFileRead::Status::read:
+    break;
+  case RegularFileRead::Status::cannot:
+    if (!read.found && (read.reason == ENOENT || read.reason == ENOTDIR))
       return true;
     // A folder on the way may not be searched (a HOME of another user):
     // as good as no file, but the player should know.
-    if (errno == EACCES) {
-      warning = "cannot look for " + printable(path) + ": " + std::strerror(errno) +
+    if (!read.found && read.reason == EACCES) {
+      warning = "cannot look for " + printable(path) + ": " + std::strerror(read.reason) +
                 "; going on without settings";
       return true;
     }
-    return cannot_read(errno);
-  }
-  int fd =
-      S_ISREG(st.st_mode) ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
-  if (S_ISREG(st.st_mode) && fd < 0)
-    return cannot_read(errno);
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0)
-      close(fd);
+    error = "cannot read " + printable(path) + ": " + std::strerror(read.reason);
+    return false;
+  case RegularFileRead::Status::not_regular:
     error = printable(path) + " is not a regular file";
     return false;
-  }
-  // One byte more than the limit tells a file that is too large.
-  std::string text(kMaxSettingsSize + 1, '\0');
-  size_t size = 0;
-  while (size < text.size()) {
-    ssize_t got = read(fd, text.data() + size, text.size() - size);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0) {
-      int reason = errno;
-      close(fd);
-      return cannot_read(reason);
-    }
-    if (got == 0)
-      break;
-    size += static_cast<size_t>(got);
-  }
-  close(fd);
-  if (size > kMaxSettingsSize) {
-    error = printable(path) + " is larger than " + std::to_string(kMaxSettingsSize / 1024) +
-            " KiB: not a settings file";
+  case RegularFileRead::Status::too_large:
+    error = printable(path) + " is larger than " + size_name(kMaxSettingsSize) +
+            ": not a settings file";
     return false;
   }
-  text.resize(size);
   return parse_settings(text, path, options, error);
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/run/printable.h"
+#include "host/run/regular_file.h"
 
 namespace host {
 
@@ -165,23 +166,33 @@ void drop_handed_file(const std::string &path) {
 #endif
 }
 
-bool read_state(const std::string &path, State &state, std::string &error) {
+bool is_kestrax_program(const std::string &name) {
+  for (const char *program : {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"})
+    if (name == program)
+      return true;
+  return false;
+}
+
+bool read_state(const std::string &path, State &state, std::string &error, bool own) {
   std::string text;
-  if (!read_whole_file(path, text, error)) {
-    error = printable(path) + ": cannot read the state: " + error;
+  RegularFileRead read = read_regular_file(path, kMaxScriptSize, text);
+  if (read.status != RegularFileRead::Status::read) {
+    error =
+        printable(path) + ": cannot read the state: " + regular_file_problem(read, kMaxScriptSize);
     return false;
   }
-  return read_state_text(text, path, state, error);
+  return read_state_text(text, path, state, error, own);
 }
 
 bool read_state_text(const std::string &text, const std::string &path, State &state,
-                     std::string &error) {
+                     std::string &error, bool own) {
   std::vector<Action> actions;
   state = State{};
   if (!parse_script_text(text, path, actions, error, &state.run))
     return false;
   // A state is its keys up to its end; anything after the end is no state.
   const Action *end = nullptr;
+  std::vector<int> dropped; // the lines of captures and quits
   for (const Action &action : actions) {
     if (end) {
       error = printable(path) + ":" + std::to_string(action.line) + ": an action after the end";
@@ -191,17 +202,43 @@ bool read_state_text(const std::string &text, const std::string &path, State &st
       end = &action;
     if (action.kind == Action::Kind::keys || action.kind == Action::Kind::saved)
       state.actions.push_back(action);
+    else
+      dropped.push_back(action.line);
   }
   if (!end) {
     error = printable(path) + ": not a state, or cut short: it has no 'saved' line at its end";
     return false;
   }
   state.program = end->file;
-  // The recording up to the line of its end.
+  for (const std::string &program : state.run.programs)
+    if (!is_kestrax_program(program)) {
+      error = printable(path) + ": names the program " + printable(program) +
+              ", which is not one of Kestrax's";
+      return false;
+    }
+  // The run is in its last program when it is saved (a rewind's may be cut
+  // before the program that made it started).
+  if (!own && !state.run.programs.empty() && state.run.programs.back() != state.program) {
+    error = printable(path) + ":" + std::to_string(end->line) + ": saved in " +
+            printable(state.program) + ", but its run is in " +
+            printable(state.run.programs.back()) + " there";
+    return false;
+  }
+  if (!own && !check_recorded_times(state.actions, path, error))
+    return false;
+  // The recording up to the line of its end, without the captures and
+  // quits: a load that goes on with --record writes this text again.
   size_t at = 0;
-  for (int line = 1; line < end->line && at != std::string::npos; ++line)
-    at = text.find('\n', at) + 1;
-  state.text = text.substr(0, at);
+  auto next_drop = dropped.begin();
+  for (int line = 1; line < end->line && at < text.size(); ++line) {
+    size_t next = text.find('\n', at);
+    next = next == std::string::npos ? text.size() : next + 1;
+    if (next_drop != dropped.end() && *next_drop == line)
+      ++next_drop;
+    else
+      state.text.append(text, at, next - at);
+    at = next;
+  }
   return true;
 }
 

@@ -69,11 +69,19 @@ std::string write_handed_file(const std::string &text);
 // This process is done with it (no path of that kind: nothing).
 void drop_handed_file(const std::string &path);
 
-// Reads and checks a state: it parses, and it ends. False with one line
-// naming the file (and the line) in `error`.
-bool read_state(const std::string &path, State &state, std::string &error);
+// Kestrax's own programs, the only ones a state may name.
+bool is_kestrax_program(const std::string &name);
+
+// Reads and checks a state: a regular file of kMaxScriptSize at most that
+// parses, ends in the program its run is in, names Kestrax's programs alone
+// and asks for no more game time than check_recorded_times allows (`own`:
+// a rewind's, made by this run, which may wait longer and end before the
+// program that made it started). Its captures and
+// quit are no part of it: they are dropped from its text. False with one
+// line naming the file (and the line) in `error`.
+bool read_state(const std::string &path, State &state, std::string &error, bool own = false);
 // The same for a state's text already read; `path` only names it.
 bool read_state_text(const std::string &text, const std::string &path, State &state,
-                     std::string &error);
+                     std::string &error, bool own = false);
 
 } // namespace host

@@ -24,6 +24,8 @@ constexpr auto kPumpInterval = 10ms;
 constexpr auto kNoteTime = 3s;
 // A paused replay looks at the window's events this often.
 constexpr auto kPausedWake = 100ms;
+// A load looks for a quit and shows its progress this often.
+constexpr auto kLoadLook = 100ms;
 
 } // namespace
 
@@ -135,6 +137,7 @@ pc::Time WindowHost::time_at(uint64_t frame) const {
 }
 
 void WindowHost::went_live() {
+  update_title();
   begin();
   dirty_ = true;
   show();
@@ -160,9 +163,25 @@ void WindowHost::update_title() {
   monitor_->set_title(title);
 }
 
+void WindowHost::during_load() {
+  auto now = Clock::now();
+  if (now - last_load_look_ < kLoadLook)
+    return;
+  last_load_look_ = now;
+  SDL_PumpEvents();
+  SDL_Event event;
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0)
+    throw pc::PowerOff{0};
+  std::string title =
+      std::string(name_) + " - loading " + clock_time(pc::now()) + " / " + clock_time(load_end());
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
 pc::Time WindowHost::wait_until(pc::Time until) {
-  if (loading())
+  if (loading()) {
+    during_load();
     return until; // as fast as the machine goes
+  }
   key_arrived_ = false;
   // Every halt sees focus changes and F12, even one that is behind time.
   pump_events();
@@ -259,8 +278,10 @@ pc::Time WindowHost::idle_by_wall_clock(pc::Time until) {
 }
 
 void WindowHost::on_poll() {
-  if (loading())
+  if (loading()) {
+    during_load();
     return;
+  }
   auto now = Clock::now();
   if (now - last_pump_ >= kPumpInterval)
     pump_events();

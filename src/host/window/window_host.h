@@ -90,6 +90,11 @@ private:
   pc::Time wait_while_replay_paused();
   // A replay's pictures come faster than the display shows them.
   bool skips_picture() const;
+  // While a state loads, as fast as the machine goes: now and then the
+  // title says how far it is, and a quit (the close button, SIGINT or
+  // SIGTERM, which SDL turns into one) ends the run at once. Keys wait
+  // until the load is done.
+  void during_load();
 
   std::unique_ptr<Monitor> monitor_;
   std::optional<Presenter> presenter_;
@@ -101,7 +106,8 @@ private:
 
   WallPace<Clock> pace_; // without a sound device, the wall sets the pace
   Clock::time_point last_pump_, last_present_;
-  Clock::time_point last_halt_; // when the program last stopped halting
+  Clock::time_point last_halt_;      // when the program last stopped halting
+  Clock::time_point last_load_look_; // during_load's last look at the events
   bool closed_ = false;
   bool key_arrived_ = false;
   bool dirty_ = true; // the whole window must be drawn again

@@ -154,6 +154,13 @@ TEST(Bindings, ABadBindingIsNamedWithItsFileAndLine) {
       {"key.Space = J,, K\n", "k.conf:1: an empty name in the list of key.Space"},
       {"key.Space =\n", "k.conf:1: an empty name in the list of key.Space"},
       {"keys.Space = J\n", "k.conf:1: unknown setting 'keys.Space'"},
+      // The host's own keys would still save, load or take a screenshot.
+      {"key.Space = F2\n", "k.conf:1: key 'F2' is the host's"},
+      {"key.Up = W, f12\n", "k.conf:1: key 'f12' is the host's"},
+      {"key.P = F8\n", "k.conf:1: key 'F8' is the host's"},
+      // A binding is a line of its own, checked against the others.
+      {"bind = key.Space=J\n", "k.conf:1: unknown setting 'bind'"},
+      {"key.Up = J\nbind = key.Space=J\n", "k.conf:2: unknown setting 'bind'"},
   };
   for (const Case &c : cases) {
     std::vector<std::string> options;
@@ -169,6 +176,19 @@ TEST(Bindings, ABadBindingIsNamedWithItsFileAndLine) {
       << error;
   EXPECT_EQ(options,
             (std::vector<std::string>{"--bind=key.Space=J, j, Space", "--bind=key.Space=K"}));
+}
+
+// On the command line a bad binding says what is wrong with it.
+TEST(Bindings, ABadBindOptionSaysWhy) {
+  std::vector<std::string> arguments{"KXTEST", "--bind", "key.Up=J", "--bind=key.Space=j"};
+  std::vector<char *> argv;
+  for (std::string &argument : arguments)
+    argv.push_back(argument.data());
+  host::Options options;
+  std::string error;
+  EXPECT_FALSE(host::parse_options(int(argv.size()), argv.data(), options, error));
+  EXPECT_EQ(error,
+            "bad value 'key.Space=j' for option --bind: key 'j' is bound to Up and to Space");
 }
 
 } // namespace

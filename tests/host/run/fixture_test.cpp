@@ -107,7 +107,7 @@ TEST(Fixture, EndsWithExitStatus) {
       {"--headless --script s.txt", "1 key Enter\n2 key Oops\n", 2, "s.txt:2:", false},
       {"--headless --script s.txt", "9 quit\n4 quit\n", 2, "s.txt:2:", false},
       {"--headless --script missing.txt", "", 2, "missing.txt", false},
-      {"--headless --script .", "", 2, ".: cannot read the script: Is a directory", false},
+      {"--headless --script .", "", 2, ".: cannot read the script: not a regular file", false},
       {"--headless --bogus", "", 2, "--bogus", true},
       {"--headless --scale 0", "", 2, "--scale", true},
       {"--headless --script s.txt --no-fm --opl-log o.log", "30 key Enter\n", 0, "", false},

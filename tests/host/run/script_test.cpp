@@ -174,6 +174,30 @@ TEST(Script, AFolderOrAMissingFileCannotBeRead) {
   }
 }
 
+// A recording or a state waits an hour of game time at most between two
+// lines (an hour is 65543.3 ticks), however its fine times fall.
+TEST(Script, RecordedTimesAreBounded) {
+  struct Case {
+    const char *script;
+    const char *error; // "" when it is fine
+  };
+  const Case cases[] = {
+      {"5+60000 key F1\n6 quit\n", ""}, // a fine time past the next tick's start
+      {"65543 quit\n", ""},
+      {"65544 quit\n", "r.txt:1: tick 65544 comes more than an hour of game time after"},
+      {"1 key a\n2+60000 key b\n65546 quit\n", ""},
+      {"1 key a\n2+60000 key b\n65547 quit\n", "r.txt:3: tick 65547 comes more than an hour"},
+      {"4294967295 quit\n", "r.txt:1: tick 4294967295 is more than a day of game time"},
+  };
+  for (const Case &c : cases) {
+    std::vector<Action> actions;
+    std::string error;
+    ASSERT_TRUE(host::parse_script_text(c.script, "r.txt", actions, error)) << error;
+    EXPECT_EQ(host::check_recorded_times(actions, "r.txt", error), *c.error == '\0') << c.script;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.script << error;
+  }
+}
+
 TEST(Script, TimesMustNotDecrease) {
   struct Case {
     const char *text;
