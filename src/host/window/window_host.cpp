@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "host/run/blink.h"
 #include "host/run/keystroke.h"
@@ -26,6 +27,9 @@ constexpr auto kNoteTime = 3s;
 constexpr auto kPausedWake = 100ms;
 // A load looks for a quit and shows its progress this often.
 constexpr auto kLoadLook = 100ms;
+// Events that come during a load wait for its end; a load takes seconds, so
+// this many is more than a player can give.
+constexpr size_t kHeldEventsMax = 256;
 
 } // namespace
 
@@ -168,13 +172,15 @@ void WindowHost::during_load() {
   if (now - last_load_look_ < kLoadLook)
     return;
   last_load_look_ = now;
-  SDL_PumpEvents();
-  SDL_Event event;
-  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0)
-    throw pc::PowerOff{0};
-  std::string title =
-      std::string(name_) + " - loading " + clock_time(pc::now()) + " / " + clock_time(load_end());
-  SDL_SetWindowTitle(window_, title.c_str());
+  WindowEvent event;
+  while (monitor_->next_event(event, Clock::time_point{})) {
+    if (event.kind == WindowEvent::Kind::closed)
+      throw pc::PowerOff{0};
+    if (held_events_.size() < kHeldEventsMax)
+      held_events_.push_back(event);
+  }
+  monitor_->set_title(std::string(name_) + " - loading " + clock_time(pc::now()) + " / " +
+                      clock_time(load_end()));
 }
 
 pc::Time WindowHost::wait_until(pc::Time until) {
@@ -340,6 +346,8 @@ void WindowHost::pump_events() {
   } else if (replay() ? replay()->line(pc::now()) != replay_line_ : !replay_line_.empty()) {
     update_title();
   }
+  for (const WindowEvent &held : std::exchange(held_events_, {}))
+    handle(held);
   WindowEvent event;
   while (monitor_->next_event(event, Clock::time_point{}))
     handle(event);

@@ -92,7 +92,7 @@ private:
   bool skips_picture() const;
   // While a state loads, as fast as the machine goes: now and then the
   // title says how far it is, and a quit (the close button, SIGINT or
-  // SIGTERM, which SDL turns into one) ends the run at once. Keys wait
+  // SIGTERM, which the window turns into one) ends the run at once. Keys wait
   // until the load is done.
   void during_load();
 
@@ -106,8 +106,9 @@ private:
 
   WallPace<Clock> pace_; // without a sound device, the wall sets the pace
   Clock::time_point last_pump_, last_present_;
-  Clock::time_point last_halt_;      // when the program last stopped halting
-  Clock::time_point last_load_look_; // during_load's last look at the events
+  Clock::time_point last_halt_;          // when the program last stopped halting
+  Clock::time_point last_load_look_;     // during_load's last look at the events
+  std::vector<WindowEvent> held_events_; // come during a load, handled after it
   bool closed_ = false;
   bool key_arrived_ = false;
   bool dirty_ = true; // the whole window must be drawn again
