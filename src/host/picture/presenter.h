@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "host/picture/font.h"
+#include "host/picture/look_scaler.h"
 #include "host/picture/render.h"
-#include "host/picture/scaler.h"
 #include "pc/machine.h"
 
 namespace host {
 
 class Presenter {
 public:
-  Presenter(const Font &font, Phosphor phosphor) : font_(font), phosphor_(phosphor) {}
+  Presenter(const Font &font, Phosphor phosphor, Look look = Look::sharp)
+      : font_(font), phosphor_(phosphor), scaler_(look) {}
 
   // The window's pixels, 0x00RRGGBB, `pitch` pixels from row to row.
   struct Target {
@@ -52,7 +53,7 @@ private:
   std::vector<uint32_t> row_;    // one row in the phosphor's colour
   bool image_is_text_ = false;
   bool shown_blink_ = true, shown_cursor_ = true;
-  Scaler scaler_;
+  LookScaler scaler_;
   Rect area_;
   std::vector<Rect> drawn_;
 };

@@ -74,7 +74,7 @@ bool WindowHost::open(std::string &error) {
                     ? mode.refresh_rate
                     : 60;
   present_interval_ = std::chrono::duration_cast<Clock::duration>(1s) / refresh;
-  presenter_.emplace(font_, options_.phosphor);
+  presenter_.emplace(font_, options_.phosphor, options_.look);
   // Controllers are a comfort: without the subsystem there are none. Their
   // keys enter where the keyboard's do, so a recording names them too.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

@@ -31,6 +31,7 @@ struct Scene {
   uint16_t segment;
   uint16_t bytes;
   int width, height; // of the window
+  host::Look look = host::Look::sharp;
 };
 
 void enter(const Scene &scene) {
@@ -62,13 +63,24 @@ TEST(Presenter, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
       {"CGA", pc::Adapter::cga, host::Phosphor::white, 0xB800, 0x4000, 640, 480},
       {"Hercules in amber", pc::Adapter::hercules, host::Phosphor::amber, 0xB000, 0x8000, 800, 700},
       {"text, blinking", pc::Adapter::colour_text, host::Phosphor::white, 0xB800, 4000, 1280, 960},
+      // The crt look: a changed line's beam reaches into its neighbours' rows.
+      {"crt: CGA at 1280x960", pc::Adapter::cga, host::Phosphor::white, 0xB800, 0x4000, 1280, 960,
+       host::Look::crt},
+      {"crt: EGA at 1920x1440", pc::Adapter::ega, host::Phosphor::white, 0xA000, 28000, 1920, 1440,
+       host::Look::crt},
+      {"crt: Hercules in green", pc::Adapter::hercules, host::Phosphor::green, 0xB000, 0x8000, 1100,
+       1050, host::Look::crt},
+      {"crt: text", pc::Adapter::colour_text, host::Phosphor::white, 0xB800, 4000, 1600, 1300,
+       host::Look::crt},
+      {"crt falls back to sharp: EGA at 1280x960", pc::Adapter::ega, host::Phosphor::white, 0xA000,
+       28000, 1280, 960, host::Look::crt},
   };
   for (const Scene &scene : scenes) {
     SCOPED_TRACE(scene.name);
     enter(scene);
     std::mt19937 random(3);
     Window kept(scene.width, scene.height);
-    host::Presenter presenter(font(), scene.phosphor);
+    host::Presenter presenter(font(), scene.phosphor, scene.look);
     presenter.present(kept.target(), true, true, true);
     for (int round = 0; round < 24; ++round) {
       std::vector<uint32_t> before = kept.pixels;
@@ -82,7 +94,7 @@ TEST(Presenter, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
       std::vector<host::Rect> drawn = presenter.present(kept.target(), blink, cursor, false);
 
       Window whole(scene.width, scene.height);
-      host::Presenter fresh(font(), scene.phosphor);
+      host::Presenter fresh(font(), scene.phosphor, scene.look);
       fresh.present(whole.target(), blink, cursor, true);
       ASSERT_EQ(kept.pixels, whole.pixels) << "round " << round;
       // Every pixel that changed lies in a rectangle said to be drawn.
