@@ -105,6 +105,13 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
   return true;
 }
 
+void Presenter::set_strip(const TextStrip *strip) {
+  if (strip)
+    strip_ = *strip;
+  else
+    strip_.reset();
+}
+
 const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on, bool cursor_on,
                                             bool redraw) {
   drawn_.clear();
@@ -116,7 +123,7 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
   if (area.w <= 0 || area.h <= 0)
     return drawn_;
   bool moved = area.x != area_.x || area.y != area_.y || area.w != area_.w || area.h != area_.h;
-  bool full = redraw || moved || !scaler_.matches(image_, area.w, area.h);
+  bool full = redraw || moved || !scaler_.matches(image_, area.w, area.h) || strip_ != shown_strip_;
   if (!full && !image_changed)
     return drawn_;
   if (full) {
@@ -127,6 +134,12 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
   uint32_t *origin = target.pixels + static_cast<size_t>(area.y) * target.pitch + area.x;
   scaler_.draw(image_, full ? nullptr : image_rows_.data(), area.w, area.h, origin, target.pitch,
                drawn_);
+  shown_strip_ = strip_;
+  if (strip_ && !drawn_.empty()) {
+    Rect strip = draw_text_strip(*strip_, font_, origin, target.pitch, area.w, area.h);
+    if (!strip.empty())
+      drawn_.push_back(strip); // out of order: merge_rects only joins neighbours
+  }
   if (full) {
     drawn_.assign(1, Rect{0, 0, target.width, target.height});
   } else {

@@ -5,11 +5,13 @@
 // measured alone.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/picture/font.h"
 #include "host/picture/look_scaler.h"
 #include "host/picture/render.h"
+#include "host/picture/text_strip.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -42,6 +44,9 @@ public:
   // The picture is text that blinks or shows a cursor: it changes with the
   // blink phases.
   bool blinks() const { return image_is_text_ && text_blinks(picture_.text); }
+  // The strip a controller types with, over the picture from the next
+  // present() on; null: none.
+  void set_strip(const TextStrip *strip);
 
 private:
   const Font &font_;
@@ -56,6 +61,7 @@ private:
   LookScaler scaler_;
   Rect area_;
   std::vector<Rect> drawn_;
+  std::optional<TextStrip> strip_, shown_strip_;
 };
 
 } // namespace host

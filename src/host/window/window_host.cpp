@@ -78,7 +78,10 @@ bool WindowHost::open(std::string &error) {
   // Controllers are a comfort: without the subsystem there are none. Their
   // keys enter where the keyboard's do, so a recording names them too.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  gamepad_.set_button_sink([this](int button, uint8_t locks) { button_pressed(button, locks); });
+  gamepad_.set_button_sink([this](int button, uint8_t locks) {
+    button_pressed(button, locks);
+    dirty_ = dirty_ || text_strip(); // the strip's pick moved
+  });
 
   if (options_.fm_card)
     open_sound();
@@ -495,6 +498,7 @@ void WindowHost::show() {
     target.pitch = surface->w;
   }
   BlinkPhases blink = blink_phases(Clock::now() - pace_.origin());
+  presenter_->set_strip(text_strip());
   const std::vector<Rect> &drawn =
       presenter_->present(target, blink.characters_on, blink.cursor_on, dirty_);
   rects_.clear();
