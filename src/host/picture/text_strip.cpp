@@ -9,11 +9,17 @@ namespace {
 constexpr uint32_t kBand = 0x101018, kFrame = 0x8080A0, kText = 0xE0E0E0;
 constexpr uint32_t kSelectedText = 0x000000, kSelected = 0xF0D040, kHint = 0x9090A0;
 constexpr int kPad = 4; // font dots around the characters and between the lines
+constexpr int kGap = 6; // between two characters: each easy to tell apart
+
+// The strip's width in font dots.
+int strip_dots(const TextStrip &strip, const Font &font) {
+  int characters = static_cast<int>(strip.characters.size()) * (font.width + kGap);
+  int hint = static_cast<int>(strip.hint.size()) * font.width;
+  return std::max(characters, hint) + 2 * kPad;
+}
 
 int dots_scale(const TextStrip &strip, const Font &font, int area_w) {
-  int wanted = static_cast<int>(std::max(strip.characters.size(), strip.hint.size())) * font.width +
-               2 * kPad;
-  return std::clamp(area_w * 4 / 5 / std::max(1, wanted), 1, 4);
+  return std::clamp(area_w * 4 / 5 / std::max(1, strip_dots(strip, font)), 1, 4);
 }
 
 void draw_text(const std::string &text, const Font &font, int scale, uint32_t ink, uint32_t *at,
@@ -29,9 +35,8 @@ void draw_text(const std::string &text, const Font &font, int scale, uint32_t in
 
 Rect text_strip_rect(const TextStrip &strip, const Font &font, int area_w, int area_h) {
   int scale = dots_scale(strip, font, area_w);
-  int columns = static_cast<int>(std::max(strip.characters.size(), strip.hint.size()));
   Rect rect;
-  rect.w = std::min(area_w, (columns * font.width + 2 * kPad) * scale);
+  rect.w = std::min(area_w, strip_dots(strip, font) * scale);
   rect.h = std::min(area_h, (2 * font.height + 3 * kPad) * scale);
   rect.x = (area_w - rect.w) / 2;
   rect.y = std::max(0, area_h - rect.h - area_h / 16);
@@ -42,8 +47,7 @@ Rect draw_text_strip(const TextStrip &strip, const Font &font, uint32_t *origin,
                      int area_w, int area_h) {
   Rect rect = text_strip_rect(strip, font, area_w, area_h);
   int scale = dots_scale(strip, font, area_w);
-  int columns = static_cast<int>(std::max(strip.characters.size(), strip.hint.size()));
-  if (font.width == 0 || rect.w < (columns * font.width + 2 * kPad) * scale ||
+  if (font.width == 0 || rect.w < strip_dots(strip, font) * scale ||
       rect.h < (2 * font.height + 3 * kPad) * scale)
     return {}; // no room
   uint32_t *top = origin + static_cast<size_t>(rect.y) * pitch + rect.x;
@@ -52,7 +56,7 @@ Rect draw_text_strip(const TextStrip &strip, const Font &font, uint32_t *origin,
       bool edge = y < scale || y >= rect.h - scale || x < scale || x >= rect.w - scale;
       top[static_cast<size_t>(y) * pitch + x] = edge ? kFrame : kBand;
     }
-  int cell = font.width * scale;
+  int cell = (font.width + kGap) * scale;
   int row_w = static_cast<int>(strip.characters.size()) * cell;
   uint32_t *characters = top + static_cast<size_t>(kPad * scale) * pitch + (rect.w - row_w) / 2;
   if (strip.selected >= 0 && strip.selected < static_cast<int>(strip.characters.size()))
@@ -62,8 +66,8 @@ Rect draw_text_strip(const TextStrip &strip, const Font &font, uint32_t *origin,
   for (size_t i = 0; i < strip.characters.size(); ++i)
     draw_text(strip.characters.substr(i, 1), font, scale,
               static_cast<int>(i) == strip.selected ? kSelectedText : kText,
-              characters + static_cast<int>(i) * cell, pitch);
-  int hint_w = static_cast<int>(strip.hint.size()) * cell;
+              characters + static_cast<int>(i) * cell + kGap / 2 * scale, pitch);
+  int hint_w = static_cast<int>(strip.hint.size()) * font.width * scale;
   draw_text(strip.hint, font, scale, kHint,
             top + static_cast<size_t>((font.height + 2 * kPad) * scale) * pitch +
                 (rect.w - hint_w) / 2,
