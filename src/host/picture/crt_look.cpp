@@ -165,6 +165,12 @@ void CrtLook::draw_row(const Row &row, Span columns, uint32_t *out) const {
   int stripe = columns.first % 3;
   for (int x = columns.first; x < columns.end; ++x) {
     uint32_t a = near[x], b = far[x];
+    // Most of a game's screen is black: no light, no tables.
+    if ((a | b) == 0) {
+      out[x] = 0;
+      stripe = stripe == 2 ? 0 : stripe + 1;
+      continue;
+    }
     out[x] = channel(a, b, 16, encode[stripe != 0]) | channel(a, b, 8, encode[stripe != 1]) |
              channel(a, b, 0, encode[stripe != 2]);
     stripe = stripe == 2 ? 0 : stripe + 1;
