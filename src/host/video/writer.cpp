@@ -156,9 +156,12 @@ bool Writer::frames_before(pc::Time time) {
     }
     image_changed_ = false;
     if (image_.width > 0) {
-      // Black around a picture that does not fill the frame (the crt look
-      // keeps whole scanlines).
-      Rect area = scaler_.area(image_, start_.width, start_.height);
+      // The picture fills the frame as asked for; the crt look keeps 4:3
+      // and whole scanlines, with black around.
+      Rect area{0, 0, start_.width, start_.height};
+      if (Rect crt = scaler_.area(image_, start_.width, start_.height);
+          scaler_.look() == Look::crt && crt_fits(image_.height, crt.h))
+        area = crt;
       if (!scaler_.matches(image_, area.w, area.h))
         std::fill(frame_.begin(), frame_.end(), 0u);
       drawn_.clear();
