@@ -256,6 +256,20 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
         finally:
             page.close()
 
+    def test_the_crt_look_draws_at_the_screens_pixels(self):
+        # Sharp, the canvas is the adapter's (the title page's text, 720x400)
+        # and the browser scales it; with look = crt the page draws at the
+        # canvas's own size on the screen, 1024x768 here.
+        canvas = "[document.getElementById('screen').width, document.getElementById('screen').height]"
+        page = Page(self.site_dir, 1024, 768, query="program=KXEGALO")
+        try:
+            page.wait_for(f"{canvas}.join() === '720,400'")
+            page.value("localStorage.setItem('kestrax.conf', 'look = crt\\n')")
+            page.open("program=KXEGALO")
+            page.wait_for(f"{canvas}.join() === '1024,768'")
+        finally:
+            page.close()
+
     def test_settings_are_saved_while_a_program_runs(self):
         # The program sleeps in the middle of its run between the page's
         # events: the check answers at once all the same.

@@ -66,11 +66,11 @@ TEST(Presenter, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
       // The crt look: a changed line's beam reaches into its neighbours' rows.
       {"crt: CGA at 1280x960", pc::Adapter::cga, host::Phosphor::white, 0xB800, 0x4000, 1280, 960,
        host::Look::crt},
-      {"crt: EGA at 1920x1440", pc::Adapter::ega, host::Phosphor::white, 0xA000, 28000, 1920, 1440,
+      {"crt: EGA at 1400x1050", pc::Adapter::ega, host::Phosphor::white, 0xA000, 28000, 1400, 1050,
        host::Look::crt},
       {"crt: Hercules in green", pc::Adapter::hercules, host::Phosphor::green, 0xB000, 0x8000, 1100,
        1050, host::Look::crt},
-      {"crt: text", pc::Adapter::colour_text, host::Phosphor::white, 0xB800, 4000, 1600, 1300,
+      {"crt: text", pc::Adapter::colour_text, host::Phosphor::white, 0xB800, 4000, 1600, 1200,
        host::Look::crt},
       {"crt falls back to sharp: EGA at 1280x960", pc::Adapter::ega, host::Phosphor::white, 0xA000,
        28000, 1280, 960, host::Look::crt},
@@ -98,16 +98,13 @@ TEST(Presenter, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
       fresh.present(whole.target(), blink, cursor, true);
       ASSERT_EQ(kept.pixels, whole.pixels) << "round " << round;
       // Every pixel that changed lies in a rectangle said to be drawn.
-      for (int y = 0; y < scene.height; ++y)
-        for (int x = 0; x < scene.width; ++x) {
-          size_t at = size_t(y) * scene.width + x;
-          if (before[at] == kept.pixels[at])
-            continue;
-          bool inside = false;
-          for (const host::Rect &r : drawn)
-            inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-          ASSERT_TRUE(inside) << "round " << round << " at " << x << "," << y;
-        }
+      std::vector<bool> covered(kept.pixels.size());
+      for (const host::Rect &r : drawn)
+        for (int y = r.y; y < r.y + r.h; ++y)
+          std::fill_n(covered.begin() + long(y) * scene.width + r.x, r.w, true);
+      for (size_t at = 0; at < covered.size(); ++at)
+        ASSERT_TRUE(covered[at] || before[at] == kept.pixels[at])
+            << "round " << round << " at " << at % scene.width << "," << at / scene.width;
       if (writes == 0 && scene.adapter != pc::Adapter::colour_text) {
         EXPECT_TRUE(drawn.empty()) << "round " << round;
       }
