@@ -60,9 +60,15 @@ Rect picture_area(Look look, int lines, int box_w, int box_h) {
     area.h = box_h;
     area.w = box_h * 4 / 3;
   }
-  if (look == Look::crt && crt_fits(lines, area.h)) {
-    area.h = area.h / lines * lines;
-    area.w = area.h * 4 / 3;
+  if (look == Look::crt && lines > 0) {
+    // The most rows a line that leave the 4:3 picture inside the box.
+    int rows = box_h / lines;
+    while (rows >= kCrtMinRowsPerLine && rows * lines * 4 / 3 > box_w)
+      --rows;
+    if (rows >= kCrtMinRowsPerLine) {
+      area.h = rows * lines;
+      area.w = area.h * 4 / 3;
+    }
   }
   area.x = (box_w - area.w) / 2;
   area.y = (box_h - area.h) / 2;
