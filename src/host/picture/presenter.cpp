@@ -123,8 +123,15 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
   if (area.w <= 0 || area.h <= 0)
     return drawn_;
   bool moved = area.x != area_.x || area.y != area_.y || area.w != area_.w || area.h != area_.h;
-  bool full = redraw || moved || !scaler_.matches(image_, area.w, area.h) || strip_ != shown_strip_;
-  if (!full && !image_changed)
+  // A new pick in the strip draws the strip alone; a strip that comes, goes
+  // or changes its size draws everything.
+  bool strip_moved = strip_ != shown_strip_;
+  bool strip_stays = strip_ && shown_strip_ &&
+                     text_strip_rect(*strip_, font_, area.w, area.h) ==
+                         text_strip_rect(*shown_strip_, font_, area.w, area.h);
+  bool full =
+      redraw || moved || !scaler_.matches(image_, area.w, area.h) || (strip_moved && !strip_stays);
+  if (!full && !image_changed && !strip_moved)
     return drawn_;
   if (full) {
     for (int y = 0; y < target.height; ++y)
@@ -132,10 +139,11 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
     area_ = area;
   }
   uint32_t *origin = target.pixels + static_cast<size_t>(area.y) * target.pitch + area.x;
-  scaler_.draw(image_, full ? nullptr : image_rows_.data(), area.w, area.h, origin, target.pitch,
-               drawn_);
+  if (full || image_changed)
+    scaler_.draw(image_, full ? nullptr : image_rows_.data(), area.w, area.h, origin, target.pitch,
+                 drawn_);
   shown_strip_ = strip_;
-  if (strip_ && !drawn_.empty()) {
+  if (strip_ && (!drawn_.empty() || strip_moved)) {
     Rect strip = draw_text_strip(*strip_, font_, origin, target.pitch, area.w, area.h);
     if (!strip.empty())
       drawn_.push_back(strip); // out of order: merge_rects only joins neighbours

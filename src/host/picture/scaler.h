@@ -14,6 +14,7 @@ namespace host {
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   bool empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const Rect &) const = default;
 };
 
 // Columns [first, end) of a row; empty when end <= first.

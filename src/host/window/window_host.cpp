@@ -80,7 +80,8 @@ bool WindowHost::open(std::string &error) {
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   gamepad_.set_button_sink([this](int button, uint8_t locks) {
     button_pressed(button, locks);
-    dirty_ = dirty_ || text_strip(); // the strip's pick moved
+    if (text_strip())
+      show(); // the strip's pick may have moved
   });
 
   if (options_.fm_card)

@@ -112,4 +112,38 @@ TEST(Presenter, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
   }
 }
 
+// The controller's strip over the picture: a new pick draws the strip
+// alone; coming and going, the window is what drawing it whole gives.
+TEST(Presenter, TheStripComesMovesAndGoes) {
+  const Scene text{"text", pc::Adapter::colour_text, host::Phosphor::white, 0xB800, 4000, 1280,
+                   960};
+  enter(text);
+  host::TextStrip strip{"\xFA"
+                        "ABCDEF",
+                        0, "A type"};
+  auto whole = [&](const host::TextStrip *with) {
+    Window window(text.width, text.height);
+    host::Presenter fresh(font(), text.phosphor);
+    fresh.set_strip(with);
+    fresh.present(window.target(), true, true, true);
+    return window.pixels;
+  };
+  Window kept(text.width, text.height);
+  host::Presenter presenter(font(), text.phosphor);
+  presenter.present(kept.target(), true, true, true);
+  presenter.set_strip(&strip);
+  presenter.present(kept.target(), true, true, false);
+  EXPECT_EQ(kept.pixels, whole(&strip)) << "comes";
+  strip.selected = 3;
+  presenter.set_strip(&strip);
+  std::vector<host::Rect> drawn = presenter.present(kept.target(), true, true, false);
+  EXPECT_EQ(kept.pixels, whole(&strip)) << "moves";
+  host::Rect area{0, 0, 1280, 960};
+  host::Rect rect = host::text_strip_rect(strip, font(), area.w, area.h);
+  EXPECT_EQ(drawn, std::vector<host::Rect>{rect});
+  presenter.set_strip(nullptr);
+  presenter.present(kept.target(), true, true, false);
+  EXPECT_EQ(kept.pixels, whole(nullptr)) << "goes";
+}
+
 } // namespace
