@@ -5,7 +5,7 @@ touch events on a phone-sized touch screen, and again only by a game
 controller (a navigator.getGamepads stand-in installed before the page
 loads). The state captures of a script that only captures show the shots
 fired. The touch controls never cover the picture, in landscape and in
-portrait.
+portrait. The crt look draws the canvas at its size on the screen.
 
 usage: controls_test.py WEB_SITE_DIR [SCREENSHOT.png]"""
 import base64
@@ -253,6 +253,22 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
             self.assertNotEqual(amber, white)
             self.assertTrue(all(c[0] == c[2] for c in white), white)
             self.assertTrue(any(c[0] > c[2] for c in amber), amber)
+        finally:
+            page.close()
+
+    def test_the_crt_look_draws_at_the_screens_pixels(self):
+        # Sharp, the canvas is the adapter's (the title page's text, 720x400)
+        # and the browser scales it; with look = crt the page draws at the
+        # canvas's own size on the screen.
+        canvas = "document.getElementById('screen')"
+        page = Page(self.site_dir, 1024, 768, query="program=KXEGALO")
+        try:
+            page.wait_for(f"{canvas}.width === 720 && {canvas}.height === 400")
+            page.value("localStorage.setItem('kestrax.conf', 'look = crt\\n')")
+            page.open("program=KXEGALO")
+            page.wait_for(f"{canvas}.width > 720 && {canvas}.width === "
+                          f"Math.round({canvas}.getBoundingClientRect().width) && {canvas}.height "
+                          f"=== Math.round({canvas}.getBoundingClientRect().height)")
         finally:
             page.close()
 

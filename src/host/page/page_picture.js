@@ -1,4 +1,5 @@
-// The picture: a canvas of the adapter's own size, shown at 4:3, sharp, by
+// The picture: a canvas of the adapter's own size (of the screen's pixels
+// for the crt look or the controller's strip), shown at 4:3, sharp, by
 // whole multiples of 640x480 when that fills most of the window. The
 // machine's side says which rectangles changed; only those are put.
 (function (page) {
@@ -19,9 +20,16 @@
     const h = Math.floor(w * 3 / 4);
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
+    // The crt look and the controller's strip are drawn at the screen's
+    // own pixels.
+    displayWidth = Math.round(w * (window.devicePixelRatio || 1));
+    displayHeight = Math.round(h * (window.devicePixelRatio || 1));
     canvas.style.left = area.x + Math.floor((area.width - w) / 2) + 'px';
     canvas.style.top = area.y + Math.floor((area.height - h) / 2) + 'px';
   }
+  let displayWidth = 0, displayHeight = 0;
+  Module.kxDisplayWidth = function () { return displayWidth; };
+  Module.kxDisplayHeight = function () { return displayHeight; };
   page.reservedBelow = page.reservedBelow || function () { return 0; };
   page.layout = layout;
   addEventListener('resize', layout);

@@ -50,7 +50,7 @@
   const section = document.createElement('div');
   section.id = 'settings';
   section.innerHTML =
-    '<p>Settings (the settings file, <code>kestrax.conf</code>): <code>phosphor</code>, ' +
+    '<p>Settings (the settings file, <code>kestrax.conf</code>): <code>phosphor</code>, <code>look</code>, ' +
     '<code>no-fm</code>, <code>mpu401</code>, ' +
     'and bindings such as <code>key.Space = Left Ctrl</code> or <code>button.Space = x</code>. ' +
     'They apply when the page is loaded again.</p>' +

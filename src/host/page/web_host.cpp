@@ -31,6 +31,9 @@ EM_JS(int, kx_take_key, (char *code, int size), { return Module.kxTakeKey(code, 
 EM_JS(void, kx_show, (const uint8_t *rgba, int width, int height, const int32_t *rects, int count), {
   Module.kxShow(rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
+// The canvas's size on the screen in device pixels (0 when not laid out).
+EM_JS(int, kx_display_width, (), { return Module.kxDisplayWidth ? Module.kxDisplayWidth() : 0; });
+EM_JS(int, kx_display_height, (), { return Module.kxDisplayHeight ? Module.kxDisplayHeight() : 0; });
 EM_JS(int, kx_sound_running, (), { return Module.kxSoundRunning(); });
 EM_JS(int, kx_sound_may_run, (), { return Module.kxSoundMayRun(); });
 EM_JS(void, kx_text_wanted, (int wanted), {
@@ -467,6 +470,8 @@ bool WebHost::take_keys() {
 void WebHost::update_picture() {
   BlinkPhases blink = blink_phases(std::chrono::duration_cast<std::chrono::nanoseconds>(
       PageClock::now() - PageClock::time_point(PageClock::duration(blink_origin_))));
+  frame_.set_display_size(kx_display_width(), kx_display_height());
+  frame_.set_strip(text_strip());
   bool changed = frame_.update(blink.characters_on, blink.cursor_on);
   blinking_ = frame_.blinks();
   last_picture_ = emscripten_get_now();
@@ -474,7 +479,7 @@ void WebHost::update_picture() {
     return;
   // Text mode with the cursor showing: the game wants typing (the name
   // entry); the menus hide the cursor.
-  bool text_wanted = !pc::video::shows_graphics() && pc::scan_out().text.cursor_visible;
+  bool text_wanted = wants_text();
   if (text_wanted != text_wanted_) {
     text_wanted_ = text_wanted;
     kx_text_wanted(text_wanted);

@@ -116,7 +116,7 @@ private:
   uint64_t made_frames_ = 0;   // FM frames made since power on
   uint64_t pushed_frames_ = 0; // frames passed to the worklet in this stream
   std::vector<int16_t> sound_;
-  CanvasFrame frame_{font_, options_.phosphor};
+  CanvasFrame frame_{font_, options_.phosphor, options_.look};
   std::vector<int32_t> rects_;
 };
 

@@ -47,6 +47,7 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
     bool resized = was_text || image_.width != picture_.width || image_.height != picture_.height;
     image_.width = picture_.width;
     image_.height = picture_.height;
+    image_.monochrome = picture_.hercules;
     image_.pixels.resize(picture_.pixels.size());
     image_rows_.assign(static_cast<size_t>(image_.height), Span{});
     bool recolour = picture_.hercules && phosphor_ != Phosphor::white;
@@ -104,35 +105,49 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
   return true;
 }
 
+void Presenter::set_strip(const TextStrip *strip) {
+  if (strip)
+    strip_ = *strip;
+  else
+    strip_.reset();
+}
+
 const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on, bool cursor_on,
                                             bool redraw) {
   drawn_.clear();
   bool image_changed = update_image(blink_on, cursor_on);
   if (image_.width == 0 || target.width <= 0 || target.height <= 0)
     return drawn_;
-  // The largest 4:3 area that fits, centred.
-  Rect area{0, 0, target.width, target.width * 3 / 4};
-  if (area.h > target.height) {
-    area.h = target.height;
-    area.w = target.height * 4 / 3;
-  }
-  area.x = (target.width - area.w) / 2;
-  area.y = (target.height - area.h) / 2;
+  // The largest 4:3 area that fits, centred (whole scanlines for the crt).
+  Rect area = scaler_.area(image_, target.width, target.height);
   if (area.w <= 0 || area.h <= 0)
     return drawn_;
   bool moved = area.x != area_.x || area.y != area_.y || area.w != area_.w || area.h != area_.h;
-  bool full = redraw || moved || !scaler_.matches(image_.width, image_.height, area.w, area.h);
-  if (!full && !image_changed)
+  // A new pick in the strip draws the strip alone; a strip that comes, goes
+  // or changes its size draws everything.
+  bool strip_moved = strip_ != shown_strip_;
+  bool strip_stays = strip_ && shown_strip_ &&
+                     text_strip_rect(*strip_, font_, area.w, area.h) ==
+                         text_strip_rect(*shown_strip_, font_, area.w, area.h);
+  bool full =
+      redraw || moved || !scaler_.matches(image_, area.w, area.h) || (strip_moved && !strip_stays);
+  if (!full && !image_changed && !strip_moved)
     return drawn_;
   if (full) {
     for (int y = 0; y < target.height; ++y)
       std::fill_n(target.pixels + static_cast<size_t>(y) * target.pitch, target.width, 0u);
-    if (!scaler_.matches(image_.width, image_.height, area.w, area.h))
-      scaler_.configure(image_.width, image_.height, area.w, area.h);
     area_ = area;
   }
   uint32_t *origin = target.pixels + static_cast<size_t>(area.y) * target.pitch + area.x;
-  scaler_.scale(image_, full ? nullptr : image_rows_.data(), origin, target.pitch, drawn_);
+  if (full || image_changed)
+    scaler_.draw(image_, full ? nullptr : image_rows_.data(), area.w, area.h, origin, target.pitch,
+                 drawn_);
+  shown_strip_ = strip_;
+  if (strip_ && (!drawn_.empty() || strip_moved)) {
+    Rect strip = draw_text_strip(*strip_, font_, origin, target.pitch, area.w, area.h);
+    if (!strip.empty())
+      drawn_.push_back(strip); // out of order: merge_rects only joins neighbours
+  }
   if (full) {
     drawn_.assign(1, Rect{0, 0, target.width, target.height});
   } else {

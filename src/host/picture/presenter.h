@@ -5,18 +5,21 @@
 // measured alone.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/picture/font.h"
+#include "host/picture/look_scaler.h"
 #include "host/picture/render.h"
-#include "host/picture/scaler.h"
+#include "host/picture/text_strip.h"
 #include "pc/machine.h"
 
 namespace host {
 
 class Presenter {
 public:
-  Presenter(const Font &font, Phosphor phosphor) : font_(font), phosphor_(phosphor) {}
+  Presenter(const Font &font, Phosphor phosphor, Look look = Look::sharp)
+      : font_(font), phosphor_(phosphor), scaler_(look) {}
 
   // The window's pixels, 0x00RRGGBB, `pitch` pixels from row to row.
   struct Target {
@@ -41,6 +44,9 @@ public:
   // The picture is text that blinks or shows a cursor: it changes with the
   // blink phases.
   bool blinks() const { return image_is_text_ && text_blinks(picture_.text); }
+  // The strip a controller types with, over the picture from the next
+  // present() on; null: none.
+  void set_strip(const TextStrip *strip);
 
 private:
   const Font &font_;
@@ -52,9 +58,10 @@ private:
   std::vector<uint32_t> row_;    // one row in the phosphor's colour
   bool image_is_text_ = false;
   bool shown_blink_ = true, shown_cursor_ = true;
-  Scaler scaler_;
+  LookScaler scaler_;
   Rect area_;
   std::vector<Rect> drawn_;
+  std::optional<TextStrip> strip_, shown_strip_;
 };
 
 } // namespace host

@@ -54,6 +54,7 @@ void render_text_rows(const pc::TextScreen &screen, const Font &font,
     image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
     rows = nullptr;
   }
+  image.monochrome = screen.monochrome;
   uint32_t phosphor = phosphor_colour(settings.phosphor);
   for (int row = 0; row < kRows; ++row) {
     if (rows && !rows[row])
@@ -123,6 +124,7 @@ void render(const pc::Picture &picture, const Font &font, const RenderSettings &
   }
   image.width = picture.width;
   image.height = picture.height;
+  image.monochrome = picture.hercules;
   image.pixels = picture.pixels;
   if (picture.hercules && settings.phosphor != Phosphor::white) {
     uint32_t lit = phosphor_colour(settings.phosphor);

@@ -15,6 +15,7 @@ enum class Phosphor { white, green, amber };
 struct Image {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels; // 0xRRGGBB
+  bool monochrome = false;      // from a monochrome adapter (the crt look has no colour mask)
 
   bool operator==(const Image &) const = default;
 };

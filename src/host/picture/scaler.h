@@ -14,6 +14,7 @@ namespace host {
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   bool empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const Rect &) const = default;
 };
 
 // Columns [first, end) of a row; empty when end <= first.
@@ -37,12 +38,15 @@ public:
   void scale(const Image &source, const Span *changed, uint32_t *target, int pitch,
              std::vector<Rect> &drawn);
 
-private:
+  // How a target pixel reads the source: the crt look scales across the
+  // same way.
   struct Tap {
     int a, b;   // the two source pixels
     uint32_t w; // weight of b, 0..256
   };
   static std::vector<Tap> taps(int source, int target);
+
+private:
   // Columns [x0, x1) of one source row scaled across, kept while the next
   // target rows read them: made into `into` (a target row that takes the
   // row as it is) when given, else into a buffer of the slot's own.

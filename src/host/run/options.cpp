@@ -110,6 +110,16 @@ bool set_phosphor(Options &options, const std::string &value) {
   return true;
 }
 
+bool set_look(Options &options, const std::string &value) {
+  if (value == "sharp")
+    options.look = Look::sharp;
+  else if (value == "crt")
+    options.look = Look::crt;
+  else
+    return false;
+  return true;
+}
+
 // KIND.GAMEKEY=NAMES, a binding line of the settings file.
 bool set_binding(Options &options, const std::string &value) {
   size_t eq = value.find('=');
@@ -182,6 +192,8 @@ const OptionSpec kOptions[] = {
     {"fullscreen", nullptr, Use::setting, "start in full screen (Alt+Enter toggles)",
      set_flag<&Options::fullscreen, true>, "no-fullscreen"},
     {"phosphor", "COLOUR", Use::setting, "monochrome monitor: white, green or amber", set_phosphor},
+    {"look", "LOOK", Use::setting, "the picture: sharp (default), or crt: the adapter's monitor",
+     set_look},
     {"pause-unfocused", nullptr, Use::setting, "the machine stops while the window has no focus",
      set_flag<&Options::pause_unfocused, true>, "no-pause-unfocused"},
     // The usage shows these four in one line, under the first.

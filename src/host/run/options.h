@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/picture/crt_look.h"
 #include "host/picture/render.h"
 #include "host/run/bindings.h"
 #include "host/run/replay_control.h"
@@ -63,7 +64,8 @@ struct Options {
   bool pause_unfocused = false; // the machine stops while the window has no focus
   bool help = false;
   Phosphor phosphor = Phosphor::white;
-  Bindings bindings; // keys and buttons of the game in play
+  Look look = Look::sharp; // of the window, the page and the video
+  Bindings bindings;       // keys and buttons of the game in play
   Continuation continuation;
   StateOptions states;
   ReplayOptions replay;

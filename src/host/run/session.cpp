@@ -148,6 +148,14 @@ void Session::key_pressed(const Keystroke &key) {
 }
 
 void Session::button_pressed(int button, uint8_t locks) {
+  if (wants_text()) {
+    NameStrip::Press press = name_strip_.press(button, locks);
+    if (press.taken) {
+      if (press.key)
+        host_key(*press.key);
+      return;
+    }
+  }
   if (std::optional<Keystroke> given =
           options_.bindings.button(button, pc::video::shows_graphics(), locks))
     host_key(*given);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "host/picture/font.h"
+#include "host/run/name_strip.h"
 #include "host/run/options.h"
 #include "host/run/replay_control.h"
 #include "host/run/run_outputs.h"
@@ -119,6 +120,8 @@ protected:
   // A controller's button (numbered as SDL's game controller numbers them),
   // with the keyboard's lock states; the same moments as key_pressed.
   void button_pressed(int button, uint8_t locks);
+  // The strip a controller types with, while the program waits for text.
+  const TextStrip *text_strip() const { return wants_text() ? &name_strip_.view() : nullptr; }
 
   // Takes the captures whose tick has come; throws pc::PowerOff at quit.
   void take_due_captures();
@@ -210,6 +213,7 @@ private:
   StuckRun stuck_;
   std::unique_ptr<VideoSink> video_;
   Image video_image_;
+  NameStrip name_strip_;
   bool running_ = false;             // between start() and finish()
   bool output_failed_ = false;       // and its message written
   RecordedRun run_;                  // the script's, or the state's being loaded

@@ -34,6 +34,7 @@ bool Session::open_video(std::string &error) {
   request.width = options_.video_width;
   request.height = options_.video_height;
   request.fm_card = options_.fm_card;
+  request.look = options_.look;
   request.headless = options_.headless;
   request.script_end = schedule_.end();
   request.continuation = options_.continuation.video;

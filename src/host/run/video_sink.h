@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/picture/crt_look.h"
 #include "host/picture/render.h"
 #include "pc/machine.h"
 
@@ -24,7 +25,8 @@ struct VideoRequest {
   std::string path;
   VideoKind kind = VideoKind::mkv;
   int width = kVideoWidth, height = kVideoHeight;
-  bool fm_card = true;      // without one the sound is silence
+  bool fm_card = true; // without one the sound is silence
+  Look look = Look::sharp;
   bool headless = true;     // shows its progress on a terminal
   pc::Time script_end = 0;  // the script's last action (0: no script)
   std::string continuation; // the writer a program replaced by exec used

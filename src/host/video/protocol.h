@@ -31,13 +31,13 @@ struct StartContent {
   int32_t kind;          // VideoKind
   int32_t fm_card;       // 0: the sound is silence
   int32_t sample_rate;   // of the sound messages
-  int32_t reserved;
+  int32_t look;          // Look
 };
 
 struct PictureContent {
   int32_t width, height; // of the picture
   int32_t runs;
-  int32_t reserved;
+  int32_t monochrome; // from a monochrome adapter
 };
 
 struct RowRun {

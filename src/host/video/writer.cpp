@@ -3,13 +3,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/picture/look_scaler.h"
 #include "host/picture/render.h"
-#include "host/picture/scaler.h"
 #include "host/video/encoder.h"
 #include "host/video/frame_clock.h"
 #include "host/video/protocol.h"
@@ -41,7 +42,7 @@ private:
   Encoder encoder_;
   Image image_;
   bool image_changed_ = true;
-  Scaler scaler_;
+  LookScaler scaler_;
   std::vector<uint32_t> frame_;
   std::vector<Rect> drawn_;
   std::vector<char> content_;
@@ -87,6 +88,7 @@ bool Writer::start() {
   std::string path(header.bytes - sizeof start_, '\0');
   if (!read_all(fd_, path.data(), path.size()))
     return false;
+  scaler_ = LookScaler(start_.look == static_cast<int32_t>(Look::crt) ? Look::crt : Look::sharp);
   frame_.assign(static_cast<size_t>(start_.width) * start_.height, 0);
   return encoder_.open(path, static_cast<VideoKind>(start_.kind), start_.width, start_.height,
                        start_.sample_rate);
@@ -100,9 +102,11 @@ bool Writer::picture(const MessageHeader &header) {
     return false;
   PictureContent picture;
   std::memcpy(&picture, content_.data(), sizeof picture);
-  if (picture.width != image_.width || picture.height != image_.height) {
+  if (picture.width != image_.width || picture.height != image_.height ||
+      (picture.monochrome != 0) != image_.monochrome) {
     image_.width = picture.width;
     image_.height = picture.height;
+    image_.monochrome = picture.monochrome != 0;
     image_.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
   }
   size_t at = sizeof picture;
@@ -152,10 +156,18 @@ bool Writer::frames_before(pc::Time time) {
     }
     image_changed_ = false;
     if (image_.width > 0) {
-      if (!scaler_.matches(image_.width, image_.height, start_.width, start_.height))
-        scaler_.configure(image_.width, image_.height, start_.width, start_.height);
+      // The picture fills the frame as asked for; the crt look keeps 4:3
+      // and whole scanlines, with black around.
+      Rect area{0, 0, start_.width, start_.height};
+      if (Rect crt = scaler_.area(image_, start_.width, start_.height);
+          scaler_.look() == Look::crt && crt_fits(image_.height, crt.h))
+        area = crt;
+      if (!scaler_.matches(image_, area.w, area.h))
+        std::fill(frame_.begin(), frame_.end(), 0u);
       drawn_.clear();
-      scaler_.scale(image_, nullptr, frame_.data(), start_.width, drawn_);
+      scaler_.draw(image_, nullptr, area.w, area.h,
+                   frame_.data() + static_cast<size_t>(area.y) * start_.width + area.x,
+                   start_.width, drawn_);
     }
     if (!encoder_.add_frame(frame_.data(), start_.width))
       return false;

@@ -94,6 +94,7 @@ bool WriterLink::spawn(std::string &error) {
   start.height = request_.height;
   start.kind = static_cast<int32_t>(request_.kind);
   start.fm_card = request_.fm_card;
+  start.look = static_cast<int32_t>(request_.look);
   start.sample_rate = pc::kFmSampleRate;
   std::string content(reinterpret_cast<const char *>(&start), sizeof start);
   content += request_.path;
@@ -194,9 +195,10 @@ void WriterLink::picture(pc::Time time, const Image &image) {
     return;
   read_replies(false);
   // Only the rows that changed since the last picture sent; none, no message.
-  PictureContent content{image.width, image.height, 0, 0};
+  PictureContent content{image.width, image.height, 0, image.monochrome};
   picture_content_.assign(sizeof content, '\0');
-  bool resized = image.width != sent_.width || image.height != sent_.height;
+  bool resized = image.width != sent_.width || image.height != sent_.height ||
+                 image.monochrome != sent_.monochrome;
   const size_t width = static_cast<size_t>(image.width);
   for (int y = 0; y < image.height;) {
     auto row = [&](int r) { return image.pixels.data() + r * width; };

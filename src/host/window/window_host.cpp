@@ -42,7 +42,7 @@ bool WindowHost::open(std::string &error) {
     return false;
   sound_ = &monitor_->sound();
   present_interval_ = monitor_->present_interval();
-  presenter_.emplace(font_, options_.phosphor);
+  presenter_.emplace(font_, options_.phosphor, options_.look);
   if (options_.fm_card)
     open_sound();
   last_pump_ = last_present_ = last_halt_ = Clock::now();
@@ -384,6 +384,8 @@ void WindowHost::handle(const WindowEvent &event) {
   case WindowEvent::Kind::button:
     button_pressed(event.button, event.locks);
     key_arrived_ = true;
+    if (text_strip())
+      show(); // the strip's pick may have moved
     break;
   }
 }
@@ -427,6 +429,7 @@ void WindowHost::show() {
   if (!presenter_ || !monitor_->begin_picture(target))
     return;
   BlinkPhases blink = blink_phases(Clock::now() - pace_.origin());
+  presenter_->set_strip(text_strip());
   const std::vector<Rect> &drawn =
       presenter_->present(target, blink.characters_on, blink.cursor_on, dirty_);
   monitor_->end_picture(drawn, dirty_);

@@ -31,6 +31,7 @@ struct Scene {
   uint16_t segment;
   uint16_t bytes;
   int width, height; // of the window
+  host::Look look = host::Look::sharp;
 };
 
 void enter(const Scene &scene) {
@@ -62,13 +63,24 @@ TEST(Presenter, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
       {"CGA", pc::Adapter::cga, host::Phosphor::white, 0xB800, 0x4000, 640, 480},
       {"Hercules in amber", pc::Adapter::hercules, host::Phosphor::amber, 0xB000, 0x8000, 800, 700},
       {"text, blinking", pc::Adapter::colour_text, host::Phosphor::white, 0xB800, 4000, 1280, 960},
+      // The crt look: a changed line's beam reaches into its neighbours' rows.
+      {"crt: CGA at 1280x960", pc::Adapter::cga, host::Phosphor::white, 0xB800, 0x4000, 1280, 960,
+       host::Look::crt},
+      {"crt: EGA at 1400x1050", pc::Adapter::ega, host::Phosphor::white, 0xA000, 28000, 1400, 1050,
+       host::Look::crt},
+      {"crt: Hercules in green", pc::Adapter::hercules, host::Phosphor::green, 0xB000, 0x8000, 1100,
+       1050, host::Look::crt},
+      {"crt: text", pc::Adapter::colour_text, host::Phosphor::white, 0xB800, 4000, 1600, 1200,
+       host::Look::crt},
+      {"crt falls back to sharp: EGA at 1280x960", pc::Adapter::ega, host::Phosphor::white, 0xA000,
+       28000, 1280, 960, host::Look::crt},
   };
   for (const Scene &scene : scenes) {
     SCOPED_TRACE(scene.name);
     enter(scene);
     std::mt19937 random(3);
     Window kept(scene.width, scene.height);
-    host::Presenter presenter(font(), scene.phosphor);
+    host::Presenter presenter(font(), scene.phosphor, scene.look);
     presenter.present(kept.target(), true, true, true);
     for (int round = 0; round < 24; ++round) {
       std::vector<uint32_t> before = kept.pixels;
@@ -82,25 +94,56 @@ TEST(Presenter, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
       std::vector<host::Rect> drawn = presenter.present(kept.target(), blink, cursor, false);
 
       Window whole(scene.width, scene.height);
-      host::Presenter fresh(font(), scene.phosphor);
+      host::Presenter fresh(font(), scene.phosphor, scene.look);
       fresh.present(whole.target(), blink, cursor, true);
       ASSERT_EQ(kept.pixels, whole.pixels) << "round " << round;
       // Every pixel that changed lies in a rectangle said to be drawn.
-      for (int y = 0; y < scene.height; ++y)
-        for (int x = 0; x < scene.width; ++x) {
-          size_t at = size_t(y) * scene.width + x;
-          if (before[at] == kept.pixels[at])
-            continue;
-          bool inside = false;
-          for (const host::Rect &r : drawn)
-            inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-          ASSERT_TRUE(inside) << "round " << round << " at " << x << "," << y;
-        }
+      std::vector<bool> covered(kept.pixels.size());
+      for (const host::Rect &r : drawn)
+        for (int y = r.y; y < r.y + r.h; ++y)
+          std::fill_n(covered.begin() + long(y) * scene.width + r.x, r.w, true);
+      for (size_t at = 0; at < covered.size(); ++at)
+        ASSERT_TRUE(covered[at] || before[at] == kept.pixels[at])
+            << "round " << round << " at " << at % scene.width << "," << at / scene.width;
       if (writes == 0 && scene.adapter != pc::Adapter::colour_text) {
         EXPECT_TRUE(drawn.empty()) << "round " << round;
       }
     }
   }
+}
+
+// The controller's strip over the picture: a new pick draws the strip
+// alone; coming and going, the window is what drawing it whole gives.
+TEST(Presenter, TheStripComesMovesAndGoes) {
+  const Scene text{"text", pc::Adapter::colour_text, host::Phosphor::white, 0xB800, 4000, 1280,
+                   960};
+  enter(text);
+  host::TextStrip strip{"\xFA"
+                        "ABCDEF",
+                        0, "A type"};
+  auto whole = [&](const host::TextStrip *with) {
+    Window window(text.width, text.height);
+    host::Presenter fresh(font(), text.phosphor);
+    fresh.set_strip(with);
+    fresh.present(window.target(), true, true, true);
+    return window.pixels;
+  };
+  Window kept(text.width, text.height);
+  host::Presenter presenter(font(), text.phosphor);
+  presenter.present(kept.target(), true, true, true);
+  presenter.set_strip(&strip);
+  presenter.present(kept.target(), true, true, false);
+  EXPECT_EQ(kept.pixels, whole(&strip)) << "comes";
+  strip.selected = 3;
+  presenter.set_strip(&strip);
+  std::vector<host::Rect> drawn = presenter.present(kept.target(), true, true, false);
+  EXPECT_EQ(kept.pixels, whole(&strip)) << "moves";
+  host::Rect area{0, 0, 1280, 960};
+  host::Rect rect = host::text_strip_rect(strip, font(), area.w, area.h);
+  EXPECT_EQ(drawn, std::vector<host::Rect>{rect});
+  presenter.set_strip(nullptr);
+  presenter.present(kept.target(), true, true, false);
+  EXPECT_EQ(kept.pixels, whole(nullptr)) << "goes";
 }
 
 } // namespace

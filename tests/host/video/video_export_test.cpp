@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/picture/look_scaler.h"
 #include "program_run.h"
 
 namespace {
@@ -169,6 +170,37 @@ TEST(VideoExport, LosslessVideoHoldsTheCapturesAndTheWavSamples) {
     EXPECT_TRUE(sound == wav.substr(44))
         << "sound " << sound.size() << " bytes, wav " << wav.size() - 44;
   }
+}
+
+// --look crt: the video's frame is the crt pass over the capture's pixels
+// into a black frame, the pass the window and the page draw (their test:
+// CanvasFrame.AtTheDisplaySizeTheCanvasIsTheWindowsPicture).
+TEST(VideoExport, TheCrtLookIsThePassTheWindowDraws) {
+  if (!have_ffmpeg())
+    GTEST_SKIP() << "ffmpeg is not installed";
+  GameDirectory dir;
+  ASSERT_EQ(program_run::run_program(dir.path(), "KXEGALO", "5 key p\n20 screen t.png\n23 quit\n",
+                                     "--look crt --video v.mkv --video-size 800x600"),
+            0)
+      << program_run::read_file(dir.path() / "log.txt");
+  program_run::Png png;
+  ASSERT_TRUE(program_run::read_png(dir.path() / "t.png", png));
+  ASSERT_EQ(png.height, 200); // 3 rows a line in 600: the crt look
+  host::Image image{png.width, png.height, png.pixels, false};
+  host::LookScaler scaler(host::Look::crt);
+  host::Rect area = scaler.area(image, 800, 600);
+  std::vector<uint32_t> expected(size_t(800) * 600, 0);
+  std::vector<host::Rect> drawn;
+  scaler.draw(image, nullptr, area.w, area.h, expected.data() + size_t(area.y) * 800 + area.x, 800,
+              drawn);
+  ASSERT_TRUE(scaler.crt());
+  auto frames = decoded_frames(dir.path() / "v.mkv", 800, 600);
+  size_t first = size_t(std::ceil(20 * kTickSeconds * 60));
+  size_t end = size_t(21 * kTickSeconds * 60) + 1;
+  bool shown = false;
+  for (size_t k = first; k <= end && k < frames.size(); ++k)
+    shown = shown || frames[k] == expected;
+  EXPECT_TRUE(shown) << "no frame " << first << ".." << end << " shows it";
 }
 
 // The web's forms: the streams, the picture's size, 60 frames a second, the

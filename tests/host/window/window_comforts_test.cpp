@@ -213,10 +213,15 @@ TEST_F(WindowComforts, BindingsHoldInPlayOnly) {
       words.push_back(word);
     return words;
   };
+  // Text without a cursor, as the menus show it (with one, the program
+  // waits for text and X deletes).
+  pc::bios_set_cursor_type(0x20, 0x20);
   EXPECT_EQ(typed(), std::vector<uint16_t>{0x246A}); // text: J is J, X nothing
   pc::bios_set_video_mode(0x10);
   EXPECT_EQ(typed(), (std::vector<uint16_t>{0x3920, 0x3920}));
   pc::bios_set_video_mode(3);
+  EXPECT_EQ(typed(), (std::vector<uint16_t>{0x246A, 0x0E08})); // the cursor is back
+  pc::bios_set_cursor_type(0x20, 0x20);
   EXPECT_EQ(typed(), std::vector<uint16_t>{0x246A});
 }
 
