@@ -202,7 +202,7 @@ const OptionSpec kOptions[] = {
     {"fm", nullptr, Use::off, nullptr, set_flag<&Options::fm_card, true>},
     {"no-mpu401", nullptr, Use::off, nullptr, set_flag<&Options::mpu401, false>},
     {"no-pause-unfocused", nullptr, Use::off, nullptr, set_flag<&Options::pause_unfocused, false>},
-    {"bind", "KIND.GAMEKEY=NAMES", Use::setting,
+    {"bind", "KIND.GAMEKEY=NAMES", Use::run,
      "in play, these keys or controller buttons give GAMEKEY\n"
      "  (key.Space=Left Ctrl,J or button.Space=x; settings file:\n"
      "  key.Space = Left Ctrl, J)",
