@@ -1,7 +1,8 @@
 # Writes OUT: the build's identity, a hash of the sources of the game and the
-# virtual PC under SOURCE_DIR/src (the hosts left out: they never change a run).
+# virtual PC under SOURCE_DIR/src (the hosts, the tools and the hall left out:
+# they never change a run; CMakeLists.txt leaves out the same).
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
-list(FILTER sources EXCLUDE REGEX "^src/(host|tools)/")
+list(FILTER sources EXCLUDE REGEX "^src/(host|tools|hall)/")
 list(SORT sources)
 set(all "")
 foreach(source ${sources})

@@ -107,6 +107,11 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
     res.set_content(page, "text/html; charset=utf-8");
   });
 
+  // The page asks this to know a hall serves it (its Submit button).
+  server.Get("/api/hall", [&](const httplib::Request &, httplib::Response &res) {
+    send_json(res, 200, "{\"hall\":true,\"max_body\":" + std::to_string(config.max_body) + "}");
+  });
+
   server.Get("/api/runs", [&](const httplib::Request &req, httplib::Response &res) {
     int count = number_param(req, "limit", 100, 1, 1000);
     if (req.has_param("program")) {

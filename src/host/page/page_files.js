@@ -67,9 +67,9 @@
   // ---- Recordings. A recording is a run from the program's start, so
   // Record starts the program again with the recorder on; Stop downloads
   // what it wrote.
-  const recordFile = '/recordings/kestrax.txt';
+  const recordFile = page.recordFile = '/recordings/kestrax.txt';
   const recordButton = document.getElementById('record');
-  const recording = page.params.has('record');
+  const recording = page.recording = page.params.has('record');
   function again(params) {
     const url = new URL(location.href);
     ['record', 'replay', 'script', 'headless'].forEach(function (name) { url.searchParams.delete(name); });
