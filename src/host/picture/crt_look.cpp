@@ -204,11 +204,7 @@ void CrtLook::draw(const Image &source, const Span *changed, uint32_t *target, i
     if (span.empty())
       continue;
     draw_row(row, span, target + size_t(y) * size_t(pitch));
-    Rect *last = drawn.empty() ? nullptr : &drawn.back();
-    if (last && last->x == span.first && last->w == span.end - span.first && last->y + last->h == y)
-      ++last->h;
-    else
-      drawn.push_back({span.first, y, span.end - span.first, 1});
+    add_drawn_row(drawn, span, y);
   }
 }
 

@@ -6,6 +6,14 @@
 
 namespace host {
 
+void add_drawn_row(std::vector<Rect> &drawn, Span span, int y) {
+  Rect *last = drawn.empty() ? nullptr : &drawn.back();
+  if (last && last->x == span.first && last->w == span.end - span.first && last->y + last->h == y)
+    ++last->h;
+  else
+    drawn.push_back({span.first, y, span.end - span.first, 1});
+}
+
 namespace {
 
 // w/256 of q and the rest of p, per channel; exact when w is 0 or p == q.
@@ -174,11 +182,7 @@ void Scaler::scale(const Image &source, const Span *changed, uint32_t *target, i
     }
     previous = &tap;
     previous_span = span;
-    Rect *last = drawn.empty() ? nullptr : &drawn.back();
-    if (last && last->x == span.first && last->w == span.end - span.first && last->y + last->h == y)
-      ++last->h;
-    else
-      drawn.push_back({span.first, y, span.end - span.first, 1});
+    add_drawn_row(drawn, span, y);
   }
 }
 

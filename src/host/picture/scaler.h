@@ -23,6 +23,10 @@ struct Span {
   bool empty() const { return end <= first; }
 };
 
+// Adds row `y`'s columns `span` to `drawn`, growing the last rectangle
+// where it has the same columns and ends just above.
+void add_drawn_row(std::vector<Rect> &drawn, Span span, int y);
+
 class Scaler {
 public:
   void configure(int source_w, int source_h, int target_w, int target_h);
