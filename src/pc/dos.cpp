@@ -33,11 +33,16 @@ struct OpenFile {
   host_files::Rewrite rewrite;
   bool in_memory = false;
   memory_files::Handle memory;
+  // A host file written anew: its name and what was written, as memory
+  // files would keep it.
+  std::string name, written;
 };
 
 std::array<OpenFile, kMaxFiles> g_files{};
 Host *g_host = nullptr;
 std::set<std::string> g_opened; // names opened on this machine, upper case
+MemoryFiles g_written;          // whole files written on this machine
+bool g_written_unknown = false; // and one whose contents cannot be told
 
 // The programs name files of the current directory only, never paths.
 bool plain_name(const char *name) {
@@ -81,12 +86,19 @@ OpenFile *file_of(int handle) {
 }
 
 void close_file(OpenFile &file, bool &ok) {
-  if (file.in_memory)
+  if (file.in_memory) {
+    if (file.memory.writable)
+      g_written[file.memory.name] = file.memory.data;
     memory_files::close(file.memory);
-  else if (file.rewriting)
+  } else if (file.rewriting) {
+    if (file.write_failed)
+      g_written_unknown = true;
+    else
+      g_written[file.name] = std::move(file.written);
     ok = host_files::end_rewrite(file.rewrite, !file.write_failed) && ok;
-  else
+  } else {
     ok = close(file.fd) == 0 && ok;
+  }
   file = OpenFile{};
 }
 
@@ -102,7 +114,25 @@ void reset(Host *host) {
       close_file(file, ignored);
   }
   g_opened.clear();
+  g_written.clear();
+  g_written_unknown = false;
   memory_files::set({});
+}
+
+void set_host(Host *host) {
+  g_host = host;
+}
+
+bool written_files(MemoryFiles &files) {
+  files = g_written;
+  return !g_written_unknown;
+}
+
+int open_files() {
+  int count = 0;
+  for (const OpenFile &file : g_files)
+    count += file.open ? 1 : 0;
+  return count;
 }
 } // namespace dos
 
@@ -164,6 +194,7 @@ int dos_open(const char *name, const char *mode) {
         return -1;
       file.fd = file.rewrite.fd;
       file.rewriting = true;
+      file.name = memory_files::dos_key(name);
     } else {
       if (!existing || (file.fd = host_files::open_regular(*existing, flags)) < 0)
         return -1;
@@ -204,6 +235,8 @@ int dos_write(int handle, const void *buffer, uint16_t count) {
   const auto *bytes = static_cast<const uint8_t *>(buffer);
   if (file->in_memory)
     return memory_files::write(file->memory, bytes, count);
+  if (!file->rewriting)
+    g_written_unknown = true; // written in place: a run on memory files differs
   int done = 0;
   while (done < count) {
     ssize_t n = write(file->fd, bytes + done, count - done);
@@ -213,6 +246,7 @@ int dos_write(int handle, const void *buffer, uint16_t count) {
       file->write_failed = true;
       return done > 0 ? done : -1;
     }
+    file->written.append(reinterpret_cast<const char *>(bytes + done), size_t(n));
     done += int(n);
   }
   return done;

@@ -150,6 +150,10 @@ uint8_t status(Time now) {
 
 } // namespace
 
+void set_host(Host *host) {
+  g_host = host;
+}
+
 void reset(const MachineConfig &config, Host *host) {
   g_present = config.fm_card;
   g_host = host;

@@ -11,6 +11,7 @@
 namespace pc::fm {
 
 void reset(const MachineConfig &config, Host *host);
+void set_host(Host *host);
 // Ports 0x388/0x389. False when no card answers there.
 bool port_in(uint16_t port, Time now, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value, Time now);

@@ -42,6 +42,7 @@ bool g_waiting_for_key = false;
 uint32_t g_ticks = 0;
 std::array<Isr, 256> g_vectors{};
 StateReporter g_reporter = nullptr;
+TickHook g_tick_hook = nullptr;
 
 // A safe point: delivers the timer interrupt when one is pending and the
 // CPU accepts it. Returns true when one was served.
@@ -50,6 +51,8 @@ bool deliver_due() {
     return false;
   timer::take_tick(now());
   ++g_ticks;
+  if (g_tick_hook)
+    g_tick_hook(g_ticks);
   g_host->before_tick(g_ticks);
   if (Isr isr = g_vectors[8]) {
     g_in_interrupt = true;
@@ -159,6 +162,25 @@ void power_on(const MachineConfig &config, Host *host) {
   attach_ports();
   init_bios_data_area();
   video::set_mode(3);
+}
+
+void replace_host(Host *host) {
+  g_host = host ? host : &g_no_host;
+  fm::set_host(g_host);
+  mpu401::set_host(g_host);
+  dos::set_host(g_host);
+}
+
+void set_tick_hook(TickHook hook) {
+  g_tick_hook = hook;
+}
+
+bool written_files(MemoryFiles &files) {
+  return dos::written_files(files);
+}
+
+int open_files() {
+  return dos::open_files();
 }
 
 const MachineConfig &config() {

@@ -20,6 +20,17 @@ namespace pc {
 // MemoryFiles: pc/config.h. Host: pc/host.h. Picture: pc/picture.h.
 
 void power_on(const MachineConfig &config, Host *host);
+// Another host takes the machine on as it is, from this safe point on.
+void replace_host(Host *host);
+// Called at every timer interrupt `tick`, before the host's before_tick:
+// a safe point outside the host, where the host may be replaced.
+using TickHook = void (*)(uint32_t tick);
+void set_tick_hook(TickHook hook);
+// What the program has written on this machine so far, whole files, as a
+// run on memory files would hold them; false when that cannot be told (a
+// file written in place). Files the program has open now.
+bool written_files(MemoryFiles &files);
+int open_files();
 
 // Files the DOS services keep in memory from now on (MemoryFiles). The
 // host's file of such a name is neither read nor written; writes stay in

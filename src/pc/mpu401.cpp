@@ -15,6 +15,10 @@ int g_acks_waiting = 0;
 
 } // namespace
 
+void set_host(Host *host) {
+  g_host = host;
+}
+
 void reset(bool present, Host *host) {
   g_present = present;
   g_host = host;

@@ -9,6 +9,7 @@
 namespace pc::mpu401 {
 
 void reset(bool present, Host *host);
+void set_host(Host *host);
 // False when no interface answers at the port.
 bool port_in(uint16_t port, uint8_t &value);
 bool port_out(uint16_t port, uint8_t value);

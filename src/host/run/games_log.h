@@ -66,6 +66,8 @@ public:
   // A finished picture: looks at the game and writes what ended.
   void look();
   void close();
+  // Closed without its last lines (a game in play is not ended).
+  void abandon() { file_.close(); }
   const std::string &problem() const { return file_.problem(); }
 
 private:

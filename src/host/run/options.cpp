@@ -1,6 +1,7 @@
 #include "host/run/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@ namespace {
 constexpr const char *kContinueOption = "--kx-continue";
 constexpr const char *kKeysOption = "--kx-keys";
 constexpr const char *kVideoOption = "--kx-video";
+constexpr const char *kProgramsOption = "--kx-programs";
 
 template <typename T> bool parse_number(const std::string &text, T &value, int base = 10) {
   if (text.empty())
@@ -214,6 +216,17 @@ const OptionSpec kOptions[] = {
      [](Options &o, const std::string &v) { return !(o.continuation.video = v).empty(); }},
     {kKeysOption + 2, "WORD[,WORD...]", Use::hidden, nullptr,
      [](Options &o, const std::string &v) { return parse_keys(v, o.continuation.keys); }},
+    {kProgramsOption + 2, "NAME[,NAME...]", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) {
+       o.continuation.programs = split(v, ',');
+       // Program names as the recording writes them: letters and digits.
+       for (const std::string &name : o.continuation.programs)
+         if (name.empty() || name.size() > 8 || !std::all_of(name.begin(), name.end(), [](char c) {
+               return std::isalnum(uint8_t(c));
+             }))
+           return false;
+       return true;
+     }},
     // The host's states, as the program started next takes them on.
     {"kx-slot", "N", Use::hidden, nullptr, set_slot},
     {"kx-script-at", "N", Use::hidden, nullptr,
@@ -390,6 +403,15 @@ std::vector<std::string> continuation_options(const Continuation &continuation) 
   }
   if (!continuation.video.empty())
     out.push_back(std::string(kVideoOption) + "=" + continuation.video);
+  if (!continuation.programs.empty()) {
+    std::string programs = kProgramsOption;
+    char sep = '=';
+    for (const std::string &name : continuation.programs) {
+      programs += sep + name;
+      sep = ',';
+    }
+    out.push_back(programs);
+  }
   return out;
 }
 

@@ -21,10 +21,11 @@ struct Continuation {
   bool active = false;
   pc::Time time = 0;
   uint32_t ticks = 0;
-  size_t script_next = 0;         // first script action not yet started
-  std::vector<size_t> script_due; // captures started but not yet taken
-  std::vector<uint16_t> keys;     // the BIOS buffer, oldest first
-  std::string video;              // the video writer in use (VideoRequest::continuation)
+  size_t script_next = 0;            // first script action not yet started
+  std::vector<size_t> script_due;    // captures started but not yet taken
+  std::vector<uint16_t> keys;        // the BIOS buffer, oldest first
+  std::string video;                 // the video writer in use (VideoRequest::continuation)
+  std::vector<std::string> programs; // the run's programs before this one, first first
 };
 
 // The host's states as a program started anew or in place takes them on.

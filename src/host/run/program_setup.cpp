@@ -294,17 +294,26 @@ pc::MachineConfig machine_config(const ProgramInfo &info, const Options &options
   return config;
 }
 
+namespace {
+Session *g_running = nullptr; // the session the machine runs with
+} // namespace
+
+void session_replaced(Session &next) {
+  g_running = &next;
+}
+
 int run_session(Session &session, pc::MachineConfig config, int (*program)()) {
   std::string error;
   if (!session.open_outputs(error)) {
     std::fprintf(stderr, "%s: %s\n", session.program_name(), error.c_str());
     return 1;
   }
+  g_running = &session;
   config.fm_output = session.fm_output_at_power_on();
   pc::power_on(config, &session);
   session.begin();
   int status = run_program(session, program);
-  if (!session.finish())
+  if (!g_running->finish())
     status = 1;
   pc::MachineConfig off;
   off.fm_card = false;

@@ -35,5 +35,8 @@ pc::MachineConfig machine_config(const ProgramInfo &info, const Options &options
 // synthesizer running when the session wants its output), runs the program
 // to its end and powers off. Returns the exit status.
 int run_session(Session &session, pc::MachineConfig config, int (*program)());
+// A machine started from a snapshot goes on with `next` as its session
+// (the one the run began with is gone): the run ends with it.
+void session_replaced(Session &next);
 
 } // namespace host

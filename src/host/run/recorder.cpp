@@ -34,6 +34,15 @@ void Recorder::line(const std::string &text) {
   file_.flush();
 }
 
+void Recorder::lines(const std::string &text) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end;
+    line(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 void Recorder::comment(const std::string &text) {
   line("# " + text);
 }

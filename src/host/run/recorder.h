@@ -33,6 +33,8 @@ public:
   void set_muted(bool muted) { muted_ = muted; }
 
   void comment(const std::string &text);
+  // Whole lines of text, as they are.
+  void lines(const std::string &text);
   // What the run depends on besides its keys: the build, each program as
   // it starts, and each file as the run first opens it (once per name).
   void build(const std::string &identity);

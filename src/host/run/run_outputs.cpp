@@ -30,21 +30,34 @@ bool RunOutputs::open(const std::string &so_far, const std::string &build, std::
   // The run's text is kept with or without --record: a state is made of it.
   if (!recorder_.open(so_far, options_.record, continues, error))
     return false;
-  if (continues) {
-    recorder_.comment(std::string(name_) + " continues the run");
-  } else {
-    std::string machine =
-        (options_.fm_card ? "" : " --no-fm") + std::string(options_.mpu401 ? " --mpu401" : "");
-    recorder_.comment("recorded by " + std::string(name_) + "; play it again with --script FILE" +
-                      machine);
-    recorder_.build(build);
-  }
-  recorder_.program(name_);
+  recorder_.lines(opening_lines(name_, options_, continues, build));
   if (!recorder_.problem().empty()) {
     error = recorder_.problem();
     return false;
   }
   return true;
+}
+
+std::string RunOutputs::opening_lines(const char *program_name, const Options &options,
+                                      bool continues, const std::string &build) {
+  std::string name = program_name, text;
+  if (continues) {
+    text += "# " + name + " continues the run\n";
+  } else {
+    std::string machine =
+        (options.fm_card ? "" : " --no-fm") + std::string(options.mpu401 ? " --mpu401" : "");
+    text += "# recorded by " + name + "; play it again with --script FILE" + machine + "\n";
+    text += "build " + build + "\n";
+  }
+  return text + "program " + name + "\n";
+}
+
+void RunOutputs::abandon() {
+  wav_.abandon();
+  opl_log_.close();
+  mpu_log_.close();
+  games_log_.abandon();
+  recorder_.close();
 }
 
 void RunOutputs::set_loading(bool loading) {

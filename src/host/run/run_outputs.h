@@ -36,6 +36,15 @@ public:
   void picture_finished();
   void flush();
   void close();
+  // Closed without a last write: another process goes on with the files
+  // (each was flushed before it was shared).
+  void abandon();
+
+  // The lines open() adds to the run's text after `so_far`: a run's first
+  // program names itself, its machine and `build`; a program started in
+  // place of another continues the run.
+  static std::string opening_lines(const char *program_name, const Options &options, bool continues,
+                                   const std::string &build);
   // The first file that could not be written, as a one-line message;
   // nullptr while all are well.
   const std::string *problem() const;

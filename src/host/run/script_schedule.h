@@ -39,6 +39,11 @@ public:
   std::optional<pc::Time> next_wake() const;
   // The first action not yet started.
   size_t next() const { return next_; }
+  // Takes the script up at action `next`, the ones before it done.
+  void start_at(size_t next) {
+    next_ = next;
+    waiting_.clear();
+  }
   // The keystrokes and the quit not yet started are left out from here on
   // (a player took over a replay), those of a state being loaded (the
   // actions before `from`) excepted; the captures stay.

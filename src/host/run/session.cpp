@@ -263,6 +263,8 @@ Continuation Session::hand_over() {
     continuation.keys.push_back(word);
   continuation.time = pc::now();
   continuation.ticks = pc::ticks();
+  continuation.programs = options_.continuation.programs;
+  continuation.programs.push_back(name_);
   schedule_.continue_in(continuation);
   if (video_)
     continuation.video = video_->hand_over();

@@ -93,6 +93,24 @@ public:
   // The host plays the FM output (play_samples).
   virtual bool plays_sound() const { return false; }
 
+  // Snapshots of the running machine, a window's cache of loads
+  // (session_snapshots.cpp). One may be taken now, at a timer interrupt:
+  // the run writes nothing it could not write again (no video), its files
+  // are flushed.
+  bool may_snapshot();
+  // What the run was given before interrupt `tick` (snapshot_key.h).
+  std::string snapshot_key(uint32_t tick) const;
+  // The programs of this run before this one, its first first.
+  const std::vector<std::string> &programs_before() const { return options_.continuation.programs; }
+  // In place of start(), for a session made to load its state on a machine
+  // already at interrupt `tick` (a snapshot of the same run there):
+  // the load goes on from there. `written`: the files the program wrote on
+  // that machine so far (pc::written_files).
+  void resume_at(uint32_t tick, const pc::MemoryFiles &written);
+  // Another session takes the machine and the files on: these are closed
+  // as they are, without their last writes.
+  void abandon();
+
   pc::Time idle_until(pc::Time until) final;
   void poll() final;
   void before_tick(uint32_t tick) override;
@@ -154,6 +172,12 @@ protected:
   // `options`, in place of this run (a new process). Returns only when it
   // could not, saying why.
   virtual std::string start_anew(const std::string &first, const std::vector<std::string> &options);
+  // The same load served elsewhere, by a snapshot of the machine: true when
+  // it was, and this process is to end at once, as an exec would end it.
+  virtual bool load_elsewhere(const std::string &first, const std::vector<std::string> &options) {
+    (void)first, (void)options;
+    return false;
+  }
   // What the program started next takes on: the state options, and the
   // script's place counted in the script alone.
   StateOptions passed_states(Continuation *continuation);

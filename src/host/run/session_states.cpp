@@ -179,6 +179,8 @@ std::string Session::start_anew(const std::string &first, const std::vector<std:
   argv.push_back(nullptr);
   pc::fm_render_to_now();
   flush_outputs();
+  if (load_elsewhere(first, options))
+    _exit(0); // as an exec would: nothing written or ended here
   sound_finished();
   // The load writes --video anew: this writer completes its file first, so
   // that two writers never write one file.

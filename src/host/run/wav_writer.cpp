@@ -112,6 +112,12 @@ void WavWriter::close() {
   file_ = nullptr;
 }
 
+void WavWriter::abandon() {
+  if (file_)
+    std::fclose(file_);
+  file_ = nullptr;
+}
+
 void WavWriter::failed(int reason) {
   problem_ = cannot_write(path_, reason);
 }

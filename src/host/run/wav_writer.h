@@ -34,6 +34,8 @@ public:
   bool full() const { return largest_data_ - data_bytes_ < kBytesPerFrame; }
   void flush();
   void close();
+  // Closed as it stands, its header not brought up to date.
+  void abandon();
   // "cannot write FILE: REASON" once a write has failed; empty until then.
   const std::string &problem() const { return problem_; }
 

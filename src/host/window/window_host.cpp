@@ -9,6 +9,7 @@
 #include "host/run/blink.h"
 #include "host/run/keystroke.h"
 #include "host/run/stream_clock.h"
+#include "host/window/held_snapshot.h"
 #include "host/window/screenshot.h"
 #include "host/window/sdl_monitor.h"
 
@@ -457,6 +458,11 @@ void WindowHost::sound_finished() {
   sound_->close();
   sound_handed_over_ = true;
   anchor_pace();
+}
+
+bool WindowHost::load_elsewhere(const std::string &first, const std::vector<std::string> &options) {
+  // The sound of the run left behind stops here; the new one opens afresh.
+  return snapshots_ && load_by_snapshot(*snapshots_, first, options);
 }
 
 void WindowHost::sound_resumed() {

@@ -16,6 +16,8 @@
 
 namespace host {
 
+class LinkedMonitor;
+
 class WindowHost : public Session {
 public:
   using Session::Session;
@@ -23,6 +25,9 @@ public:
 
   // The window it shows on; without one, open() opens one in this process.
   void use_monitor(std::unique_ptr<Monitor> monitor) { monitor_ = std::move(monitor); }
+  // Loads go to the window's snapshots first, over `link` (held_snapshot.h).
+  void use_snapshots(LinkedMonitor *link) { snapshots_ = link; }
+  bool uses_snapshots() const { return snapshots_ != nullptr; }
   // Opens the window and, if there is one, the sound device (a one-line
   // notice when there is none). Returns false with a one-line `error`.
   bool open(std::string &error);
@@ -45,6 +50,7 @@ protected:
   void show_note(const std::string &note) override;
   void sound_resumed() override;
   bool steers_replays() const override { return true; }
+  bool load_elsewhere(const std::string &first, const std::vector<std::string> &options) override;
   void replay_changed() override;
 
 private:
@@ -97,6 +103,7 @@ private:
   void during_load();
 
   std::unique_ptr<Monitor> monitor_;
+  LinkedMonitor *snapshots_ = nullptr;
   std::optional<Presenter> presenter_;
   SoundOutput *sound_ = nullptr; // the monitor's
   pc::Time stream_origin_ = 0;   // the time of the FM output's first frame

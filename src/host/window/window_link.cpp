@@ -83,9 +83,23 @@ bool WindowLink::attach(const std::string &value, WindowLink &link, std::string 
   return map(memory, link, error);
 }
 
-bool WindowLink::send(const LinkMessage &message) const {
+bool WindowLink::send(const LinkMessage &message, int descriptor) const {
+  iovec part{const_cast<LinkMessage *>(&message), sizeof message};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr header{};
+  header.msg_iov = &part;
+  header.msg_iovlen = 1;
+  if (descriptor >= 0) {
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    cmsghdr *passed = CMSG_FIRSTHDR(&header);
+    passed->cmsg_level = SOL_SOCKET;
+    passed->cmsg_type = SCM_RIGHTS;
+    passed->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(passed), &descriptor, sizeof(int));
+  }
   for (;;) {
-    ssize_t n = ::send(socket, &message, sizeof message, MSG_NOSIGNAL);
+    ssize_t n = sendmsg(socket, &header, MSG_NOSIGNAL);
     if (n == static_cast<ssize_t>(sizeof message))
       return true;
     if (n < 0 && errno == EINTR)
@@ -94,16 +108,34 @@ bool WindowLink::send(const LinkMessage &message) const {
   }
 }
 
-int WindowLink::receive(LinkMessage &message, int timeout_ms) const {
+int WindowLink::receive(LinkMessage &message, int timeout_ms, int *descriptor) const {
+  if (descriptor)
+    *descriptor = -1;
   pollfd wait{socket, POLLIN, 0};
   int ready = poll(&wait, 1, timeout_ms);
   if (ready < 0)
     return errno == EINTR ? 0 : -1;
   if (ready == 0)
     return 0;
-  ssize_t n = recv(socket, &message, sizeof message, 0);
+  iovec part{&message, sizeof message};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr header{};
+  header.msg_iov = &part;
+  header.msg_iovlen = 1;
+  header.msg_control = control;
+  header.msg_controllen = sizeof control;
+  ssize_t n = recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
   if (n < 0 && (errno == EINTR || errno == EAGAIN))
     return 0;
+  for (cmsghdr *passed = CMSG_FIRSTHDR(&header); passed; passed = CMSG_NXTHDR(&header, passed))
+    if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS) {
+      int fd;
+      std::memcpy(&fd, CMSG_DATA(passed), sizeof fd);
+      if (descriptor && *descriptor < 0)
+        *descriptor = fd;
+      else
+        close(fd);
+    }
   return n == static_cast<ssize_t>(sizeof message) ? 1 : -1;
 }
 

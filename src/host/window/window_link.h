@@ -42,17 +42,22 @@ struct LinkMessage {
     sound_pause, //
     sound_drain, // a = at most ms; answered by sound_drained
     sound_close, // the stream ends; the device stays
+    snapshot,    // text program, a = tick, b = pid, c = key's size, d = its hash; with
+                 // the snapshot's descriptor (held_snapshot.h)
+    load,        // text a file naming the load (held_snapshot.h); answered by loaded
     // the window's side to the machine's
     ready,         // answers hello: a = display's refresh rate
     event,         // event
     sound_opened,  // a = opened, b = frames a take; text the reason if not
     sound_drained, //
+    loaded,        // a = 1: a snapshot took the load on, this machine ends
   };
   static constexpr int kMaxRects = 64;
   static constexpr size_t kMaxText = 240;
 
   Type type = Type::hello;
   int32_t a = 0, b = 0, c = 0;
+  uint64_t d = 0;
   WindowEvent event{};
   uint16_t count = 0;
   char text[kMaxText] = {};
@@ -74,11 +79,13 @@ struct WindowLink {
   // The machine's end from kWindowLinkVariable's value ("SOCKET,MEMORY").
   static bool attach(const std::string &value, WindowLink &link, std::string &error);
 
-  // A whole message, or false when the other side is gone.
-  bool send(const LinkMessage &message) const;
+  // A whole message, or false when the other side is gone; with
+  // `descriptor` (not -1) a copy of it travels along.
+  bool send(const LinkMessage &message, int descriptor = -1) const;
   // The next message, waiting at most `timeout_ms` (-1: for ever). 1: one
-  // came; 0: none yet; -1: the other side is gone.
-  int receive(LinkMessage &message, int timeout_ms) const;
+  // came; 0: none yet; -1: the other side is gone. A descriptor that came
+  // with it goes to `descriptor` (-1 when none came), or is closed.
+  int receive(LinkMessage &message, int timeout_ms, int *descriptor = nullptr) const;
 };
 
 } // namespace host

@@ -15,6 +15,7 @@
 
 #include "host/window/futex.h"
 #include "host/window/sdl_monitor.h"
+#include "host/window/snapshot_keeper.h"
 #include "host/window/window_link.h"
 
 namespace host {
@@ -44,6 +45,11 @@ private:
   void copy_picture(const LinkMessage &message);
   void note_size();
   void reply(LinkMessage::Type type, int a = 0, int b = 0, const std::string &text = "");
+  // The machine asks for a load: a snapshot may take it on, and then the
+  // machine that asked ends and the snapshot's starts.
+  void load(int order);
+  // Reaps every child that ended; true when the machine did (`status`).
+  bool reap(int &status);
   // The machine's process ended: its status, or 1 with a line saying why.
   int ended(int status);
 
@@ -51,6 +57,9 @@ private:
   WindowLink link_;
   pid_t machine_;
   SdlMonitor monitor_;
+  SnapshotKeeper snapshots_;
+  // The machine ended for want of a snapshot that could start.
+  bool lost_machine_ = false;
   Uint32 link_event_ = 0;
   std::atomic<bool> stopping_{false};
 };
@@ -69,7 +78,15 @@ int WindowSide::run(const Options &options) {
     if (event.type != link_event_)
       return;
     std::unique_ptr<LinkMessage> message(static_cast<LinkMessage *>(event.user.data1));
-    handle(*message);
+    int descriptor = static_cast<int>(reinterpret_cast<intptr_t>(event.user.data2));
+    if (message->type == LinkMessage::Type::snapshot && descriptor >= 0)
+      snapshots_.add(descriptor, *message);
+    else if (message->type == LinkMessage::Type::load)
+      load(descriptor);
+    else
+      handle(*message);
+    if (descriptor >= 0 && message->type != LinkMessage::Type::snapshot)
+      close(descriptor);
   });
   std::thread reader([this] { read_link(); });
   bool closing = false;
@@ -89,20 +106,68 @@ int WindowSide::run(const Options &options) {
       message.event = event;
       link_.send(message);
     }
-    if (waitpid(machine_, &status, WNOHANG) == machine_)
+    if (reap(status))
       break;
     if (closing && Clock::now() - closed_at > kClosingGrace)
       kill(machine_, SIGKILL);
   }
   stopping_ = true;
   reader.join();
+  snapshots_.clear();
+  if (lost_machine_) {
+    std::string why = "the machine stopped: a snapshot could not start";
+    std::fprintf(stderr, "%s: %s\n", name_.c_str(), why.c_str());
+    monitor_.set_title(name_ + " - " + why);
+    return 1;
+  }
   return ended(status);
+}
+
+bool WindowSide::reap(int &status) {
+  if (lost_machine_)
+    return true;
+  int child_status = 0;
+  for (pid_t pid; (pid = waitpid(-1, &child_status, WNOHANG)) > 0;) {
+    if (pid == machine_) {
+      status = child_status;
+      return true;
+    }
+    snapshots_.ended(pid); // a snapshot, or a machine a snapshot replaced
+  }
+  return false;
+}
+
+void WindowSide::load(int order) {
+  pid_t machine = order < 0 ? 0 : snapshots_.load(order, [&] {
+    reply(LinkMessage::Type::loaded, 1);
+    // It ends at once, as it would by exec; its status is no longer the run's.
+    waitpid(machine_, nullptr, 0);
+  });
+  // KX_SNAPSHOTS=log: each load says where it came from (tests, measures).
+  const char *log = std::getenv("KX_SNAPSHOTS");
+  if (log && std::strcmp(log, "log") == 0) {
+    if (machine == 0)
+      std::fprintf(stderr, "%s: the load runs again from power on\n", name_.c_str());
+    else
+      std::fprintf(stderr, "%s: the load goes on from the snapshot at tick %u\n", name_.c_str(),
+                   snapshots_.last_served());
+  }
+  if (machine == 0) {
+    reply(LinkMessage::Type::loaded, 0);
+    return;
+  }
+  if (machine < 0) {
+    lost_machine_ = true;
+    return;
+  }
+  machine_ = machine;
 }
 
 void WindowSide::read_link() {
   while (!stopping_) {
     LinkMessage message;
-    int got = link_.receive(message, 100);
+    int descriptor = -1;
+    int got = link_.receive(message, 100, &descriptor);
     if (got < 0)
       return; // the machine's process is gone: waitpid says how
     if (got == 0)
@@ -110,8 +175,12 @@ void WindowSide::read_link() {
     SDL_Event event{};
     event.type = link_event_;
     event.user.data1 = new LinkMessage(message);
-    if (SDL_PushEvent(&event) != 1)
+    event.user.data2 = reinterpret_cast<void *>(static_cast<intptr_t>(descriptor));
+    if (SDL_PushEvent(&event) != 1) {
       delete static_cast<LinkMessage *>(event.user.data1);
+      if (descriptor >= 0)
+        close(descriptor);
+    }
   }
 }
 
@@ -225,6 +294,9 @@ std::optional<int> run_window_process(const char *program_name, const Options &o
     return 1;
   }
   pid_t parent = getpid();
+  // The machine's snapshots, which outlive the machine that took them, are
+  // the window's children to reap.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   std::fflush(nullptr);
   pid_t machine = fork();
   if (machine < 0) {

@@ -1,0 +1,29 @@
+// What a run must have been given before a timer interrupt to be in the
+// same state there: the text of its recording up to that interrupt, the
+// captures and quits left out (as a state leaves them out). A snapshot of
+// the running machine taken just before interrupt `tick` serves a load of
+// any state whose text starts with its key and goes on with nothing more
+// before that interrupt.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// The key of a run whose recording text is `text` (a live run's, which
+// holds nothing later; or a state's being loaded, cut here) just before
+// interrupt `tick`.
+std::string snapshot_key(const std::string &text, uint32_t tick);
+
+// A snapshot keyed `key` at interrupt `tick` is the state whose text is
+// `state_text` and whose end is at interrupt `end_tick` or later, there.
+bool snapshot_serves(const std::string &key, uint32_t tick, const std::string &state_text,
+                     uint32_t end_tick);
+
+// 64-bit FNV-1a: a quick look for a key among many; snapshot_serves decides.
+// Goes on from `hash`, the hash of the text before `text`.
+constexpr uint64_t kTextHashStart = 14695981039346656037ull;
+uint64_t text_hash(const char *text, size_t size, uint64_t hash = kTextHashStart);
+
+} // namespace host
