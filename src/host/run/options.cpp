@@ -221,7 +221,7 @@ const OptionSpec kOptions[] = {
        o.continuation.programs = split(v, ',');
        // Program names as the recording writes them: letters and digits.
        for (const std::string &name : o.continuation.programs)
-         if (name.empty() || name.size() > 8 || !std::all_of(name.begin(), name.end(), [](char c) {
+         if (name.empty() || name.size() > 16 || !std::all_of(name.begin(), name.end(), [](char c) {
                return std::isalnum(uint8_t(c));
              }))
            return false;

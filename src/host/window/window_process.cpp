@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/window/futex.h"
+#include "host/window/load_timer.h"
 #include "host/window/sdl_monitor.h"
 #include "host/window/snapshot_keeper.h"
 #include "host/window/window_link.h"
@@ -58,6 +59,7 @@ private:
   pid_t machine_;
   SdlMonitor monitor_;
   SnapshotKeeper snapshots_;
+  LoadTimer load_timer_;
   // The machine ended for want of a snapshot that could start.
   bool lost_machine_ = false;
   Uint32 link_event_ = 0;
@@ -105,6 +107,7 @@ int WindowSide::run(const Options &options) {
       message.type = LinkMessage::Type::event;
       message.event = event;
       link_.send(message);
+      load_timer_.event(event);
     }
     if (reap(status))
       break;
@@ -207,6 +210,7 @@ void WindowSide::handle(const LinkMessage &message) {
   }
   case Type::title:
     monitor_.set_title(message.text_value());
+    load_timer_.title(message.text_value());
     break;
   case Type::picture:
     show(message);
@@ -246,6 +250,7 @@ void WindowSide::note_size() {
 
 void WindowSide::show(const LinkMessage &message) {
   copy_picture(message);
+  load_timer_.shown();
   link_.shared->pictures_shown.fetch_add(1);
   futex_wake(link_.shared->pictures_shown);
 }

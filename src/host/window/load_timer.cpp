@@ -1,0 +1,49 @@
+#include "host/window/load_timer.h"
+
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+bool asks_for_a_load(const WindowEvent &event) {
+  constexpr uint16_t kF3 = 0x3D, kF4 = 0x3E, kF8 = 0x42;
+  return event.kind == WindowEvent::Kind::key &&
+         (event.key.scan == kF3 || event.key.scan == kF4 || event.key.scan == kF8);
+}
+
+} // namespace
+
+LoadTimer::LoadTimer() {
+  if (const char *path = std::getenv("KX_LOAD_TIMES"))
+    file_ = std::fopen(path, "we");
+}
+
+LoadTimer::~LoadTimer() {
+  if (file_)
+    std::fclose(file_);
+}
+
+void LoadTimer::event(const WindowEvent &event) {
+  if (file_ && !asked_ && asks_for_a_load(event)) {
+    asked_ = true;
+    asked_at_ = Clock::now();
+  }
+}
+
+void LoadTimer::title(const std::string &title) {
+  if (asked_ && (title.find(" - loaded") != std::string::npos ||
+                 title.find(" - rewound") != std::string::npos))
+    done_ = true;
+}
+
+void LoadTimer::shown() {
+  if (!done_)
+    return;
+  Clock::time_point now = Clock::now();
+  std::fprintf(file_, "%.2f\n", std::chrono::duration<double, std::milli>(now - asked_at_).count());
+  std::fflush(file_);
+  asked_ = done_ = false;
+}
+
+} // namespace host

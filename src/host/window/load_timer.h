@@ -1,0 +1,37 @@
+// How long a load takes as the player sees it (KX_LOAD_TIMES=FILE): from
+// the key that asks for it (F4, F8, F3) reaching the window to the first
+// picture shown after the run says it has loaded or rewound, one line of
+// milliseconds a load. Loads asked for while one is under way (F8 held)
+// count from the end of the one before. For measuring; off otherwise.
+#pragma once
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "host/window/monitor.h"
+
+namespace host {
+
+class LoadTimer {
+public:
+  using Clock = std::chrono::steady_clock;
+  // Opens the file named by KX_LOAD_TIMES, if any.
+  LoadTimer();
+  ~LoadTimer();
+  LoadTimer(const LoadTimer &) = delete;
+  LoadTimer &operator=(const LoadTimer &) = delete;
+
+  // An event the window hands the machine.
+  void event(const WindowEvent &event);
+  // The title the machine gives the window.
+  void title(const std::string &title);
+  // A picture was shown.
+  void shown();
+
+private:
+  std::FILE *file_ = nullptr;
+  bool asked_ = false, done_ = false;
+  Clock::time_point asked_at_;
+};
+
+} // namespace host
