@@ -36,6 +36,7 @@
 #include "host/run/run_outputs.h"
 #include "host/run/script.h"
 #include "host/run/script_schedule.h"
+#include "host/run/snapshot_key.h"
 #include "host/run/states.h"
 #include "host/run/stuck_run.h"
 #include "host/run/video_sink.h"
@@ -98,8 +99,10 @@ public:
   // the run writes nothing it could not write again (no video), its files
   // are flushed.
   bool may_snapshot();
-  // What the run was given before interrupt `tick` (snapshot_key.h).
+  // What the run was given before interrupt `tick` (snapshot_key.h), and
+  // that key's digest.
   std::string snapshot_key(uint32_t tick) const;
+  KeyDigest snapshot_key_digest(uint32_t tick) const;
   // The programs of this run before this one, its first first.
   const std::vector<std::string> &programs_before() const { return options_.continuation.programs; }
   // In place of start(), for a session made to load its state on a machine

@@ -22,6 +22,10 @@ std::string Session::snapshot_key(uint32_t tick) const {
   return host::snapshot_key(loading_ ? state_->text : recorder_.text(), tick);
 }
 
+KeyDigest Session::snapshot_key_digest(uint32_t tick) const {
+  return host::snapshot_key_digest(loading_ ? state_->text : recorder_.text(), tick);
+}
+
 void Session::resume_at(uint32_t tick, const pc::MemoryFiles &written) {
   running_ = true;
   // The state's files, as the program has written them so far.

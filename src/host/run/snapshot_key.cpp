@@ -1,59 +1,70 @@
 #include "host/run/snapshot_key.h"
 
+#include <cstring>
 #include <optional>
-
-#include "host/run/script_time.h"
 
 namespace host {
 
 namespace {
 
-// The interrupt a line of a recording names, for lines with a time.
-std::optional<uint32_t> line_tick(const std::string &text, size_t start, size_t end) {
-  size_t word = text.find(' ', start);
-  if (word == std::string::npos || word > end)
-    word = end;
-  std::optional<ScriptTime> time = parse_script_time(text.substr(start, word - start));
-  if (!time)
+// The interrupt a line of a recording begins with ("TICK" or
+// "TICK+MICROSECONDS", then a space); none for a line without a time.
+std::optional<uint32_t> line_tick(const char *line, const char *end) {
+  uint64_t tick = 0;
+  const char *at = line;
+  for (; at < end && *at >= '0' && *at <= '9' && at - line < 10; ++at)
+    tick = tick * 10 + uint64_t(*at - '0');
+  if (at == line || tick > UINT32_MAX || at == end || (*at != ' ' && *at != '+'))
     return std::nullopt;
-  return time->tick;
+  return static_cast<uint32_t>(tick);
 }
 
 // A capture or a quit: a state drops them, so a key does too.
-bool dropped_by_states(const std::string &text, size_t start, size_t end) {
-  size_t word = text.find(' ', start);
-  if (word == std::string::npos || word >= end)
+bool dropped_by_states(const char *line, const char *end) {
+  const char *word = static_cast<const char *>(std::memchr(line, ' ', size_t(end - line)));
+  if (!word)
     return false;
-  std::string rest = text.substr(word + 1, end - word - 1);
+  ++word;
   for (const char *kind : {"screen", "text", "state", "quit"}) {
-    std::string k = kind;
-    if (rest.compare(0, k.size(), k) == 0 &&
-        (rest.size() == k.size() || rest[k.size()] == ' ' || rest[k.size()] == '\n'))
+    size_t n = std::strlen(kind);
+    if (size_t(end - word) >= n && std::memcmp(word, kind, n) == 0 &&
+        (word + n == end || word[n] == ' ' || word[n] == '\n'))
       return true;
   }
   return false;
 }
 
-size_t line_end(const std::string &text, size_t start) {
-  size_t end = text.find('\n', start);
-  return end == std::string::npos ? text.size() : end + 1;
+// Calls `keep(begin, size)` for each stretch of `text` the key holds.
+template <typename Keep> void key_parts(const std::string &text, uint32_t tick, Keep keep) {
+  const char *begin = text.data(), *end = begin + text.size();
+  for (const char *line = begin; line < end;) {
+    const char *newline = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+    const char *next = newline ? newline + 1 : end;
+    std::optional<uint32_t> at = line_tick(line, next);
+    // What acts at interrupt `tick` or later has not acted yet.
+    if (at && *at >= tick)
+      return;
+    if (!at || !dropped_by_states(line, next))
+      keep(line, size_t(next - line));
+    line = next;
+  }
 }
 
 } // namespace
 
 std::string snapshot_key(const std::string &text, uint32_t tick) {
   std::string key;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = line_end(text, start);
-    std::optional<uint32_t> at = line_tick(text, start, end);
-    // What acts at interrupt `tick` or later has not acted yet.
-    if (at && *at >= tick)
-      break;
-    if (!at || !dropped_by_states(text, start, end))
-      key.append(text, start, end - start);
-    start = end;
-  }
+  key_parts(text, tick, [&](const char *part, size_t size) { key.append(part, size); });
   return key;
+}
+
+KeyDigest snapshot_key_digest(const std::string &text, uint32_t tick) {
+  KeyDigest digest;
+  key_parts(text, tick, [&](const char *part, size_t size) {
+    digest.hash = text_hash(part, size, digest.hash);
+    digest.size += size;
+  });
+  return digest;
 }
 
 bool snapshot_serves(const std::string &key, uint32_t tick, const std::string &state_text,
@@ -62,13 +73,38 @@ bool snapshot_serves(const std::string &key, uint32_t tick, const std::string &s
     return false;
   if (!key.empty() && key.back() != '\n')
     return false;
-  for (size_t start = key.size(); start < state_text.size();) {
-    size_t end = line_end(state_text, start);
-    if (std::optional<uint32_t> at = line_tick(state_text, start, end))
+  const char *end = state_text.data() + state_text.size();
+  for (const char *line = state_text.data() + key.size(); line < end;) {
+    const char *newline = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+    const char *next = newline ? newline + 1 : end;
+    if (std::optional<uint32_t> at = line_tick(line, next))
       return *at >= tick;
-    start = end;
+    line = next;
   }
   return true;
+}
+
+bool snapshot_serves_file(const std::string &key, uint32_t tick, const std::string &file_text) {
+  size_t matched = 0;
+  const char *end = file_text.data() + file_text.size();
+  for (const char *line = file_text.data(); line < end;) {
+    const char *newline = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+    const char *next = newline ? newline + 1 : end;
+    std::optional<uint32_t> at = line_tick(line, next);
+    if (!at || !dropped_by_states(line, next)) {
+      size_t size = size_t(next - line);
+      if (matched < key.size()) {
+        if (matched + size > key.size() || key.compare(matched, size, line, size) != 0)
+          return false;
+        matched += size;
+      } else if (at) {
+        // The first line with a time after the key: its end at the latest.
+        return *at >= tick;
+      }
+    }
+    line = next;
+  }
+  return false; // no end: no state
 }
 
 uint64_t text_hash(const char *text, size_t size, uint64_t hash) {

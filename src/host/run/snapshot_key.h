@@ -16,14 +16,25 @@ namespace host {
 // interrupt `tick`.
 std::string snapshot_key(const std::string &text, uint32_t tick);
 
-// A snapshot keyed `key` at interrupt `tick` is the state whose text is
-// `state_text` and whose end is at interrupt `end_tick` or later, there.
-bool snapshot_serves(const std::string &key, uint32_t tick, const std::string &state_text,
-                     uint32_t end_tick);
-
 // 64-bit FNV-1a: a quick look for a key among many; snapshot_serves decides.
 // Goes on from `hash`, the hash of the text before `text`.
 constexpr uint64_t kTextHashStart = 14695981039346656037ull;
 uint64_t text_hash(const char *text, size_t size, uint64_t hash = kTextHashStart);
+
+// The key's size and hash, made without the key itself.
+struct KeyDigest {
+  size_t size = 0;
+  uint64_t hash = kTextHashStart;
+};
+KeyDigest snapshot_key_digest(const std::string &text, uint32_t tick);
+
+// A snapshot keyed `key` at interrupt `tick` is the state whose text is
+// `state_text` and whose end is at interrupt `end_tick` or later, there.
+bool snapshot_serves(const std::string &key, uint32_t tick, const std::string &state_text,
+                     uint32_t end_tick);
+// The same for a state file's whole text, read as a state reads it (its
+// captures and quits left out, its end a line with a time), without making
+// the state.
+bool snapshot_serves_file(const std::string &key, uint32_t tick, const std::string &file_text);
 
 } // namespace host

@@ -98,10 +98,10 @@ bool read_all(int descriptor, std::string &text) {
 // The snapshot's whole life: it waits for the window's questions and starts
 // machines; it returns only in such a machine, with its load.
 LoadOrder hold(int socket, const SnapshotKey &what, pid_t window) {
-  wait_for_window(window);
   if (!send_message(socket, SnapshotMessage::Kind::hello, getpid()))
     _exit(0);
   std::optional<LoadOrder> ready;
+  std::optional<std::string> key;
   for (;;) {
     SnapshotMessage message;
     int descriptor = -1;
@@ -109,14 +109,15 @@ LoadOrder hold(int socket, const SnapshotKey &what, pid_t window) {
       _exit(0); // the window is gone, or dropped this snapshot
     if (message.kind == SnapshotMessage::Kind::serve) {
       ready.reset();
+      if (!key)
+        key = what.key();
+      // The state was read and checked by the machine that asked: here it
+      // is only compared, without being made (a snapshot keeps what it
+      // allocates).
       LoadOrder order;
-      State state;
-      std::string error;
       bool serves = descriptor >= 0 && read_load_order(descriptor, order) &&
                     order.first == what.first &&
-                    read_state_text(order.state_text, order.state, state, error, true) &&
-                    !state.actions.empty() &&
-                    snapshot_serves(what.key, what.tick, state.text, state.actions.back().tick);
+                    snapshot_serves_file(*key, what.tick, order.state_text);
       if (descriptor >= 0)
         close(descriptor);
       if (serves)
@@ -205,30 +206,32 @@ bool read_load_order(int descriptor, LoadOrder &order) {
   return !order.state.empty();
 }
 
+void reap_snapshots() {
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
 std::optional<LoadOrder> take_snapshot(const WindowLink &link, const SnapshotKey &what) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
     return std::nullopt;
   pid_t window = getppid();
   std::fflush(nullptr);
-  pid_t between = fork();
-  if (between == 0) {
-    // The snapshot is the window's child, not this machine's, so that it
-    // outlives the machine and is the window's to end.
-    if (fork() != 0)
-      _exit(0);
+  // The snapshot is this machine's child until the machine ends, then the
+  // window's (its subreaper); the window ends it by closing its socket.
+  pid_t snapshot = fork();
+  if (snapshot == 0) {
     close(ends[0]);
     return hold(ends[1], what, window);
   }
   close(ends[1]);
-  if (between > 0) {
-    waitpid(between, nullptr, 0);
+  if (snapshot > 0) {
     LinkMessage message;
     message.type = LinkMessage::Type::snapshot;
     message.set_text(what.program);
     message.a = static_cast<int32_t>(what.tick);
-    message.c = static_cast<int32_t>(what.key.size());
-    message.d = text_hash(what.key.data(), what.key.size());
+    message.c = static_cast<int32_t>(what.digest.size);
+    message.d = what.digest.hash;
     link.send(message, ends[0]);
   }
   close(ends[0]);

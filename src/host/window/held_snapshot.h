@@ -12,10 +12,12 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/run/snapshot_key.h"
 #include "host/window/window_link.h"
 
 namespace host {
@@ -43,15 +45,19 @@ bool read_load_order(int descriptor, LoadOrder &order);
 struct SnapshotKey {
   std::string program; // the program it runs
   uint32_t tick = 0;   // taken just before this interrupt
-  std::string key;     // snapshot_key.h
-  std::string first;   // the run's first program
+  KeyDigest digest;    // of its key (snapshot_key.h)
+  // The key itself: made only when the snapshot is asked to serve a load.
+  std::function<std::string()> key;
+  std::string first; // the run's first program
 };
 
 // Forks a snapshot of this process as it is now and names it to the window
-// over `link`. In this process: nothing. In a machine started later from
-// the snapshot: the load it is to go on with (this process is then that
-// machine, with the window as its parent).
+// over `link`. The snapshots this machine took are its children until it
+// ends: reap_snapshots() reaps those the window has ended. In this process: nothing. In a machine
+// started later from the snapshot: the load it is to go on with (this process is then that machine,
+// with the window as its parent).
 std::optional<LoadOrder> take_snapshot(const WindowLink &link, const SnapshotKey &what);
+void reap_snapshots();
 
 // The machine's side of a load: asks the window for a snapshot that takes
 // it on. True when one did: this process is to end at once.

@@ -31,19 +31,29 @@ void LoadTimer::event(const WindowEvent &event) {
   }
 }
 
+void LoadTimer::started() {
+  if (asked_) {
+    started_ = true;
+    shown_ = false;
+  }
+}
+
 void LoadTimer::title(const std::string &title) {
-  if (asked_ && (title.find(" - loaded") != std::string::npos ||
-                 title.find(" - rewound") != std::string::npos))
-    done_ = true;
+  if (!started_ || !shown_ ||
+      (title.find(" - loaded") == std::string::npos &&
+       title.find(" - rewound") == std::string::npos))
+    return;
+  std::fprintf(file_, "%.2f\n",
+               std::chrono::duration<double, std::milli>(shown_at_ - asked_at_).count());
+  std::fflush(file_);
+  asked_ = started_ = shown_ = false;
 }
 
 void LoadTimer::shown() {
-  if (!done_)
-    return;
-  Clock::time_point now = Clock::now();
-  std::fprintf(file_, "%.2f\n", std::chrono::duration<double, std::milli>(now - asked_at_).count());
-  std::fflush(file_);
-  asked_ = done_ = false;
+  if (started_) {
+    shown_ = true;
+    shown_at_ = Clock::now();
+  }
 }
 
 } // namespace host

@@ -1,8 +1,9 @@
 // How long a load takes as the player sees it (KX_LOAD_TIMES=FILE): from
-// the key that asks for it (F4, F8, F3) reaching the window to the first
-// picture shown after the run says it has loaded or rewound, one line of
-// milliseconds a load. Loads asked for while one is under way (F8 held)
-// count from the end of the one before. For measuring; off otherwise.
+// the key that asks for it (F4, F8, F3) reaching the window to the picture
+// of the moment loaded, shown (the program that loads it draws it whole as
+// it goes live, then says "loaded" or "rewound" in the title), one line of
+// milliseconds a load. A key pressed while a load is under way (F8 held)
+// counts from the end of the one before. For measuring; off otherwise.
 #pragma once
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,8 @@ public:
 
   // An event the window hands the machine.
   void event(const WindowEvent &event);
+  // A program starts on the machine's side (a load's, among others).
+  void started();
   // The title the machine gives the window.
   void title(const std::string &title);
   // A picture was shown.
@@ -30,8 +33,8 @@ public:
 
 private:
   std::FILE *file_ = nullptr;
-  bool asked_ = false, done_ = false;
-  Clock::time_point asked_at_;
+  bool asked_ = false, started_ = false, shown_ = false;
+  Clock::time_point asked_at_, shown_at_;
 };
 
 } // namespace host

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "host/run/video_sink.h"
 #include "host/window/held_snapshot.h"
 #include "host/window/linked_monitor.h"
+#include "host/window/snapshot_keeper.h"
 #include "host/window/window_host.h"
 #include "host/window/window_process.h"
 
@@ -26,10 +28,11 @@ namespace host {
 
 namespace {
 
-// Snapshots are taken this often: each second in play, every half minute
-// while a load runs (a long one takes many, each a fork).
+// Snapshots are taken each second in play; while a load runs, only where
+// the window keeps one (snapshot_spacing, counted back from the load's end):
+// each is a fork.
 constexpr uint32_t kLiveSnapshotTicks = 18;
-constexpr uint32_t kLoadSnapshotTicks = 546;
+constexpr uint32_t kLoadSnapshotTicks = 270;
 
 // The machine's process: the window it shows on, and the session it runs
 // with, which a load taken on by a snapshot replaces.
@@ -138,15 +141,24 @@ void take_on(const LoadOrder &order, uint32_t tick) {
 
 void at_tick(uint32_t tick) {
   WindowHost &session = *g_machine.session;
-  uint32_t every = session.loading() ? kLoadSnapshotTicks : kLiveSnapshotTicks;
+  uint32_t end = static_cast<uint32_t>(session.load_end() / pc::kTickPeriod);
+  // A load takes those it will keep, but no more than one every so often:
+  // each costs the load a fork.
+  uint32_t every = session.loading() && end > tick
+                       ? std::max(snapshot_spacing(end - tick), kLoadSnapshotTicks)
+                       : kLiveSnapshotTicks;
   pc::MemoryFiles written;
-  if (tick % every != 0 || !session.uses_snapshots() || pc::open_files() > 0 ||
-      !pc::written_files(written) || !session.may_snapshot())
+  // And one a second into the run, which serves every load of it.
+  if ((tick % every != 0 && tick != kLiveSnapshotTicks) || !session.uses_snapshots())
+    return;
+  reap_snapshots();
+  if (pc::open_files() > 0 || !pc::written_files(written) || !session.may_snapshot())
     return;
   SnapshotKey what;
   what.program = g_machine.info->name;
   what.tick = tick;
-  what.key = session.snapshot_key(tick);
+  what.digest = session.snapshot_key_digest(tick);
+  what.key = [&session, tick] { return session.snapshot_key(tick); };
   const std::vector<std::string> &before = session.programs_before();
   what.first = before.empty() ? what.program : before.front();
   if (std::optional<LoadOrder> order = take_snapshot(g_machine.link, what))

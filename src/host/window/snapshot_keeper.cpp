@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <numeric>
 
 #include "host/run/snapshot_key.h"
@@ -19,31 +19,16 @@ namespace {
 constexpr uint32_t kTicksPerSecond = 18; // 18.2 timer ticks a second
 // Beyond this many the oldest go, whatever their memory.
 constexpr size_t kMaxSnapshots = 96;
-// The budget is looked at every this many snapshots (reading each one's
-// memory costs a moment).
-constexpr uint64_t kMemoryLookEvery = 8;
-
-uint64_t pss_of(pid_t pid) {
-  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string word;
-  uint64_t kib = 0;
-  while (rollup >> word)
-    if (word == "Pss:") {
-      rollup >> kib;
-      break;
-    }
-  return kib * 1024;
-}
 
 } // namespace
 
-uint32_t snapshot_spacing(uint32_t age) {
-  // Each second for the last half minute, then every 15 s to five minutes
-  // back, every two minutes beyond: a load anywhere runs on two minutes of
-  // play at most (a few milliseconds), F8 at every step nearly none.
-  if (age < 30 * kTicksPerSecond)
+uint32_t snapshot_spacing(uint32_t distance) {
+  // Each second for half a minute about where the run is, then every 15 s
+  // to five minutes away, every two minutes beyond: a load anywhere runs on
+  // two minutes of play at most (a few milliseconds), F8 nearly none.
+  if (distance < 30 * kTicksPerSecond)
     return kTicksPerSecond;
-  if (age < 300 * kTicksPerSecond)
+  if (distance < 300 * kTicksPerSecond)
     return 15 * kTicksPerSecond;
   return 120 * kTicksPerSecond;
 }
@@ -62,35 +47,66 @@ void SnapshotKeeper::add(int socket, const LinkMessage &message) {
   }
   entries_.push_back(entry);
   thin();
-  if (made_ % kMemoryLookEvery == 0)
-    while (entries_.size() > 1 && memory() > kBudgetBytes)
-      drop(0); // the oldest: sorted by tick
+  // Snapshots grow as the run goes on from them, and more come between two
+  // measures: they are thinned to well under the budget, once a measure
+  // (those dropped for it are gone from the next).
+  uint64_t used = gauge_.bytes();
+  uint64_t target = kBudgetBytes / 8 * 7;
+  if (used > target && gauge_.measures() != acted_on_) {
+    acted_on_ = gauge_.measures();
+    // As many as take it back under, at their mean size.
+    size_t over = static_cast<size_t>((used - target) * entries_.size() / used) + 1;
+    for (; over > 0 && entries_.size() > 2; --over)
+      drop(sparsest_to_lose());
+  }
+  watch();
+}
+
+uint32_t SnapshotKeeper::now() const {
+  // Where the run is: the snapshot made last.
+  auto last = std::max_element(entries_.begin(), entries_.end(),
+                               [](const Entry &a, const Entry &b) { return a.made < b.made; });
+  return last == entries_.end() ? 0 : last->tick;
 }
 
 void SnapshotKeeper::thin() {
   std::sort(entries_.begin(), entries_.end(),
             [](const Entry &a, const Entry &b) { return a.tick < b.tick; });
   while (entries_.size() > kMaxSnapshots)
-    drop(0);
-  if (entries_.empty())
-    return;
-  uint32_t latest = entries_.back().tick;
-  // From the latest back: one too near the one kept after it goes, the one
-  // made later (of the run as it is now) staying.
-  for (size_t kept = entries_.size() - 1; kept > 0;) {
-    size_t i = kept - 1;
-    if (entries_[kept].tick - entries_[i].tick >= snapshot_spacing(latest - entries_[i].tick)) {
-      kept = i;
+    drop(sparsest_to_lose());
+  uint32_t current = now();
+  // The stretches lie still on the run's ticks, so that a snapshot kept as
+  // it ages is kept on: two in one stretch, the one made earlier goes (of
+  // a run left by a load). The earliest stays: it serves every load.
+  auto stretch = [&](const Entry &e) {
+    uint32_t spacing = snapshot_spacing(e.tick > current ? e.tick - current : current - e.tick);
+    return std::make_pair(spacing, e.tick / spacing);
+  };
+  for (size_t i = entries_.size() - 1; i > 0; --i) {
+    if (stretch(entries_[i - 1]) != stretch(entries_[i]))
       continue;
-    }
-    if (entries_[i].made > entries_[kept].made && kept != entries_.size() - 1) {
-      drop(kept);
-      kept = i;
-    } else {
-      drop(i);
-      --kept;
+    drop(i - 1 > 0 && entries_[i - 1].made < entries_[i].made ? i - 1 : i);
+  }
+}
+
+size_t SnapshotKeeper::sparsest_to_lose() const {
+  // The one whose loss leaves the smallest gap for its distance from where
+  // the run is: the densest stretch thins first. The latest stays, and so
+  // does the earliest, which serves every load of the run (there is one a
+  // second into it).
+  uint32_t current = now();
+  size_t best = entries_.size() - 1;
+  double best_gap = 0;
+  for (size_t i = 1; i + 1 < entries_.size(); ++i) {
+    uint32_t tick = entries_[i].tick;
+    double gap = double(entries_[i + 1].tick - entries_[i - 1].tick) /
+                 snapshot_spacing(tick > current ? tick - current : current - tick);
+    if (best == entries_.size() - 1 || gap < best_gap) {
+      best = i;
+      best_gap = gap;
     }
   }
+  return best;
 }
 
 void SnapshotKeeper::drop(size_t index) {
@@ -99,9 +115,11 @@ void SnapshotKeeper::drop(size_t index) {
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-uint64_t SnapshotKeeper::memory() const {
-  return std::accumulate(entries_.begin(), entries_.end(), uint64_t(0),
-                         [](uint64_t sum, const Entry &e) { return sum + pss_of(e.pid); });
+void SnapshotKeeper::watch() {
+  std::vector<pid_t> pids;
+  for (const Entry &e : entries_)
+    pids.push_back(e.pid);
+  gauge_.watch(std::move(pids));
 }
 
 int SnapshotKeeper::find(int order_descriptor) {
@@ -145,6 +163,7 @@ void SnapshotKeeper::ended(pid_t pid) {
   for (size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].pid == pid) {
       drop(i);
+      watch();
       return;
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/window/memory_gauge.h"
 #include "host/window/window_link.h"
 
 namespace host {
@@ -46,8 +47,6 @@ public:
   void clear();
 
   size_t size() const { return entries_.size(); }
-  // The snapshots' proportional set size now, in bytes.
-  uint64_t memory() const;
 
 private:
   struct Entry {
@@ -60,16 +59,24 @@ private:
   };
   int find(int order);
   pid_t start(int socket);
+  // Keeps one snapshot in each stretch of the run as long as the spacing
+  // at its age (the one of the run as it is now: made last).
   void thin();
+  size_t sparsest_to_lose() const;
+  uint32_t now() const;
   void drop(size_t index);
+  // The gauge watches the snapshots there are now.
+  void watch();
 
   std::vector<Entry> entries_;
   uint64_t made_ = 0;
   uint32_t last_served_ = 0;
+  MemoryGauge gauge_;
+  uint64_t acted_on_ = 0; // the gauge's measure the budget was last kept by
 };
 
-// How far apart snapshots are kept, in timer ticks, `age` ticks back from
-// the latest one.
-uint32_t snapshot_spacing(uint32_t age);
+// How far apart snapshots are kept, in timer ticks, `distance` ticks away
+// from where the run is.
+uint32_t snapshot_spacing(uint32_t distance);
 
 } // namespace host

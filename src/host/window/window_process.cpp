@@ -204,6 +204,7 @@ void WindowSide::handle(const LinkMessage &message) {
     // A program starts (the first, or one exec'd in place): the window stays.
     name_ = message.text_value();
     monitor_.set_title(name_);
+    load_timer_.started();
     double interval = std::chrono::duration<double>(monitor_.present_interval()).count();
     reply(Type::ready, static_cast<int>(std::lround(1.0 / interval)));
     break;
