@@ -5,6 +5,7 @@
 // once; if either process dies, the other does not stay behind.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ void place_programs(const GameDirectory &dir) {
   for (const char *program : {"KXSTART", "KXEGAHI"})
     std::filesystem::create_symlink(std::string(KX_DOS_DIR) + "/" + program + ".EXE",
                                     dir.path() / (std::string(program) + ".EXE"));
+}
+
+size_t count_words(const std::string &text) {
+  std::istringstream words(text);
+  size_t n = 0;
+  for (std::string word; words >> word;)
+    ++n;
+  return n;
 }
 
 std::vector<std::string> lines_of(const std::string &text) {
@@ -121,8 +130,9 @@ TEST(OneWindow, StaysThroughAReplaysJumpBackAcrossTheHandOver) {
 }
 
 // Killing one side ends the other: the window says why the machine ended
-// and exits non-zero; the machine dies with its window. None is left
-// running (one whose window was killed is dead, for init to reap).
+// and exits non-zero; the machine and its snapshots die with the window.
+// None is left running (one whose window was killed is dead, for init to
+// reap).
 TEST(OneWindow, NeitherProcessOutlivesTheOther) {
   if (!window_run::available())
     GTEST_SKIP() << "xvfb-run or xdotool is not installed";
@@ -139,11 +149,17 @@ TEST(OneWindow, NeitherProcessOutlivesTheOther) {
     GameDirectory dir;
     int status = window_run::run(
         dir.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE", "--scale 1", "KXEGAHI",
-        std::string("focus; machine=$(ps -o pid= --ppid $pid | head -1); echo $machine >m.txt\n") +
-            c.kill + "; sleep 1\nps -o stat= -p $machine | grep -v Z >left.txt || true");
+        std::string("focus; machine=$(ps -o pid= --ppid $pid | head -1); echo $machine >m.txt\n"
+                    "sleep 2.5\n"
+                    "down() { for c in $(ps -o pid= --ppid $1); do echo $c; down $c; done; }\n"
+                    "all=$(down $pid); echo $all >all.txt\n") +
+            c.kill +
+            "; sleep 1\nfor p in $all; do ps -o pid=,stat= -p $p | grep -v Z >>left.txt; done; true");
     EXPECT_EQ(status, c.status) << dir.read("err.txt");
     EXPECT_FALSE(dir.read("m.txt").empty());
-    EXPECT_EQ(dir.read("left.txt"), "") << "the machine's process is still there";
+    // The machine and its snapshots, one a second.
+    EXPECT_GE(count_words(dir.read("all.txt")), 3u) << dir.read("all.txt");
+    EXPECT_EQ(dir.read("left.txt"), "") << "a process of the run is still there";
     if (c.status == 1) {
       EXPECT_EQ(dir.read("err.txt"), "KXEGAHI: the machine stopped: Killed\n");
     }
