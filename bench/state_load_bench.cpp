@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "random_play.h"
 
 namespace {
 
@@ -26,22 +27,11 @@ int run_in(const fs::path &dir, const std::string &options) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Random play: a key every 2 to 8 ticks, Enter and Space often enough to
-// pass every briefing, game over and pre-game screen; F2 at the end.
-std::string random_play(uint32_t ticks) {
-  const char *keys[] = {"Up", "Down", "Left", "Right", "Space", "Space", "Enter", "Home", "PgUp"};
-  std::mt19937 random(24);
-  std::string script = "5 key p\n10 key Space\n";
-  for (uint32_t tick = 20; tick < ticks; tick += 2 + random() % 7)
-    script += std::to_string(tick) + " key " + keys[random() % std::size(keys)] + "\n";
-  return script + std::to_string(ticks) + " key F2\n" + std::to_string(ticks + 1) + " quit\n";
-}
-
 void BM_LoadState(benchmark::State &state) {
   const auto ticks = static_cast<uint32_t>(state.range(0) * 60 * 1193182 / 65536);
   std::string pattern = (fs::temp_directory_path() / "kx-load-XXXXXX").string();
   fs::path dir = mkdtemp(pattern.data());
-  std::ofstream(dir / "play.txt") << random_play(ticks);
+  std::ofstream(dir / "play.txt") << random_play_script(ticks);
   std::ofstream(dir / "after.txt") << ticks + 1 << " quit\n";
   if (run_in(dir, "--script play.txt") != 0) {
     state.SkipWithError("the game could not be played");

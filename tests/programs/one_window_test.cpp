@@ -154,7 +154,8 @@ TEST(OneWindow, NeitherProcessOutlivesTheOther) {
                     "down() { for c in $(ps -o pid= --ppid $1); do echo $c; down $c; done; }\n"
                     "all=$(down $pid); echo $all >all.txt\n") +
             c.kill +
-            "; sleep 1\nfor p in $all; do ps -o pid=,stat= -p $p | grep -v Z >>left.txt; done; true");
+            "; sleep 1\nfor p in $all; do ps -o pid=,stat= -p $p | grep -v Z >>left.txt; done; "
+            "true");
     EXPECT_EQ(status, c.status) << dir.read("err.txt");
     EXPECT_FALSE(dir.read("m.txt").empty());
     // The machine and its snapshots, one a second.

@@ -1,5 +1,6 @@
 #include "host/run/snapshot_key.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -65,6 +66,28 @@ KeyDigest snapshot_key_digest(const std::string &text, uint32_t tick) {
     digest.size += size;
   });
   return digest;
+}
+
+std::vector<KeyDigest> file_key_digests(const std::string &file_text,
+                                        const std::vector<size_t> &sizes) {
+  std::vector<KeyDigest> digests;
+  KeyDigest digest;
+  auto size = sizes.begin();
+  // Every line counts but captures and quits, up to the end of the file:
+  // the sizes tell how far.
+  key_parts(file_text, UINT32_MAX, [&](const char *part, size_t length) {
+    for (size_t done = 0; size != sizes.end() && done <= length;) {
+      size_t step = std::min(length - done, *size - digest.size);
+      digest.hash = text_hash(part + done, step, digest.hash);
+      digest.size += step;
+      done += step;
+      if (digest.size != *size)
+        break;
+      digests.push_back(digest);
+      ++size;
+    }
+  });
+  return digests;
 }
 
 bool snapshot_serves(const std::string &key, uint32_t tick, const std::string &state_text,

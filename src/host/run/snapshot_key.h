@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -27,6 +28,12 @@ struct KeyDigest {
   uint64_t hash = kTextHashStart;
 };
 KeyDigest snapshot_key_digest(const std::string &text, uint32_t tick);
+
+// The digests of a state file's text (read as a state reads it) cut at each
+// of `sizes` (ascending; a size past its text gives no hash): the keys of
+// the snapshots that may serve it have these.
+std::vector<KeyDigest> file_key_digests(const std::string &file_text,
+                                        const std::vector<size_t> &sizes);
 
 // A snapshot keyed `key` at interrupt `tick` is the state whose text is
 // `state_text` and whose end is at interrupt `end_tick` or later, there.

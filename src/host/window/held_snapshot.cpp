@@ -256,6 +256,9 @@ bool load_by_snapshot(LinkedMonitor &monitor, const std::string &first,
   bool taken = monitor.link().send(message, descriptor) &&
                monitor.answer(LinkMessage::Type::loaded, message) && message.a == 1;
   close(descriptor);
+  // Keys that came while asking (F8 held) are the next machine's.
+  if (taken)
+    monitor.hand_back_events();
   return taken;
 }
 

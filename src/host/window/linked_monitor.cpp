@@ -50,6 +50,16 @@ bool LinkedMonitor::answer(LinkMessage::Type type, LinkMessage &message) {
   return false;
 }
 
+void LinkedMonitor::hand_back_events() {
+  for (const WindowEvent &event : pending_) {
+    LinkMessage message;
+    message.type = LinkMessage::Type::handed_back;
+    message.event = event;
+    send(message);
+  }
+  pending_.clear();
+}
+
 void LinkedMonitor::set_title(const std::string &title) {
   LinkMessage message;
   message.type = LinkMessage::Type::title;

@@ -54,6 +54,9 @@ public:
   // Waits for the window's answer of `type`; the events that come before
   // it wait in turn for next_event. False when the window is gone.
   bool answer(LinkMessage::Type type, LinkMessage &message);
+  // This machine ends with events not yet handled: the window hands them
+  // to the machine after it.
+  void hand_back_events();
 
 private:
   // The window is gone: the run ends as if it had been closed.

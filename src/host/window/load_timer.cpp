@@ -43,8 +43,9 @@ void LoadTimer::title(const std::string &title) {
       (title.find(" - loaded") == std::string::npos &&
        title.find(" - rewound") == std::string::npos))
     return;
-  std::fprintf(file_, "%.2f\n",
-               std::chrono::duration<double, std::milli>(shown_at_ - asked_at_).count());
+  using Ms = std::chrono::duration<double, std::milli>;
+  std::fprintf(file_, "%.2f %.2f\n", Ms(shown_at_ - asked_at_).count(),
+               Ms(shown_at_.time_since_epoch()).count());
   std::fflush(file_);
   asked_ = started_ = shown_ = false;
 }

@@ -1,8 +1,9 @@
 // How long a load takes as the player sees it (KX_LOAD_TIMES=FILE): from
 // the key that asks for it (F4, F8, F3) reaching the window to the picture
 // of the moment loaded, shown (the program that loads it draws it whole as
-// it goes live, then says "loaded" or "rewound" in the title), one line of
-// milliseconds a load. A key pressed while a load is under way (F8 held)
+// it goes live, then says "loaded" or "rewound" in the title), one line a
+// load: the milliseconds it took, and the moment its picture was shown
+// (milliseconds of the system's monotonic clock). A key pressed while a load is under way (F8 held)
 // counts from the end of the one before. For measuring; off otherwise.
 #pragma once
 #include <chrono>

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <numeric>
 
 #include "host/run/snapshot_key.h"
-#include "host/run/states.h"
 #include "host/window/held_snapshot.h"
 
 namespace host {
@@ -18,19 +16,19 @@ namespace {
 
 constexpr uint32_t kTicksPerSecond = 18; // 18.2 timer ticks a second
 // Beyond this many the oldest go, whatever their memory.
-constexpr size_t kMaxSnapshots = 96;
+constexpr size_t kMaxSnapshots = 128;
 
 } // namespace
 
 uint32_t snapshot_spacing(uint32_t distance) {
   // Each second for half a minute about where the run is, then every 15 s
-  // to five minutes away, every two minutes beyond: a load anywhere runs on
-  // two minutes of play at most (a few milliseconds), F8 nearly none.
+  // to five minutes away, every minute beyond: a load anywhere runs on a
+  // minute of play at most (a few milliseconds), F8 nearly none.
   if (distance < 30 * kTicksPerSecond)
     return kTicksPerSecond;
   if (distance < 300 * kTicksPerSecond)
     return 15 * kTicksPerSecond;
-  return 120 * kTicksPerSecond;
+  return 60 * kTicksPerSecond;
 }
 
 void SnapshotKeeper::add(int socket, const LinkMessage &message) {
@@ -124,31 +122,24 @@ void SnapshotKeeper::watch() {
 
 int SnapshotKeeper::find(int order_descriptor) {
   LoadOrder order;
-  State state;
-  std::string error;
-  if (entries_.empty() || !read_load_order(order_descriptor, order) ||
-      !read_state_text(order.state_text, order.state, state, error, true) || state.actions.empty())
+  if (entries_.empty() || !read_load_order(order_descriptor, order))
     return -1;
-  uint32_t end = state.actions.back().tick;
-  // The hash of the state's text at each snapshot's key size, in one pass.
-  std::vector<size_t> order_by_size(entries_.size());
-  std::iota(order_by_size.begin(), order_by_size.end(), size_t(0));
-  std::sort(order_by_size.begin(), order_by_size.end(),
-            [&](size_t a, size_t b) { return entries_[a].key_size < entries_[b].key_size; });
-  std::vector<bool> candidate(entries_.size(), false);
-  uint64_t hash = kTextHashStart;
-  size_t hashed = 0;
-  for (size_t i : order_by_size) {
-    const Entry &e = entries_[i];
-    if (e.key_size > state.text.size() || e.tick > end)
-      continue;
-    hash = text_hash(state.text.data() + hashed, e.key_size - hashed, hash);
-    hashed = e.key_size;
-    candidate[i] = hash == e.key_hash;
-  }
+  // The state's digests at each snapshot's key size, in one pass over it;
+  // the snapshot itself then compares the whole key.
+  std::vector<size_t> sizes;
+  for (const Entry &e : entries_)
+    sizes.push_back(e.key_size);
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  std::vector<KeyDigest> digests = file_key_digests(order.state_text, sizes);
+  auto matches = [&](const Entry &e) {
+    auto at = std::lower_bound(sizes.begin(), sizes.end(), e.key_size);
+    size_t i = static_cast<size_t>(at - sizes.begin());
+    return i < digests.size() && digests[i].hash == e.key_hash;
+  };
   // The latest first: the least to run on.
   for (size_t i = entries_.size(); i-- > 0;)
-    if (candidate[i] && snapshot_socket::serves(entries_[i].socket, order_descriptor)) {
+    if (matches(entries_[i]) && snapshot_socket::serves(entries_[i].socket, order_descriptor)) {
       last_served_ = entries_[i].tick;
       return entries_[i].socket;
     }

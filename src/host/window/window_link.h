@@ -44,7 +44,8 @@ struct LinkMessage {
     sound_close, // the stream ends; the device stays
     snapshot,    // text program, a = tick, b = pid, c = key's size, d = its hash; with
                  // the snapshot's descriptor (held_snapshot.h)
-    load,        // text a file naming the load (held_snapshot.h); answered by loaded
+    load,        // with the load's order (held_snapshot.h); answered by loaded
+    handed_back, // event: one the machine took but leaves to the one after it
     // the window's side to the machine's
     ready,         // answers hello: a = display's refresh rate
     event,         // event

@@ -237,6 +237,12 @@ void WindowSide::handle(const LinkMessage &message) {
   case Type::sound_close:
     sound.end_stream();
     break;
+  case Type::handed_back: {
+    LinkMessage event = message;
+    event.type = Type::event;
+    link_.send(event);
+    break;
+  }
   default:
     break;
   }

@@ -42,9 +42,8 @@ TEST(SnapshotKey, ServesAStateThatGoesOnFromItAndNoOther) {
   const Case cases[] = {
       {"the same run, later keys", key + "36 key 0x4800\n50 saved KXEGAHI\n", true},
       {"ends just at the snapshot", key + "36 saved KXEGAHI\n", true},
-      {"captures and quits are no input", kHead + "10 screen x.png\n20 key 0x3920\n30 quit\n" +
-                                              "40 saved KXEGAHI\n",
-       true},
+      {"captures and quits are no input",
+       kHead + "10 screen x.png\n20 key 0x3920\n30 quit\n" + "40 saved KXEGAHI\n", true},
       {"a file opened later", key + "file OTHER.DAT none\n40 saved KXEGAHI\n", true},
       {"a key before the snapshot", key + "30 key 0x4800\n50 saved KXEGAHI\n", false},
       {"a rewind before it", key + "30 note rewound\n50 saved KXEGAHI\n", false},
@@ -61,6 +60,25 @@ TEST(SnapshotKey, ServesAStateThatGoesOnFromItAndNoOther) {
   EXPECT_TRUE(snapshot_serves(key, 36, key + "36 key 0x4800\n", 50));
   EXPECT_FALSE(snapshot_serves(key, 36, key + "30 key 0x4800\n", 50));
   EXPECT_FALSE(snapshot_serves(key, 36, key, 35));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SnapshotKey, AStateFilesDigestsAreTheKeysOfItsSnapshots) {
+  std::string file = kHead + "10 screen x.png\n20 key 0x3920\n36 key 0x4800\n50 saved KXEGAHI\n";
+  std::vector<size_t> sizes;
+  std::vector<std::string> keys;
+  for (uint32_t tick : {1u, 21u, 37u, 60u}) {
+    keys.push_back(host::snapshot_key(file, tick));
+    sizes.push_back(keys.back().size());
+  }
+  sizes.push_back(file.size() + 100); // past the text: no digest
+  std::vector<host::KeyDigest> digests = host::file_key_digests(file, sizes);
+  ASSERT_EQ(digests.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(digests[i].hash, host::text_hash(keys[i].data(), keys[i].size())) << keys[i];
 }
 
 } // namespace
