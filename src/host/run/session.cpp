@@ -85,7 +85,9 @@ void Session::enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::
       // Kept by the host; what entered before it is recorded first.
       recorder_.keys(moment_time(moment, now), entered);
       entered.clear();
+      keys_left_.assign(keys.begin() + (&key - keys.data()) + 1, keys.end());
       host_key(*own, moment, now);
+      keys_left_.clear();
       continue;
     }
     if (std::optional<uint16_t> word = press(key))

@@ -141,6 +141,12 @@ protected:
   // A controller's button (numbered as SDL's game controller numbers them),
   // with the keyboard's lock states; the same moments as key_pressed.
   void button_pressed(int button, uint8_t locks);
+  // A key as the bindings gave it, pressed again: one the machine before
+  // this one took but left when it ended for a load.
+  void given_key_pressed(const Keystroke &key) { host_key(key); }
+  // The keys taken with the one that asked for the load being made, not
+  // entered: the next machine's.
+  const std::vector<Keystroke> &keys_left() const { return keys_left_; }
   // The strip a controller types with, while the program waits for text.
   const TextStrip *text_strip() const { return wants_text() ? &name_strip_.view() : nullptr; }
 
@@ -233,8 +239,9 @@ private:
   void check_outputs();
 
   ScriptSchedule schedule_;
-  bool waiting_ = false;           // inside wait_until
-  std::vector<Keystroke> pressed_; // keys pressed during wait_until
+  bool waiting_ = false;             // inside wait_until
+  std::vector<Keystroke> pressed_;   // keys pressed during wait_until
+  std::vector<Keystroke> keys_left_; // after a host key, while it acts
   RunOutputs outputs_;
   Recorder &recorder_; // outputs_'s
   StuckRun stuck_;

@@ -239,7 +239,8 @@ std::optional<LoadOrder> take_snapshot(const WindowLink &link, const SnapshotKey
 }
 
 bool load_by_snapshot(LinkedMonitor &monitor, const std::string &first,
-                      const std::vector<std::string> &options) {
+                      const std::vector<std::string> &options,
+                      const std::deque<WindowEvent> &held) {
   LoadOrder order;
   order.first = first;
   order.options = options;
@@ -258,7 +259,7 @@ bool load_by_snapshot(LinkedMonitor &monitor, const std::string &first,
   close(descriptor);
   // Keys that came while asking (F8 held) are the next machine's.
   if (taken)
-    monitor.hand_back_events();
+    monitor.hand_back_events(held);
   return taken;
 }
 

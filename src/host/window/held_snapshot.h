@@ -12,12 +12,14 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/run/snapshot_key.h"
+#include "host/window/monitor.h"
 #include "host/window/window_link.h"
 
 namespace host {
@@ -60,9 +62,11 @@ std::optional<LoadOrder> take_snapshot(const WindowLink &link, const SnapshotKey
 void reap_snapshots();
 
 // The machine's side of a load: asks the window for a snapshot that takes
-// it on. True when one did: this process is to end at once.
+// it on. True when one did: this process is to end at once, and the window
+// events it has not handled (`held`, then those that came while it asked)
+// go to the machine that takes the load on.
 bool load_by_snapshot(LinkedMonitor &monitor, const std::string &first,
-                      const std::vector<std::string> &options);
+                      const std::vector<std::string> &options, const std::deque<WindowEvent> &held);
 
 // The window's side of one snapshot's socket.
 namespace snapshot_socket {

@@ -50,13 +50,15 @@ bool LinkedMonitor::answer(LinkMessage::Type type, LinkMessage &message) {
   return false;
 }
 
-void LinkedMonitor::hand_back_events() {
-  for (const WindowEvent &event : pending_) {
-    LinkMessage message;
-    message.type = LinkMessage::Type::handed_back;
-    message.event = event;
-    send(message);
-  }
+void LinkedMonitor::hand_back_events(const std::deque<WindowEvent> &held) {
+  const std::deque<WindowEvent> &pending = pending_;
+  for (const std::deque<WindowEvent> *events : {&held, &pending})
+    for (const WindowEvent &event : *events) {
+      LinkMessage message;
+      message.type = LinkMessage::Type::handed_back;
+      message.event = event;
+      send(message);
+    }
   pending_.clear();
 }
 

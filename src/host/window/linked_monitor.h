@@ -56,7 +56,8 @@ public:
   bool answer(LinkMessage::Type type, LinkMessage &message);
   // This machine ends with events not yet handled: the window hands them
   // to the machine after it.
-  void hand_back_events();
+  // `held` first: taken earlier, not yet handled.
+  void hand_back_events(const std::deque<WindowEvent> &held);
 
 private:
   // The window is gone: the run ends as if it had been closed.

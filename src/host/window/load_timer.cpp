@@ -32,22 +32,24 @@ void LoadTimer::event(const WindowEvent &event) {
 }
 
 void LoadTimer::started() {
-  if (asked_) {
-    started_ = true;
-    shown_ = false;
-  }
+  started_ = true;
+  shown_ = false;
 }
 
 void LoadTimer::title(const std::string &title) {
-  if (!started_ || !shown_ ||
+  if (!file_ || !started_ || !shown_ || (!asked_ && done_at_ == Clock::time_point{}) ||
       (title.find(" - loaded") == std::string::npos &&
        title.find(" - rewound") == std::string::npos))
     return;
+  // A load a key asked for while the one before ran (F8 held) counts from
+  // the end of that one.
+  Clock::time_point from = asked_ ? asked_at_ : done_at_;
   using Ms = std::chrono::duration<double, std::milli>;
-  std::fprintf(file_, "%.2f %.2f\n", Ms(shown_at_ - asked_at_).count(),
+  std::fprintf(file_, "%.2f %.2f\n", Ms(shown_at_ - from).count(),
                Ms(shown_at_.time_since_epoch()).count());
   std::fflush(file_);
   asked_ = started_ = shown_ = false;
+  done_at_ = shown_at_;
 }
 
 void LoadTimer::shown() {

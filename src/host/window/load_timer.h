@@ -35,7 +35,7 @@ public:
 private:
   std::FILE *file_ = nullptr;
   bool asked_ = false, started_ = false, shown_ = false;
-  Clock::time_point asked_at_, shown_at_;
+  Clock::time_point asked_at_, shown_at_, done_at_;
 };
 
 } // namespace host

@@ -25,6 +25,8 @@ struct WindowEvent {
     focus_gained, //
     redraw,       // exposed, resized or full screen: draw everything again
     closed,       // the run ends
+    given_key,    // a key the player's bindings already gave: a machine that
+                  // ended for a load left it to the next
   };
   Kind kind = Kind::redraw;
   Keystroke key{};

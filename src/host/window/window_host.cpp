@@ -347,8 +347,13 @@ void WindowHost::pump_events() {
   } else if (replay() ? replay()->line(pc::now()) != replay_line_ : !replay_line_.empty()) {
     update_title();
   }
-  for (const WindowEvent &held : std::exchange(held_events_, {}))
+  // One at a time: one that starts a load leaves the rest to the machine
+  // that takes it on.
+  while (!held_events_.empty()) {
+    WindowEvent held = held_events_.front();
+    held_events_.pop_front();
     handle(held);
+  }
   WindowEvent event;
   while (monitor_->next_event(event, Clock::time_point{}))
     handle(event);
@@ -380,6 +385,10 @@ void WindowHost::handle(const WindowEvent &event) {
     break;
   case WindowEvent::Kind::key:
     key_pressed(event.key);
+    key_arrived_ = true;
+    break;
+  case WindowEvent::Kind::given_key:
+    given_key_pressed(event.key);
     key_arrived_ = true;
     break;
   case WindowEvent::Kind::button:
@@ -462,7 +471,18 @@ void WindowHost::sound_finished() {
 
 bool WindowHost::load_elsewhere(const std::string &first, const std::vector<std::string> &options) {
   // The sound of the run left behind stops here; the new one opens afresh.
-  return snapshots_ && load_by_snapshot(*snapshots_, first, options);
+  if (!snapshots_)
+    return false;
+  // What this machine took and did not handle goes to the next, in order.
+  std::deque<WindowEvent> left;
+  for (const Keystroke &key : keys_left()) {
+    WindowEvent event;
+    event.kind = WindowEvent::Kind::given_key;
+    event.key = key;
+    left.push_back(event);
+  }
+  left.insert(left.end(), held_events_.begin(), held_events_.end());
+  return load_by_snapshot(*snapshots_, first, options, left);
 }
 
 void WindowHost::sound_resumed() {

@@ -6,6 +6,7 @@
 // otherwise.
 #pragma once
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -113,9 +114,9 @@ private:
 
   WallPace<Clock> pace_; // without a sound device, the wall sets the pace
   Clock::time_point last_pump_, last_present_;
-  Clock::time_point last_halt_;          // when the program last stopped halting
-  Clock::time_point last_load_look_;     // during_load's last look at the events
-  std::vector<WindowEvent> held_events_; // come during a load, handled after it
+  Clock::time_point last_halt_;         // when the program last stopped halting
+  Clock::time_point last_load_look_;    // during_load's last look at the events
+  std::deque<WindowEvent> held_events_; // come during a load, handled after it
   bool closed_ = false;
   bool key_arrived_ = false;
   bool dirty_ = true; // the whole window must be drawn again
