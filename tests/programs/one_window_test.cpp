@@ -129,6 +129,31 @@ TEST(OneWindow, StaysThroughAReplaysJumpBackAcrossTheHandOver) {
   expect_sound_opened_once(dir);
 }
 
+// F8 pressed quicker than the rewinds go: each press rewinds once, the
+// ones that come while a rewind is made included (the machine that ends for
+// a load leaves them to the next).
+TEST(OneWindow, EveryF8PressRewindsOnce) {
+  if (!window_run::available())
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  GameDirectory dir;
+  place_programs(dir);
+  ASSERT_EQ(program_run::run_program(dir.path(), "KXEGAHI",
+                                     "5 key p\n10 key Space\n20 key Enter\n600 key F2\n601 quit\n"),
+            0);
+  std::filesystem::rename(dir.path() / "saves/KXEGAHI-slot0.txt", dir.path() / "start.txt");
+  int status =
+      window_run::run(dir.path().string(), "./KXEGAHI.EXE", "--scale 1 --load start.txt", "loaded",
+                      "focus; sleep 2; xdotool key --delay 15 F8 F8 F8 F8 F8 F8 F8 F8\n"
+                      "sleep 4; close");
+  ASSERT_EQ(status, 0) << dir.read("err.txt");
+  std::string errors = dir.read("err.txt");
+  size_t rewinds = 0;
+  for (size_t at = errors.find(": rewound\n"); at != std::string::npos;
+       at = errors.find(": rewound\n", at + 1))
+    ++rewinds;
+  EXPECT_EQ(rewinds, 8u) << errors;
+}
+
 // Killing one side ends the other: the window says why the machine ended
 // and exits non-zero; the machine and its snapshots die with the window.
 // None is left running (one whose window was killed is dead, for init to
