@@ -10,12 +10,14 @@
 #include <iterator>
 
 #include "host/page/dom_keys.h"
+#include "host/page/page_resume.h"
 #include "host/picture/png.h"
 #include "host/run/blink.h"
 #include "host/run/key_names.h"
 #include "host/run/keystroke.h"
 #include "host/run/options.h"
 #include "host/run/printable.h"
+#include "host/run/script_time.h"
 #include "host/run/stream_clock.h"
 #include "pc/video.h"
 
@@ -56,6 +58,18 @@ EM_JS(void, kx_replay_line, (const char *text), {
   }
 });
 EM_JS(void, kx_note, (const char *text), { Module.kxNote(UTF8ToString(text)); });
+// Snapshots of the machine (page_snapshots.js): whether one is due at this
+// moment of the run, and the sleep in which the page takes it (the module's
+// memory once the program's frames are put away). It returns 1 when the
+// page later resumes it for a load.
+EM_JS(int, kx_snapshot_wanted, (double seconds, int loading), {
+  return Module.kxSnapshotWanted ? Module.kxSnapshotWanted(seconds, loading) : 0;
+});
+EM_JS(int, kx_snapshot, (const char *program, const char *text, int size, const char *moment, double seconds), {
+  const taken = { program: UTF8ToString(program), text: HEAPU8.slice(text, text + size),
+                  moment: UTF8ToString(moment), seconds: seconds };
+  return Asyncify.handleSleep(function(wakeUp) { Module.kxSnapshot(taken, wakeUp); });
+});
 EM_JS(void, kx_sound_made, (double frames), { Module.kxSoundMade(frames); });
 EM_JS(void, kx_capture, (const char *name, const uint8_t *data, int size, int binary), {
   Module.kxCapture(UTF8ToString(name), HEAPU8.subarray(data, data + size), binary);
@@ -243,6 +257,16 @@ bool WebHost::wait_for_worklet(uint64_t frame, bool keys_end_wait) {
 }
 
 pc::Time WebHost::wait_until(pc::Time until) {
+  if (!options_.headless) {
+    double seconds = static_cast<double>(pc::now()) / pc::kTimePerSecond;
+    if (kx_snapshot_wanted(seconds, loading())) {
+      if (std::string text = snapshot_text(); !text.empty()) {
+        std::string moment = format_script_time(moment_time(Moment::idle, pc::now()));
+        if (kx_snapshot(name_, text.data(), static_cast<int>(text.size()), moment.c_str(), seconds))
+          return resume_as_load(*this, halt_end()); // this session is made anew
+      }
+    }
+  }
   if (options_.headless || loading()) {
     yield_now_and_then();
     return until;

@@ -4,6 +4,7 @@
 // a quit at a fine time act where they are due; captures (and a quit at a
 // tick) wait for a finished picture.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,8 @@ public:
   std::optional<pc::Time> next_wake() const;
   // The first action not yet started.
   size_t next() const { return next_; }
+  // The first `next` actions are done already (a load taken up midway).
+  void skip_to(size_t next) { next_ = std::min(next, actions_.size()); }
   // The keystrokes and the quit not yet started are left out from here on
   // (a player took over a replay), those of a state being loaded (the
   // actions before `from`) excepted; the captures stay.

@@ -92,6 +92,19 @@ public:
   void fm_listeners_changed();
   // The host plays the FM output (play_samples).
   virtual bool plays_sound() const { return false; }
+  // At the start of a halt (session_resume.cpp): the run so far as the
+  // lines of a recording whose load would stand exactly here, or "" when
+  // none would (a program that continues another, a script, a replay, an
+  // action due within the halt).
+  std::string snapshot_text() const;
+  // On a session just made for a load, when the machine already stands
+  // at the start of a halt of that load (a snapshot's): the state's
+  // actions on its first `lines` lines are done. Returns the end of the
+  // halt (`until`, as the halt asked) as the load's own idle_until would
+  // have it.
+  pc::Time resume_load(size_t lines, pc::Time until);
+  // The end of the halt being waited for.
+  pc::Time halt_end() const { return halt_until_; }
 
   pc::Time idle_until(pc::Time until) final;
   void poll() final;
@@ -207,6 +220,7 @@ private:
 
   ScriptSchedule schedule_;
   bool waiting_ = false;           // inside wait_until
+  pc::Time halt_until_ = 0;        // the end of the halt being waited for
   std::vector<Keystroke> pressed_; // keys pressed during wait_until
   RunOutputs outputs_;
   Recorder &recorder_; // outputs_'s
