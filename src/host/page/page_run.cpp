@@ -8,7 +8,9 @@
 
 #include "host/page/page_resume.h"
 #include "host/page/web_host.h"
+#include "host/run/build_identity.h"
 #include "host/run/program_setup.h"
+#include "host/run/run_outputs.h"
 
 // The load's words (the program, then its options) joined by NULs, and the
 // lines of the state that the snapshot's run has done.
@@ -28,6 +30,60 @@ struct Running {
   ProgramSetup *setup = nullptr;
 };
 Running g_running_program;
+
+std::optional<int> read_words(std::vector<std::string> words, const ProgramInfo &info,
+                              ProgramSetup &setup) {
+  words.front() += ".EXE";
+  std::vector<char *> argv;
+  for (std::string &word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return read_setup(static_cast<int>(words.size()), argv.data(), info, true, setup);
+}
+
+// The load's words for its first program (`words`), which executed the
+// running program in place before the snapshot: the words that program
+// gives the running one (WebHost::exec_program), with the hand-over as the
+// running program had it (the machine's time and keys are the load's).
+std::vector<std::string> continued_load(const std::vector<std::string> &words,
+                                        const ProgramInfo &running, const Options &options) {
+  ProgramInfo first_info{words.front().c_str(), running.adapter};
+  ProgramSetup first;
+  if (std::optional<int> status = read_words(words, first_info, first))
+    throw pc::ProgramExit{*status};
+  Continuation continuation = options.continuation;
+  continuation.script_next = 0;
+  continuation.script_due.clear();
+  const StateOptions &loaded = first.options.states;
+  StateOptions states;
+  states.slot = loaded.slot;
+  states.load = loaded.load;
+  states.loaded = loaded.loaded;
+  states.rewound = loaded.rewound;
+  states.script_at = loaded.script_at;
+  // The run so far as the first program kept it while it loaded: the
+  // state's text and what its outputs opened with, nothing written.
+  Options quiet = first.options;
+  quiet.record.clear();
+  quiet.opl_log.clear();
+  quiet.mpu_log.clear();
+  quiet.wav.clear();
+  quiet.games_log.clear();
+  quiet.video.clear();
+  RunOutputs outputs(first_info.name, quiet);
+  std::string error;
+  if (!first.state || !outputs.open(first.state->text, build_identity(), error))
+    throw pc::ProgramExit{1};
+  states.run_file = write_handed_file(outputs.recorder().text());
+  outputs.close();
+  std::vector<std::string> out{running.name};
+  out.insert(out.end(), first.options.passed_on.begin(), first.options.passed_on.end());
+  for (std::string &option : continuation_options(continuation))
+    out.push_back(std::move(option));
+  for (std::string &option : state_options(states))
+    out.push_back(std::move(option));
+  return out;
+}
 
 } // namespace
 
@@ -54,16 +110,12 @@ pc::Time resume_as_load(WebHost &session, pc::Time until) {
       break;
     from = end + 1;
   }
-  words.front() += ".EXE";
-  std::vector<char *> argv;
-  for (std::string &word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
   const ProgramInfo &info = *g_running_program.info;
   ProgramSetup &setup = *g_running_program.setup;
+  if (words.front() != info.name)
+    words = continued_load(words, info, setup.options);
   ProgramSetup fresh;
-  if (std::optional<int> status =
-          read_setup(static_cast<int>(words.size()), argv.data(), info, true, fresh))
+  if (std::optional<int> status = read_words(words, info, fresh))
     throw pc::ProgramExit{*status};
   // The session, its options and its font are made anew where the running
   // ones were: the program's frames and the machine hold their places.

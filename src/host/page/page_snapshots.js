@@ -149,6 +149,16 @@
     return lines;
   }
 
+  // The load's first program is the snapshot's, or the one that executed
+  // it (the host makes the hand-over between them as the load would).
+  function startsHere(snapshot, first) {
+    const programs = [];
+    const text = new TextDecoder().decode(snapshot.text);
+    for (const found of text.matchAll(/^program (\S+)$/gm)) programs.push(found[1]);
+    return programs[0] === first && programs[programs.length - 1] === snapshot.program &&
+      programs.length <= 2;
+  }
+
   // The snapshot a load of `args` (the program, then its options) may
   // start from, or null.
   function usable(args) {
@@ -164,7 +174,7 @@
     try { state = FS.readFile(path); } catch (e) { return null; }
     for (let i = snapshots.length - 1; i >= 0; --i) {
       const snapshot = snapshots[i];
-      if (snapshot.program !== args[0] || !startsWith(state, snapshot.text)) continue;
+      if (!startsWith(state, snapshot.text) || !startsHere(snapshot, args[0])) continue;
       let end = state.indexOf(10, snapshot.text.length);
       if (end < 0) end = state.length;
       const next = moment(new TextDecoder().decode(state.subarray(snapshot.text.length, end)));

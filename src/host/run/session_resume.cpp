@@ -9,7 +9,7 @@
 namespace host {
 
 std::string Session::snapshot_text() const {
-  if (!running_ || options_.continuation.active || !options_.script.empty() || replay_)
+  if (!running_ || !options_.script.empty() || replay_)
     return "";
   // The load made here would end this halt where this run ends it.
   std::optional<pc::Time> wake = schedule_.next_wake();
