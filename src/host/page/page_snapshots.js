@@ -32,15 +32,21 @@
     return open.join(',');
   }
 
-  Module.kxSnapshotWanted = function (seconds, loading) {
-    if (!page.freshStart || !page.freshStart()) return 0;
-    const every = loading ? LOADING_EVERY : LIVE_EVERY;
-    return lastTaken === null || Math.abs(seconds - lastTaken) >= every ? 1 : 0;
+  // `end`: where the load being made ends (-1 in play): far from it, only
+  // as many as the cache would keep.
+  // The answer holds until the game time returned, or until the run goes
+  // back; at most `seconds` when a snapshot is due now.
+  Module.kxSnapshotDue = function (seconds, end) {
+    if (!page.freshStart || !page.freshStart()) return seconds + LIVE_EVERY;
+    const every = end < 0 ? LIVE_EVERY : Math.max(LOADING_EVERY, span(end - seconds) || 0);
+    if (lastTaken === null || Math.abs(seconds - lastTaken) >= every) return seconds;
+    return lastTaken + every;
   };
 
   // The pages that changed since the last snapshot are copied; the rest
   // are the last one's.
-  function takePages() {
+  // Past the heap's end (`top`) the program keeps nothing: none there.
+  function takePages(top) {
     const words = new Int32Array(HEAPU8.buffer, 0, HEAPU8.length >> 2);
     if (!last || last.length < words.length) {
       const grown = new Int32Array(words.length);
@@ -48,8 +54,13 @@
       last = grown;
     }
     const count = HEAPU8.length / PAGE, perPage = PAGE >> 2;
+    const used = Math.min(count, Math.ceil(top / PAGE));
     const pages = lastPages.slice();
-    for (let p = 0; p < count; ++p) {
+    for (let p = used; p < pages.length; ++p) {
+      if (pages[p]) last.fill(0, p * perPage, (p + 1) * perPage);
+      pages[p] = null;
+    }
+    for (let p = 0; p < used; ++p) {
       const from = p * perPage, to = from + perPage;
       let i = from;
       while (i < to && words[i] === last[i]) ++i;
@@ -119,7 +130,7 @@
       if (Asyncify.state === Asyncify.State.Normal && Asyncify.currData &&
           !Asyncify.exportCallStack.length && openFiles() === page.freshStart().files &&
           FS.cwd() === page.freshStart().folder) {
-        taken.pages = takePages();
+        taken.pages = takePages(taken.top);
         taken.length = HEAPU8.length;
         taken.stack = stackSave();
         taken.data = Asyncify.currData;

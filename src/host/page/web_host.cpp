@@ -1,6 +1,7 @@
 #include "host/page/web_host.h"
 
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -62,12 +63,15 @@ EM_JS(void, kx_note, (const char *text), { Module.kxNote(UTF8ToString(text)); })
 // moment of the run, and the sleep in which the page takes it (the module's
 // memory once the program's frames are put away). It returns 1 when the
 // page later resumes it for a load.
-EM_JS(int, kx_snapshot_wanted, (double seconds, int loading), {
-  return Module.kxSnapshotWanted ? Module.kxSnapshotWanted(seconds, loading) : 0;
+// `end`: where the load being made ends, or -1 in play. The answer: the
+// game time from which to ask again (at most `seconds` when one is due).
+EM_JS(double, kx_snapshot_due, (double seconds, double end), {
+  return Module.kxSnapshotDue ? Module.kxSnapshotDue(seconds, end) : Infinity;
 });
-EM_JS(int, kx_snapshot, (const char *program, const char *text, int size, const char *moment, double seconds), {
+// `top`: the end of the heap, past which the program uses no memory.
+EM_JS(int, kx_snapshot, (const char *program, const char *text, int size, const char *moment, double seconds, double top), {
   const taken = { program: UTF8ToString(program), text: HEAPU8.slice(text, text + size),
-                  moment: UTF8ToString(moment), seconds: seconds };
+                  moment: UTF8ToString(moment), seconds: seconds, top: top };
   return Asyncify.handleSleep(function(wakeUp) { Module.kxSnapshot(taken, wakeUp); });
 });
 EM_JS(void, kx_sound_made, (double frames), { Module.kxSoundMade(frames); });
@@ -105,6 +109,13 @@ constexpr double kReplayLineMs = 250;
 constexpr double kPausedWakeMs = 100;
 
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
+
+// When the page was last asked for a snapshot, and until when its answer
+// holds (game seconds): a halt asks only past that.
+struct SnapshotAsked {
+  double at = 0, until = 0;
+};
+SnapshotAsked g_snapshot_asked;
 
 PageExec g_exec;
 bool g_exec_pending = false;
@@ -257,12 +268,16 @@ bool WebHost::wait_for_worklet(uint64_t frame, bool keys_end_wait) {
 }
 
 pc::Time WebHost::wait_until(pc::Time until) {
-  if (!options_.headless) {
-    double seconds = static_cast<double>(pc::now()) / pc::kTimePerSecond;
-    if (kx_snapshot_wanted(seconds, loading())) {
+  double seconds = static_cast<double>(pc::now()) / pc::kTimePerSecond;
+  if (!options_.headless && (seconds >= g_snapshot_asked.until || seconds < g_snapshot_asked.at)) {
+    double end = loading() ? static_cast<double>(load_end()) / pc::kTimePerSecond : -1;
+    g_snapshot_asked = {seconds, kx_snapshot_due(seconds, end)};
+    if (g_snapshot_asked.until <= seconds) {
       if (std::string text = snapshot_text(); !text.empty()) {
         std::string moment = format_script_time(moment_time(Moment::idle, pc::now()));
-        if (kx_snapshot(name_, text.data(), static_cast<int>(text.size()), moment.c_str(), seconds))
+        auto top = static_cast<double>(reinterpret_cast<uintptr_t>(sbrk(0)));
+        if (kx_snapshot(name_, text.data(), static_cast<int>(text.size()), moment.c_str(), seconds,
+                        top))
           return resume_as_load(*this, halt_end()); // this session is made anew
       }
     }
