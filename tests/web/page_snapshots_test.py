@@ -93,8 +93,7 @@ class LoadsFromSnapshots(unittest.TestCase):
                 self.assertEqual(browser.evaluate(session, SERVED), 1)
                 # The run goes on live and keeps snapshots of its own.
                 taken = browser.evaluate(session, "Module.kxPage.snapshotStats.taken")
-                time.sleep(1.5)
-                self.assertGreater(browser.evaluate(session, "Module.kxPage.snapshotStats.taken"), taken)
+                self.assertTrue(wait_for(browser, session, f"Module.kxPage.snapshotStats.taken > {taken}"))
             finally:
                 browser.close()
 

@@ -548,8 +548,8 @@ if __name__ == "__main__":
     from page_states_test import QuickSavesInThePage
     from page_strangers_test import FilesFromAnyoneInThePage
     from page_snapshots_test import LoadsFromSnapshots
-    for case in (PageMatchesNativeHeadless, QuickSavesInThePage, FilesFromAnyoneInThePage,
-                 LoadsFromSnapshots):
+    for case in (PageMatchesNativeHeadless, QuickSavesInThePage, LoadsFromSnapshots,
+                 FilesFromAnyoneInThePage):
         case.dos_dir = os.path.abspath(sys.argv[1])
         case.site_dir = os.path.abspath(sys.argv[2])
     unittest.main(argv=sys.argv[:1], verbosity=2)
