@@ -111,9 +111,10 @@ constexpr double kPausedWakeMs = 100;
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
 
 // When the page was last asked for a snapshot, and until when its answer
-// holds (game seconds): a halt asks only past that.
+// holds (game seconds): a halt asks only past that, or when the run went
+// back, or when a load ended (`end`: the load's end then, or -1 in play).
 struct SnapshotAsked {
-  double at = 0, until = 0;
+  double at = 0, until = 0, end = -1;
 };
 SnapshotAsked g_snapshot_asked;
 
@@ -269,9 +270,10 @@ bool WebHost::wait_for_worklet(uint64_t frame, bool keys_end_wait) {
 
 pc::Time WebHost::wait_until(pc::Time until) {
   double seconds = static_cast<double>(pc::now()) / pc::kTimePerSecond;
-  if (!options_.headless && (seconds >= g_snapshot_asked.until || seconds < g_snapshot_asked.at)) {
-    double end = loading() ? static_cast<double>(load_end()) / pc::kTimePerSecond : -1;
-    g_snapshot_asked = {seconds, kx_snapshot_due(seconds, end)};
+  double end = loading() ? static_cast<double>(load_end()) / pc::kTimePerSecond : -1;
+  if (!options_.headless && (seconds >= g_snapshot_asked.until || seconds < g_snapshot_asked.at ||
+                             end != g_snapshot_asked.end)) {
+    g_snapshot_asked = {seconds, kx_snapshot_due(seconds, end), end};
     if (g_snapshot_asked.until <= seconds) {
       if (std::string text = snapshot_text(); !text.empty()) {
         std::string moment = format_script_time(moment_time(Moment::idle, pc::now()));
