@@ -2,7 +2,8 @@
 player's page (no script), F4 after some play goes on from a snapshot kept
 as the run went, and stands exactly where the same load from power on
 stands: the same picture, the same run so far in the recorder; also in a
-game the launcher started. F8 steps back from one too. About 40 s."""
+game the launcher started. F8 steps back from one too, and F3 in a watched
+replay, which ends as the recording does. About 60 s."""
 import base64
 import time
 import unittest
@@ -96,6 +97,35 @@ class LoadsFromSnapshots(unittest.TestCase):
                 self.assertTrue(wait_for(browser, session, f"Module.kxPage.snapshotStats.taken > {taken}"))
             finally:
                 browser.close()
+
+    def test_a_watched_replay_jumps_back_from_a_snapshot_and_ends_as_the_recording(self):
+        # A recording watched at x4; F3 late in it jumps back 10 s, served
+        # from a snapshot the replay took: the replay plays on to its end
+        # with the captures of a native headless run.
+        keys = "".join(f"{tick} key {key}\n" for tick, key in
+                       zip(range(40, 560, 13), ["Up", "Right", "Space", "Down", "Left"] * 9))
+        script = ("program KXEGAHI\n" + page_test.INTO_PLAY + keys +
+                  "580 state a.json\n580 screen a.png\n590 quit\n")
+        native_status, native = page_test.run_native(self.dos_dir, "KXEGAHI", script)
+
+        def steer(browser, session):
+            browser.evaluate(session, page_test.WAIT_RUNNING, wait=True)
+            for _ in range(2):
+                browser.press(session, "F10", "F10", 121)
+            time.sleep(4.5)
+            browser.press(session, "F3", "F3", 114)
+
+        with page_test.served_site(self.site_dir, {"test.script": script}) as (_, _, base):
+            state = page_run.run_page(base + "index.html?program=KXEGAHI&script=test.script",
+                                      during=steer, check=SERVED)
+        self.assertEqual(state["exit"], native_status, state["log"])
+        self.assertIn("KXEGAHI: rewound", state["log"])
+        self.assertEqual(state["check"], 1, state["log"])
+        web = dict(state["captures"])
+        self.assertEqual(sorted(web), sorted(native))
+        self.assertEqual(web["a.json"].encode(), native["a.json"])
+        self.assertEqual(page_test.png_pixels(base64.b64decode(web["a.png"])),
+                         page_test.png_pixels(native["a.png"]))
 
 
 if __name__ == "__main__":

@@ -176,7 +176,7 @@
     let path = null;
     for (let i = 1; i < args.length; ++i) {
       const word = args[i];
-      if (/^--(script|kx-keyboard)(=|$)/.test(word)) return null;
+      if (/^--kx-keyboard(=|$)/.test(word)) return null;
       if (word.indexOf('--load=') === 0) path = word.slice(7);
       else if (word === '--load') path = args[i + 1];
     }

@@ -94,7 +94,7 @@ public:
   virtual bool plays_sound() const { return false; }
   // At the start of a halt (session_resume.cpp): the run so far as the
   // lines of a recording whose load would stand exactly here, or "" when
-  // none would (a script, a replay, an action due within the halt).
+  // none would (an action due within the halt).
   std::string snapshot_text() const;
   // On a session just made for a load, when the machine already stands
   // at the start of a halt of that load (a snapshot's): the state's

@@ -9,14 +9,16 @@
 namespace host {
 
 std::string Session::snapshot_text() const {
-  if (!running_ || !options_.script.empty() || replay_)
+  if (!running_)
     return "";
   // The load made here would end this halt where this run ends it.
   std::optional<pc::Time> wake = schedule_.next_wake();
   if (wake && *wake < halt_until_)
     return "";
+  // The machine stands where the keys so far put it: the load's session
+  // takes the script and the replay up from its own options.
   if (!loading_)
-    return schedule_.done() ? recorder_.text() : "";
+    return recorder_.text();
   // Loading: the state's lines up to its last action done.
   size_t done = schedule_.next();
   if (done == 0 || !state_ || done > state_->actions.size())
