@@ -20,8 +20,8 @@
   const BUDGET = 128 * 1024 * 1024;
   const LIVE_EVERY = 1, LOADING_EVERY = 30; // seconds of game time
   let snapshots = []; // oldest first, by game time
-  let last = null; // the memory at the last snapshot (Int32Array), and its pages
-  let lastPages = [];
+  let last = null; // the memory at the last snapshot taken (Int32Array)
+  let lastPages = []; // and its pages
   let lastTaken = null; // the game time of the last snapshot of this run
   let resumed = null; // what the woken program asks for
   page.snapshotStats = { taken: 0, served: 0, takeMs: 0, resumeMs: 0 };
@@ -32,10 +32,11 @@
     return open.join(',');
   }
 
-  // `end`: where the load being made ends (-1 in play): far from it, only
-  // as many as the cache would keep.
-  // The answer holds until the game time returned, or until the run goes
-  // back; at most `seconds` when a snapshot is due now.
+  // Whether a snapshot is due at `seconds` of game time: at most `seconds`
+  // when it is, else the game time from which to ask again (the answer
+  // holds until then, or until the run goes back). `end`: where the load
+  // being made ends (-1 in play); far from it, only as many are taken as
+  // the cache would keep.
   Module.kxSnapshotDue = function (seconds, end) {
     if (!page.freshStart || !page.freshStart()) return seconds + LIVE_EVERY;
     const every = end < 0 ? LIVE_EVERY : Math.max(LOADING_EVERY, span(end - seconds) || 0);
@@ -44,8 +45,8 @@
   };
 
   // The pages that changed since the last snapshot are copied; the rest
-  // are the last one's.
-  // Past the heap's end (`top`) the program keeps nothing: none there.
+  // are the last one's. Past the heap's end (`top`) the program keeps
+  // nothing: no page there.
   function takePages(top) {
     const words = new Int32Array(HEAPU8.buffer, 0, HEAPU8.length >> 2);
     if (!last || last.length < words.length) {
@@ -74,10 +75,17 @@
     return pages;
   }
 
-  // The bytes the cache holds: each page once, the texts, the last memory.
+  // The bytes the cache holds: each page once (the last snapshot's too,
+  // kept or not), the texts, the last memory.
   function cacheBytes() {
     const seen = new Set();
     let bytes = last ? last.byteLength : 0;
+    lastPages.forEach(function (pageBytes) {
+      if (pageBytes && !seen.has(pageBytes)) {
+        seen.add(pageBytes);
+        bytes += pageBytes.length;
+      }
+    });
     snapshots.forEach(function (snapshot) {
       bytes += snapshot.text.length;
       snapshot.pages.forEach(function (pageBytes) {
