@@ -3,7 +3,7 @@ player's page (no script), F4 after some play goes on from a snapshot kept
 as the run went, and stands exactly where the same load from power on
 stands: the same picture, the same run so far in the recorder; also in a
 game the launcher started. F8 steps back from one too, and F3 in a watched
-replay, which ends as the recording does. About 60 s."""
+replay, which ends as the recording does. About 40 s."""
 import base64
 import time
 import unittest
