@@ -6,7 +6,8 @@ exec in place included; the score file stays in the browser's storage, at
 once after a save; the sound worklet plays the frames of a --wav file; the
 player's files (score table, recordings) go out and come back; the page
 works offline after one visit. It runs the quick saves' tests too
-(page_states_test.py), and those of files from anyone (page_strangers_test.py).
+(page_states_test.py), and those of files from anyone (page_strangers_test.py),
+loads served from snapshots of the machine (page_snapshots_test.py).
 
 usage: page_test.py NATIVE_DOS_DIR WEB_SITE_DIR"""
 import base64
@@ -546,7 +547,9 @@ if __name__ == "__main__":
         sys.exit(__doc__)
     from page_states_test import QuickSavesInThePage
     from page_strangers_test import FilesFromAnyoneInThePage
-    for case in (PageMatchesNativeHeadless, QuickSavesInThePage, FilesFromAnyoneInThePage):
+    from page_snapshots_test import LoadsFromSnapshots
+    for case in (PageMatchesNativeHeadless, QuickSavesInThePage, LoadsFromSnapshots,
+                 FilesFromAnyoneInThePage):
         case.dos_dir = os.path.abspath(sys.argv[1])
         case.site_dir = os.path.abspath(sys.argv[2])
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -23,7 +23,7 @@ set(site_sources ${web_dir}/index.html ${web_dir}/sound_worklet.js
                  ${web_dir}/manifest.webmanifest ${web_dir}/sw.js.in)
 # The page's code, one subject a file, around emscripten's runtime.
 set(page_js page page_keys page_picture page_sound page_storage page_app page_files touch gamepad
-            settings_panel page_restart page_states page_hall)
+            settings_panel page_snapshots page_restart page_states page_hall)
 set(page_scripts)
 set(page_files)
 foreach(name ${page_js})
@@ -31,7 +31,7 @@ foreach(name ${page_js})
   list(APPEND page_files ${web_dir}/${name}.js)
 endforeach()
 target_link_options(kestrax_web PRIVATE
-  -sASYNCIFY -sASYNCIFY_IMPORTS=[kx_wait] -sASYNCIFY_STACK_SIZE=131072
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[kx_wait,kx_snapshot] -sASYNCIFY_STACK_SIZE=131072
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[callMain,FS,ENV,ccall] -lidbfs.js
   ${page_scripts} --embed-file ${font}@${font})

@@ -4,6 +4,8 @@
 // lives in that memory and the stack pointer; the files live in the page's
 // file system, which stays, as a disk does. What the page's own code keeps
 // for a run (open files, the folder, the touch keyboard) is set back too.
+// A load that a snapshot of the machine serves goes on from there instead
+// (page_snapshots.js).
 (function (page) {
   'use strict';
   let fresh = null;
@@ -13,6 +15,11 @@
     FS.streams.forEach(function (stream, fd) { if (stream) open.add(fd); });
     return open;
   }
+  // The files open and the folder at the start: a snapshot is taken only
+  // when the page's own state is that.
+  page.freshStart = function () {
+    return fresh && { files: Array.from(fresh.files).join(','), folder: fresh.folder };
+  };
 
   // The moment before the first program's main: kept once.
   Module.preRun = Module.preRun || [];
@@ -35,10 +42,12 @@
         if (stream && !fresh.files.has(fd)) FS.close(stream);
       });
       FS.chdir(fresh.folder);
+      if (Module.kxTextWanted) Module.kxTextWanted(0);
+      if (page.resumeSnapshot && page.resumeSnapshot(args)) return;
+      if (page.runStarts) page.runStarts();
       HEAPU8.set(fresh.memory);
       HEAPU8.fill(0, fresh.memory.length);
       stackRestore(fresh.stack);
-      if (Module.kxTextWanted) Module.kxTextWanted(0);
       Module.callMain(args);
     }, 0);
   };

@@ -1,6 +1,7 @@
 #include "host/page/web_host.h"
 
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +11,14 @@
 #include <iterator>
 
 #include "host/page/dom_keys.h"
+#include "host/page/page_resume.h"
 #include "host/picture/png.h"
 #include "host/run/blink.h"
 #include "host/run/key_names.h"
 #include "host/run/keystroke.h"
 #include "host/run/options.h"
 #include "host/run/printable.h"
+#include "host/run/script_time.h"
 #include "host/run/stream_clock.h"
 #include "pc/video.h"
 
@@ -56,6 +59,21 @@ EM_JS(void, kx_replay_line, (const char *text), {
   }
 });
 EM_JS(void, kx_note, (const char *text), { Module.kxNote(UTF8ToString(text)); });
+// Snapshots of the machine (page_snapshots.js): whether one is due at this
+// moment of the run, and the sleep in which the page takes it (the module's
+// memory once the program's frames are put away). It returns 1 when the
+// page later resumes it for a load.
+// `end`: where the load being made ends, or -1 in play. The answer: the
+// game time from which to ask again (at most `seconds` when one is due).
+EM_JS(double, kx_snapshot_due, (double seconds, double end), {
+  return Module.kxSnapshotDue ? Module.kxSnapshotDue(seconds, end) : Infinity;
+});
+// `top`: the end of the heap, past which the program uses no memory.
+EM_JS(int, kx_snapshot, (const char *program, const char *text, int size, const char *moment, double seconds, double top), {
+  const taken = { program: UTF8ToString(program), text: HEAPU8.slice(text, text + size),
+                  moment: UTF8ToString(moment), seconds: seconds, top: top };
+  return Asyncify.handleSleep(function(wakeUp) { Module.kxSnapshot(taken, wakeUp); });
+});
 EM_JS(void, kx_sound_made, (double frames), { Module.kxSoundMade(frames); });
 EM_JS(void, kx_capture, (const char *name, const uint8_t *data, int size, int binary), {
   Module.kxCapture(UTF8ToString(name), HEAPU8.subarray(data, data + size), binary);
@@ -91,6 +109,14 @@ constexpr double kReplayLineMs = 250;
 constexpr double kPausedWakeMs = 100;
 
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
+
+// When the page was last asked for a snapshot, and until when its answer
+// holds (game seconds): a halt asks only past that, or when the run went
+// back, or when a load ended (`end`: the load's end then, or -1 in play).
+struct SnapshotAsked {
+  double at = 0, until = 0, end = -1;
+};
+SnapshotAsked g_snapshot_asked;
 
 PageExec g_exec;
 bool g_exec_pending = false;
@@ -243,6 +269,21 @@ bool WebHost::wait_for_worklet(uint64_t frame, bool keys_end_wait) {
 }
 
 pc::Time WebHost::wait_until(pc::Time until) {
+  double seconds = static_cast<double>(pc::now()) / pc::kTimePerSecond;
+  double end = loading() ? static_cast<double>(load_end()) / pc::kTimePerSecond : -1;
+  if (!options_.headless && (seconds >= g_snapshot_asked.until || seconds < g_snapshot_asked.at ||
+                             end != g_snapshot_asked.end)) {
+    g_snapshot_asked = {seconds, kx_snapshot_due(seconds, end), end};
+    if (g_snapshot_asked.until <= seconds) {
+      if (std::string text = snapshot_text(); !text.empty()) {
+        std::string moment = format_script_time(moment_time(Moment::idle, pc::now()));
+        auto top = static_cast<double>(reinterpret_cast<uintptr_t>(sbrk(0)));
+        if (kx_snapshot(name_, text.data(), static_cast<int>(text.size()), moment.c_str(), seconds,
+                        top))
+          return resume_as_load(*this, halt_end()); // this session is made anew
+      }
+    }
+  }
   if (options_.headless || loading()) {
     yield_now_and_then();
     return until;

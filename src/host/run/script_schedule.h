@@ -4,6 +4,7 @@
 // a quit at a fine time act where they are due; captures (and a quit at a
 // tick) wait for a finished picture.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -39,9 +40,10 @@ public:
   std::optional<pc::Time> next_wake() const;
   // The first action not yet started.
   size_t next() const { return next_; }
-  // Takes the script up at action `next`, the ones before it done.
+  // Takes the script up at action `next`, the ones before it done (a load
+  // taken up midway).
   void start_at(size_t next) {
-    next_ = next;
+    next_ = std::min(next, actions_.size());
     waiting_.clear();
   }
   // The keystrokes and the quit not yet started are left out from here on

@@ -104,6 +104,7 @@ pc::Time Session::idle_until(pc::Time until) {
   if (std::optional<pc::Time> wake = schedule_.next_wake())
     limit = std::clamp(*wake, begin + 1, until);
   pc::Time reached;
+  halt_until_ = until;
   waiting_ = true;
   try {
     reached = std::clamp(wait_until(limit), begin, limit);

@@ -93,6 +93,18 @@ public:
   void fm_listeners_changed();
   // The host plays the FM output (play_samples).
   virtual bool plays_sound() const { return false; }
+  // At the start of a halt (session_resume.cpp): the run so far as the
+  // lines of a recording whose load would stand exactly here, or "" when
+  // none would (an action due within the halt).
+  std::string snapshot_text() const;
+  // On a session just made for a load, when the machine already stands
+  // at the start of a halt of that load (a snapshot's): the state's
+  // actions on its first `lines` lines are done. Returns the end of the
+  // halt (`until`, as the halt asked) as the load's own idle_until would
+  // have it.
+  pc::Time resume_load(size_t lines, pc::Time until);
+  // The end of the halt being waited for.
+  pc::Time halt_end() const { return halt_until_; }
 
   // Snapshots of the running machine, a window's cache of loads
   // (session_snapshots.cpp). One may be taken now, at a timer interrupt:
@@ -107,9 +119,8 @@ public:
   const std::vector<std::string> &programs_before() const { return options_.continuation.programs; }
   // In place of start(), for a session made to load its state on a machine
   // already at interrupt `tick` (a snapshot of the same run there):
-  // the load goes on from there. `written`: the files the program wrote on
-  // that machine so far (pc::written_files).
-  void resume_at(uint32_t tick, const pc::MemoryFiles &written);
+  // the load goes on from there.
+  void resume_at(uint32_t tick);
   // Another session takes the machine and the files on: these are closed
   // as they are, without their last writes.
   void abandon();
@@ -220,6 +231,9 @@ private:
   void rewind();
   void start_load(const std::string &first, StateOptions states, const std::string &failure);
   void go_live();
+  // A load taken up midway runs on the state's files as the program has
+  // written them so far on this machine.
+  void take_up_files();
   // On standard error (with `detail`) and in the host's own way.
   void note(const std::string &text, const std::string &detail = "");
   // The replay's side (session_replay.cpp): a key of the host's keyboard
@@ -240,6 +254,7 @@ private:
 
   ScriptSchedule schedule_;
   bool waiting_ = false;             // inside wait_until
+  pc::Time halt_until_ = 0;          // the end of the halt being waited for
   std::vector<Keystroke> pressed_;   // keys pressed during wait_until
   std::vector<Keystroke> keys_left_; // after a host key, while it acts
   RunOutputs outputs_;

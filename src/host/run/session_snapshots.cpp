@@ -26,14 +26,19 @@ KeyDigest Session::snapshot_key_digest(uint32_t tick) const {
   return host::snapshot_key_digest(loading_ ? state_->text : recorder_.text(), tick);
 }
 
-void Session::resume_at(uint32_t tick, const pc::MemoryFiles &written) {
-  running_ = true;
+void Session::take_up_files() {
   // The state's files, as the program has written them so far.
-  pc::MemoryFiles files = run_.files;
+  pc::MemoryFiles files = run_.files, written;
+  pc::written_files(written);
   for (const auto &[name, contents] : written)
     files[name] = contents;
   if (!files.empty() || sealed_files())
     pc::use_memory_files(files, sealed_files());
+}
+
+void Session::resume_at(uint32_t tick) {
+  running_ = true;
+  take_up_files();
   // A key of tick N enters at interrupt N; one at a fine time after
   // interrupt N-1 has been served: both of ticks before `tick` are done.
   size_t done = 0;

@@ -127,13 +127,11 @@ void take_on(const LoadOrder &order, uint32_t tick) {
                  error.empty() ? "" : ": ", error.c_str());
     _exit(1);
   }
-  pc::MemoryFiles written;
-  pc::written_files(written);
   g_machine.session->abandon();
   pc::replace_host(session.get());
   pc::fm_stop_output(); // the sound starts where the load ends
   session->begin();
-  session->resume_at(tick, written);
+  session->resume_at(tick);
   session_replaced(*session);
   g_machine.session = std::move(session);
   g_machine.setup = std::move(setup);
