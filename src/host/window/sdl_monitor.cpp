@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/window/latency_log.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/window_fit.h"
 
@@ -146,6 +147,8 @@ void SdlMonitor::translate(const SDL_Event &event) {
                              (held & KMOD_ALT ? kAlt : 0) | (held & KMOD_NUM ? kNumLock : 0) |
                              (held & KMOD_CAPS ? kCapsLock : 0));
     pending_.push_back(key);
+    if (latency_logging())
+      latency_mark("key_read", ++keys_read_);
     break;
   }
   default:

@@ -49,6 +49,7 @@ private:
   std::deque<WindowEvent> pending_;
   std::function<void(const SDL_Event &)> own_event_;
   Gamepad gamepad_;
+  uint64_t keys_read_ = 0; // for the latency marks
   SoundDevice sound_;
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/window/futex.h"
+#include "host/window/latency_log.h"
 #include "host/window/sdl_monitor.h"
 #include "host/window/window_link.h"
 
@@ -177,7 +178,9 @@ void WindowSide::note_size() {
 
 void WindowSide::show(const LinkMessage &message) {
   copy_picture(message);
-  link_.shared->pictures_shown.fetch_add(1);
+  uint32_t shown = link_.shared->pictures_shown.fetch_add(1) + 1;
+  if (latency_logging())
+    latency_mark("shown", shown);
   futex_wake(link_.shared->pictures_shown);
 }
 
