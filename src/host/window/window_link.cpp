@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -81,6 +82,16 @@ bool WindowLink::attach(const std::string &value, WindowLink &link, std::string 
   }
   link.socket = socket;
   return map(memory, link, error);
+}
+
+void WindowLink::close_inherited() {
+  const char *value = std::getenv(kWindowLinkVariable);
+  int socket = -1, memory = -1;
+  if (value && std::sscanf(value, "%d,%d", &socket, &memory) == 2) {
+    close(socket);
+    close(memory);
+  }
+  unsetenv(kWindowLinkVariable);
 }
 
 bool WindowLink::send(const LinkMessage &message) const {

@@ -73,6 +73,10 @@ struct WindowLink {
   static bool make(WindowLink &window_end, int &machine_socket, int &memory, std::string &error);
   // The machine's end from kWindowLinkVariable's value ("SOCKET,MEMORY").
   static bool attach(const std::string &value, WindowLink &link, std::string &error);
+  // In a process the machine's started that is no machine (the video
+  // writer): closes the cable's descriptors it inherited and forgets them,
+  // so that the window sees the cable close when the machine ends.
+  static void close_inherited();
 
   // A whole message, or false when the other side is gone.
   bool send(const LinkMessage &message) const;
