@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <thread>
 
 #include "host/window/futex.h"
 #include "host/window/latency_log.h"
+#include "host/window/link_inbox.h"
 #include "host/window/sdl_monitor.h"
 #include "host/window/window_link.h"
 
@@ -34,12 +34,16 @@ constexpr auto kClosingGrace = 5s;
 class WindowSide {
 public:
   WindowSide(const char *program_name, const WindowLink &link, pid_t machine)
-      : name_(program_name), link_(link), machine_(machine), monitor_(&link.shared->sound) {}
+      : name_(program_name), link_(link), machine_(machine), monitor_(&link.shared->sound),
+        inbox_([this] { return wake(); }) {}
 
   int run(const Options &options);
 
 private:
   void read_link();
+  // The reader asks the window's thread to look at the inbox.
+  bool wake();
+  void handle_inbox();
   void handle(const LinkMessage &message);
   void show(const LinkMessage &message);
   void copy_picture(const LinkMessage &message);
@@ -53,6 +57,7 @@ private:
   pid_t machine_;
   SdlMonitor monitor_;
   Uint32 link_event_ = 0;
+  LinkInbox inbox_;
   std::atomic<bool> stopping_{false};
 };
 
@@ -67,10 +72,8 @@ int WindowSide::run(const Options &options) {
   note_size();
   link_event_ = SDL_RegisterEvents(1);
   monitor_.on_own_event([this](const SDL_Event &event) {
-    if (event.type != link_event_)
-      return;
-    std::unique_ptr<LinkMessage> message(static_cast<LinkMessage *>(event.user.data1));
-    handle(*message);
+    if (event.type == link_event_)
+      handle_inbox();
   });
   std::thread reader([this] { read_link(); });
   bool closing = false;
@@ -90,6 +93,7 @@ int WindowSide::run(const Options &options) {
       message.event = event;
       link_.send(message);
     }
+    handle_inbox(); // what came while SDL's queue was full
     if (waitpid(machine_, &status, WNOHANG) == machine_)
       break;
     if (closing && Clock::now() - closed_at > kClosingGrace)
@@ -106,14 +110,20 @@ void WindowSide::read_link() {
     int got = link_.receive(message, 100);
     if (got < 0)
       return; // the machine's process is gone: waitpid says how
-    if (got == 0)
-      continue;
-    SDL_Event event{};
-    event.type = link_event_;
-    event.user.data1 = new LinkMessage(message);
-    if (SDL_PushEvent(&event) != 1)
-      delete static_cast<LinkMessage *>(event.user.data1);
+    if (got > 0)
+      inbox_.put(message);
   }
+}
+
+bool WindowSide::wake() {
+  SDL_Event event{};
+  event.type = link_event_;
+  return SDL_PushEvent(&event) == 1;
+}
+
+void WindowSide::handle_inbox() {
+  for (const LinkMessage &message : inbox_.take_all())
+    handle(message);
 }
 
 void WindowSide::reply(LinkMessage::Type type, int a, int b, const std::string &text) {
