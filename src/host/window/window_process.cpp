@@ -41,6 +41,8 @@ public:
 
 private:
   void read_link();
+  // Where the window's waits see the link too: what the link holds now.
+  void read_link_now();
   // The reader asks the window's thread to look at the inbox.
   bool wake();
   void handle_inbox();
@@ -59,6 +61,7 @@ private:
   Uint32 link_event_ = 0;
   LinkInbox inbox_;
   std::atomic<bool> stopping_{false};
+  bool link_gone_ = false;
 };
 
 int WindowSide::run(const Options &options) {
@@ -75,7 +78,13 @@ int WindowSide::run(const Options &options) {
     if (event.type == link_event_)
       handle_inbox();
   });
-  std::thread reader([this] { read_link(); });
+  // The window's thread wakes on the link itself where it can (one hop
+  // less for every picture); elsewhere a thread reads it and wakes the
+  // window with SDL events.
+  bool direct = monitor_.wait_also_on(link_.socket, [this] { read_link_now(); });
+  std::thread reader;
+  if (!direct)
+    reader = std::thread([this] { read_link(); });
   bool closing = false;
   Clock::time_point closed_at{};
   int status = 0;
@@ -93,14 +102,18 @@ int WindowSide::run(const Options &options) {
       message.event = event;
       link_.send(message);
     }
-    handle_inbox(); // what came while SDL's queue was full
+    if (direct)
+      read_link_now();
+    else
+      handle_inbox(); // what came while SDL's queue was full
     if (waitpid(machine_, &status, WNOHANG) == machine_)
       break;
     if (closing && Clock::now() - closed_at > kClosingGrace)
       kill(machine_, SIGKILL);
   }
   stopping_ = true;
-  reader.join();
+  if (reader.joinable())
+    reader.join();
   return ended(status);
 }
 
@@ -112,6 +125,21 @@ void WindowSide::read_link() {
       return; // the machine's process is gone: waitpid says how
     if (got > 0)
       inbox_.put(message);
+  }
+}
+
+void WindowSide::read_link_now() {
+  LinkMessage message;
+  while (!link_gone_) {
+    int got = link_.receive(message, 0);
+    if (got == 0)
+      return;
+    if (got < 0) {
+      link_gone_ = true; // the machine's process is gone: waitpid says how
+      monitor_.wait_also_on(-1, nullptr);
+      return;
+    }
+    handle(message);
   }
 }
 
