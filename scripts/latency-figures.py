@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""latency-figures.py LOG: the host's part of a key's latency from the marks
+"""latency-figures.py LOG...: the host's part of a key's latency from the marks
 that KX_LATENCY_LOG writes, lines "WHAT SEQ NANOSECONDS PID" (the monotonic
 clock):
 
@@ -15,7 +15,7 @@ For each key: the key's part is key_in minus the later of key_sent and the
 last "woke" between the two (until then the machine was idle, waiting for
 the game's next tick: a key entering it earlier would be read no sooner);
 the picture's part is shown minus drawn for the first picture begun after
-key_in. The host's part is their sum.
+key_in. The host's part is their sum. Several logs (runs) are pooled.
 """
 import bisect
 import statistics
@@ -34,7 +34,9 @@ def numbered_from(marks, since):
     return {n: ns for n, ns in enumerate(later, 1)}
 
 
-def main(path):
+def measured(path):
+    """(key's part with the tick's wait, key's part, picture's part, host's part,
+    keys sent, keys read) of one log."""
     marks, woke = {}, []
     with open(path) as log:
         for line in log:
@@ -71,9 +73,21 @@ def main(path):
         key_part.append((t_in - ready) / 1e6)
         picture_part.append((shown[seq] - t_begun) / 1e6)
         host.append(key_part[-1] + picture_part[-1])
+    return as_came, key_part, picture_part, host, len(sent), len(read)
+
+
+def main(paths):
+    parts = [[], [], [], []]
+    sent = read = 0
+    for path in paths:
+        *values, keys_sent, keys_read = measured(path)
+        for part, more in zip(parts, values):
+            part.extend(more)
+        sent, read = sent + keys_sent, read + keys_read
+    as_came, key_part, picture_part, host = parts
     if not host:
         sys.exit("no key reached a picture: is the log empty?")
-    print("keys: %d sent, %d read, %d measured" % (len(sent), len(read), len(host)))
+    print("keys: %d sent, %d read, %d measured" % (sent, read, len(host)))
     print("key, tick wait included: " + figures(as_came))
     print("key:     " + figures(key_part))
     print("picture: " + figures(picture_part))
@@ -81,4 +95,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1:])
