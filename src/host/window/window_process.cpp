@@ -4,17 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "host/window/futex.h"
 #include "host/window/latency_log.h"
-#include "host/window/link_inbox.h"
+#include "host/window/link_reader.h"
 #include "host/window/sdl_monitor.h"
 #include "host/window/window_link.h"
 
@@ -29,23 +27,16 @@ using Clock = std::chrono::steady_clock;
 // ended.
 constexpr auto kClosingGrace = 5s;
 
-// The window's side of the cable: the machine's messages arrive on a thread
-// of their own as SDL events, so that one wait sees both.
+// The window's side of the cable: one wait sees the window's events and the
+// machine's messages (LinkReader).
 class WindowSide {
 public:
   WindowSide(const char *program_name, const WindowLink &link, pid_t machine)
-      : name_(program_name), link_(link), machine_(machine), monitor_(&link.shared->sound),
-        inbox_([this] { return wake(); }) {}
+      : name_(program_name), link_(link), machine_(machine), monitor_(&link.shared->sound) {}
 
   int run(const Options &options);
 
 private:
-  void read_link();
-  // Where the window's waits see the link too: what the link holds now.
-  void read_link_now();
-  // The reader asks the window's thread to look at the inbox.
-  bool wake();
-  void handle_inbox();
   void handle(const LinkMessage &message);
   void show(const LinkMessage &message);
   void copy_picture(const LinkMessage &message);
@@ -58,10 +49,6 @@ private:
   WindowLink link_;
   pid_t machine_;
   SdlMonitor monitor_;
-  Uint32 link_event_ = 0;
-  LinkInbox inbox_;
-  std::atomic<bool> stopping_{false};
-  bool link_gone_ = false;
 };
 
 int WindowSide::run(const Options &options) {
@@ -73,18 +60,7 @@ int WindowSide::run(const Options &options) {
     return 1;
   }
   note_size();
-  link_event_ = SDL_RegisterEvents(1);
-  monitor_.on_own_event([this](const SDL_Event &event) {
-    if (event.type == link_event_)
-      handle_inbox();
-  });
-  // The window's thread wakes on the link itself where it can (one hop
-  // less for every picture); elsewhere a thread reads it and wakes the
-  // window with SDL events.
-  bool direct = monitor_.wait_also_on(link_.socket, [this] { read_link_now(); });
-  std::thread reader;
-  if (!direct)
-    reader = std::thread([this] { read_link(); });
+  LinkReader reader(link_, monitor_, [this](const LinkMessage &message) { handle(message); });
   bool closing = false;
   Clock::time_point closed_at{};
   int status = 0;
@@ -102,56 +78,13 @@ int WindowSide::run(const Options &options) {
       message.event = event;
       link_.send(message);
     }
-    if (direct)
-      read_link_now();
-    else
-      handle_inbox(); // what came while SDL's queue was full
+    reader.look();
     if (waitpid(machine_, &status, WNOHANG) == machine_)
       break;
     if (closing && Clock::now() - closed_at > kClosingGrace)
       kill(machine_, SIGKILL);
   }
-  stopping_ = true;
-  if (reader.joinable())
-    reader.join();
   return ended(status);
-}
-
-void WindowSide::read_link() {
-  while (!stopping_) {
-    LinkMessage message;
-    int got = link_.receive(message, 100);
-    if (got < 0)
-      return; // the machine's process is gone: waitpid says how
-    if (got > 0)
-      inbox_.put(message);
-  }
-}
-
-void WindowSide::read_link_now() {
-  LinkMessage message;
-  while (!link_gone_) {
-    int got = link_.receive(message, 0);
-    if (got == 0)
-      return;
-    if (got < 0) {
-      link_gone_ = true; // the machine's process is gone: waitpid says how
-      monitor_.wait_also_on(-1, nullptr);
-      return;
-    }
-    handle(message);
-  }
-}
-
-bool WindowSide::wake() {
-  SDL_Event event{};
-  event.type = link_event_;
-  return SDL_PushEvent(&event) == 1;
-}
-
-void WindowSide::handle_inbox() {
-  for (const LinkMessage &message : inbox_.take_all())
-    handle(message);
 }
 
 void WindowSide::reply(LinkMessage::Type type, int a, int b, const std::string &text) {
