@@ -175,4 +175,19 @@ TEST(OneWindow, TheVideoWriterHoldsNoEndOfTheCable) {
     EXPECT_EQ(std::count(machine.begin(), machine.end(), end), 0) << end << " is the machine's";
 }
 
+// Where the window's display cannot be waited on beside the cable (SDL's
+// offscreen driver here, as Wayland), a thread reads the cable and wakes
+// the window: the run's pictures and the sound device's answers all come
+// through, and a script runs to its end.
+TEST(OneWindow, WithoutX11AThreadReadsTheCable) {
+  GameDirectory dir;
+  dir.write("s.txt", "20 key p\n60 quit\n");
+  std::string command = "cd '" + dir.path().string() +
+                        "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen "
+                        "SDL_AUDIODRIVER=dummy KX_LATENCY_LOG=marks.txt timeout 60 '" +
+                        KX_DOS_DIR + "/KXEGAHI.EXE' --script s.txt >out.txt 2>err.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+  EXPECT_NE(dir.read("marks.txt").find("shown "), std::string::npos) << "no picture shown";
+}
+
 } // namespace
