@@ -5,6 +5,7 @@
 // once; if either process dies, the other does not stay behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,6 +191,45 @@ TEST(OneWindow, NeitherProcessOutlivesTheOther) {
       EXPECT_EQ(dir.read("err.txt"), "KXEGAHI: the machine stopped: Killed\n");
     }
   }
+}
+
+// The video writer the machine's process starts holds no end of the cable
+// (its socket, its shared memory): the window would not see the cable
+// close when the machine ends.
+TEST(OneWindow, TheVideoWriterHoldsNoEndOfTheCable) {
+  if (!window_run::available())
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  GameDirectory dir;
+  int status = window_run::run(
+      dir.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE", "--scale 1 --video run.mkv",
+      "KXEGAHI",
+      "focus; sleep 1; machine=$(ps -o pid= --ppid $pid | head -1)\n"
+      "writer=$(ps -o pid=,args= --ppid $machine | grep -- --kx-video | awk '{print $1}')\n"
+      "ends() { for fd in /proc/$1/fd/*; do readlink $fd; done | grep -e socket -e memfd | sort; "
+      "}\n"
+      "ends $machine >machine.txt; ends $writer >writer.txt; close");
+  ASSERT_EQ(status, 0) << dir.read("err.txt");
+  std::vector<std::string> machine = lines_of(dir.read("machine.txt"));
+  std::vector<std::string> writer = lines_of(dir.read("writer.txt"));
+  ASSERT_GE(machine.size(), 3u) << "the cable's two ends and the writer's socket";
+  ASSERT_FALSE(writer.empty()) << "no video writer was found";
+  for (const std::string &end : writer)
+    EXPECT_EQ(std::count(machine.begin(), machine.end(), end), 0) << end << " is the machine's";
+}
+
+// Where the window's display cannot be waited on beside the cable (SDL's
+// offscreen driver here, as Wayland), a thread reads the cable and wakes
+// the window: the run's pictures and the sound device's answers all come
+// through, and a script runs to its end.
+TEST(OneWindow, WithoutX11AThreadReadsTheCable) {
+  GameDirectory dir;
+  dir.write("s.txt", "20 key p\n60 quit\n");
+  std::string command = "cd '" + dir.path().string() +
+                        "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen "
+                        "SDL_AUDIODRIVER=dummy KX_LATENCY_LOG=marks.txt timeout 60 '" +
+                        KX_DOS_DIR + "/KXEGAHI.EXE' --script s.txt >out.txt 2>err.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+  EXPECT_NE(dir.read("marks.txt").find("shown "), std::string::npos) << "no picture shown";
 }
 
 } // namespace

@@ -49,9 +49,13 @@ bool send_message(int socket, SnapshotMessage::Kind kind, int32_t value, int des
 int receive_message(int socket, SnapshotMessage &message, int timeout_ms,
                     int *descriptor = nullptr) {
   LinkMessage got;
-  int result = WindowLink{socket, nullptr, nullptr}.receive(got, timeout_ms, descriptor);
+  int result = WindowLink{socket, nullptr, nullptr}.receive(got, timeout_ms);
   message.kind = static_cast<SnapshotMessage::Kind>(got.a);
   message.value = got.b;
+  if (descriptor)
+    *descriptor = got.passed;
+  else if (got.passed >= 0)
+    close(got.passed);
   return result;
 }
 

@@ -22,6 +22,7 @@
 #include "host/window/linked_monitor.h"
 #include "host/window/snapshot_keeper.h"
 #include "host/window/window_host.h"
+#include "host/window/window_link.h"
 #include "host/window/window_process.h"
 
 namespace host {
@@ -171,8 +172,10 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   // a cut file behind it.
   std::signal(SIGXFSZ, SIG_IGN);
   // The program started again to write a video (--video).
-  if (argc >= 2 && std::string(argv[1]) == kVideoWriterOption && video_support().writer_main)
+  if (argc >= 2 && std::string(argv[1]) == kVideoWriterOption && video_support().writer_main) {
+    WindowLink::close_inherited(); // the machine's process started it: not the window's
     return video_support().writer_main(argc, argv);
+  }
   auto setup = std::make_unique<ProgramSetup>();
   if (std::optional<int> status = read_setup(argc, argv, info, true, *setup))
     return *status;

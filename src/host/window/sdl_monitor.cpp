@@ -1,8 +1,12 @@
 #include "host/window/sdl_monitor.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdio>
 
+#include "host/window/display_connection.h"
+#include "host/window/latency_log.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/window_fit.h"
 
@@ -47,6 +51,7 @@ bool SdlMonitor::open(const char *title, const Options &options, std::string &er
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  display_fd_ = display_connection(window_);
   // A replay faster than x1 shows at most as many pictures as the display.
   SDL_DisplayMode mode;
   int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
@@ -81,8 +86,7 @@ bool SdlMonitor::next_event(WindowEvent &event, Clock::time_point wake) {
     SDL_Event sdl;
     auto wait =
         std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - Clock::now(), 0ns)).count();
-    bool got = waited || wait <= 0 ? SDL_PollEvent(&sdl)
-                                   : SDL_WaitEventTimeout(&sdl, static_cast<int>(wait));
+    bool got = waited || wait <= 0 ? SDL_PollEvent(&sdl) : wait_event(sdl, static_cast<int>(wait));
     waited = true;
     if (!got) {
       gamepad_.repeat(Clock::now());
@@ -92,6 +96,29 @@ bool SdlMonitor::next_event(WindowEvent &event, Clock::time_point wake) {
     }
     translate(sdl);
   }
+}
+
+bool SdlMonitor::wait_also_on(int fd, std::function<void()> ready) {
+  also_fd_ = display_fd_ >= 0 ? fd : -1;
+  also_ready_ = std::move(ready);
+  return display_fd_ >= 0 || fd < 0;
+}
+
+bool SdlMonitor::wait_event(SDL_Event &event, int ms) {
+  if (also_fd_ < 0)
+    return SDL_WaitEventTimeout(&event, ms);
+  // The poll sees only what the display has not sent yet: a look at SDL's
+  // queue first reads everything the display sent into it.
+  if (SDL_PollEvent(&event))
+    return true;
+  // A controller is read at each look, not woken on: look every ms, as
+  // SDL's own wait does then.
+  if (SDL_NumJoysticks() > 0)
+    ms = std::min(ms, 1);
+  pollfd fds[2] = {{display_fd_, POLLIN, 0}, {also_fd_, POLLIN, 0}};
+  if (poll(fds, 2, ms) > 0 && fds[1].revents)
+    also_ready_();
+  return SDL_PollEvent(&event);
 }
 
 void SdlMonitor::translate(const SDL_Event &event) {
@@ -146,6 +173,8 @@ void SdlMonitor::translate(const SDL_Event &event) {
                              (held & KMOD_ALT ? kAlt : 0) | (held & KMOD_NUM ? kNumLock : 0) |
                              (held & KMOD_CAPS ? kCapsLock : 0));
     pending_.push_back(key);
+    if (latency_logging())
+      latency_mark("key_read", ++keys_read_);
     break;
   }
   default:

@@ -35,10 +35,16 @@ public:
     own_event_ = std::move(handler);
   }
   SDL_Window *window() const { return window_; }
+  // next_event's waits also end when `fd` can be read, and call `ready`
+  // (which reads it) then; -1 stops that. False where the display's own
+  // connection cannot be waited on beside it (not X11).
+  bool wait_also_on(int fd, std::function<void()> ready);
 
 private:
   // Turns an SDL event into what the machine sees of it (in pending_).
   void translate(const SDL_Event &event);
+  // SDL_WaitEventTimeout, or one poll on the display and also_fd_.
+  bool wait_event(SDL_Event &event, int ms);
 
   SDL_Window *window_ = nullptr;
   SDL_Surface *surface_ = nullptr;    // locked between begin_ and end_picture
@@ -48,7 +54,10 @@ private:
   Clock::duration present_interval_{};
   std::deque<WindowEvent> pending_;
   std::function<void(const SDL_Event &)> own_event_;
+  int display_fd_ = -1, also_fd_ = -1;
+  std::function<void()> also_ready_;
   Gamepad gamepad_;
+  uint64_t keys_read_ = 0; // for the latency marks
   SoundDevice sound_;
 };
 

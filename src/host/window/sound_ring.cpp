@@ -142,10 +142,11 @@ SoundRing::latency_report(const std::vector<std::pair<uint64_t, int64_t>> &marks
   std::vector<double> latencies;
   for (const auto &[frame, written] : marks) {
     // The take that began at or before the frame; the next began after it.
-    const auto *next = std::upper_bound(first, last, std::make_pair(frame, INT64_MAX));
+    const auto *next = std::upper_bound(
+        first, last, frame, [](uint64_t f, const Take &take) { return f < take.frame; });
     if (next == first || next == last)
       continue; // before the first take, or in the last one still running
-    latencies.push_back(double(std::prev(next)->second - written) / 1e6);
+    latencies.push_back(double(std::prev(next)->at_ns - written) / 1e6);
   }
   if (latencies.empty())
     return {};

@@ -47,9 +47,14 @@ private:
   std::atomic<uint32_t> pushed_seq_{0}, consumed_seq_{0}; // futex words
   std::atomic<uint32_t> draining_{0}, consumer_waiting_{0}, record_takes_{0};
   std::atomic<uint64_t> take_count_{0};
+  // Left uninitialised, as the frames are: in shared memory, pages never
+  // written take no memory, and most runs record no takes.
   int16_t frames_[2 * kFrames];
-  // (first frame of the take, wall time in ns) per take, when recording.
-  std::pair<uint64_t, int64_t> takes_[kMaxTakes];
+  struct Take {
+    uint64_t frame; // the first of the take
+    int64_t at_ns;  // wall time
+  };
+  Take takes_[kMaxTakes]; // when recording
 };
 
 int64_t wall_ns();

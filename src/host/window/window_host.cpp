@@ -10,6 +10,7 @@
 #include "host/run/keystroke.h"
 #include "host/run/stream_clock.h"
 #include "host/window/held_snapshot.h"
+#include "host/window/latency_log.h"
 #include "host/window/screenshot.h"
 #include "host/window/sdl_monitor.h"
 
@@ -224,6 +225,8 @@ bool WindowHost::wait_for_device(uint64_t frame) {
     uint64_t missing = frame - sound_->consumed();
     auto wake = Clock::now() + std::chrono::milliseconds(missing * 1000 / pc::kFmSampleRate + 100);
     sound_->wait_consumed(frame, std::min(wake, monitor_->next_repeat()));
+    if (latency_logging())
+      latency_mark("woke", 0); // by the clock: a key waits for this
     pump_events();
     after_wait();
     if (paused_) {
@@ -252,6 +255,8 @@ void WindowHost::wait_for_event(Clock::time_point wake) {
   if (monitor_->next_event(event, wake)) {
     handle(event);
     pump_events();
+  } else if (latency_logging()) {
+    latency_mark("woke", 0);
   }
   after_wait();
 }
@@ -316,6 +321,8 @@ void WindowHost::on_poll() {
     auto due = pace_.wall_of(pc::now());
     if (due > now + 2ms) {
       std::this_thread::sleep_until(due);
+      if (latency_logging())
+        latency_mark("woke", 0);
       pump_events();
     }
     stop_if_closed();
@@ -386,6 +393,8 @@ void WindowHost::handle(const WindowEvent &event) {
   case WindowEvent::Kind::key:
     key_pressed(event.key);
     key_arrived_ = true;
+    if (latency_logging())
+      latency_mark("key_in", ++keys_in_);
     break;
   case WindowEvent::Kind::given_key:
     given_key_pressed(event.key);
@@ -435,6 +444,7 @@ void WindowHost::wait_while_paused() {
 
 void WindowHost::show() {
   last_present_ = Clock::now();
+  int64_t begun = latency_logging() ? latency_clock_ns() : 0;
   Presenter::Target target;
   if (!presenter_ || !monitor_->begin_picture(target))
     return;
@@ -445,6 +455,8 @@ void WindowHost::show() {
   monitor_->end_picture(drawn, dirty_);
   if (!drawn.empty())
     dirty_ = false;
+  if (begun && !drawn.empty())
+    latency_mark("drawn", ++pictures_drawn_, begun); // when this picture was begun
 }
 
 void WindowHost::play_samples(const int16_t *frames, size_t count) {

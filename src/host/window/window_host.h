@@ -128,6 +128,7 @@ private:
   Clock::duration present_interval_{};
   std::string note_; // shown in the title until note_until_
   Clock::time_point note_until_;
+  uint64_t keys_in_ = 0, pictures_drawn_ = 0; // for the latency marks
 };
 
 } // namespace host

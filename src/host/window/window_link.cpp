@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -83,6 +84,16 @@ bool WindowLink::attach(const std::string &value, WindowLink &link, std::string 
   return map(memory, link, error);
 }
 
+void WindowLink::close_inherited() {
+  const char *value = std::getenv(kWindowLinkVariable);
+  int socket = -1, memory = -1;
+  if (value && std::sscanf(value, "%d,%d", &socket, &memory) == 2) {
+    close(socket);
+    close(memory);
+  }
+  unsetenv(kWindowLinkVariable);
+}
+
 bool WindowLink::send(const LinkMessage &message, int descriptor) const {
   iovec part{const_cast<LinkMessage *>(&message), sizeof message};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
@@ -108,9 +119,7 @@ bool WindowLink::send(const LinkMessage &message, int descriptor) const {
   }
 }
 
-int WindowLink::receive(LinkMessage &message, int timeout_ms, int *descriptor) const {
-  if (descriptor)
-    *descriptor = -1;
+int WindowLink::receive(LinkMessage &message, int timeout_ms) const {
   pollfd wait{socket, POLLIN, 0};
   int ready = poll(&wait, 1, timeout_ms);
   if (ready < 0)
@@ -127,15 +136,20 @@ int WindowLink::receive(LinkMessage &message, int timeout_ms, int *descriptor) c
   ssize_t n = recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
   if (n < 0 && (errno == EINTR || errno == EAGAIN))
     return 0;
+  int descriptor = -1;
   for (cmsghdr *passed = CMSG_FIRSTHDR(&header); passed; passed = CMSG_NXTHDR(&header, passed))
     if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS) {
       int fd;
       std::memcpy(&fd, CMSG_DATA(passed), sizeof fd);
-      if (descriptor && *descriptor < 0)
-        *descriptor = fd;
+      if (descriptor < 0)
+        descriptor = fd;
       else
         close(fd);
     }
+  if (n == static_cast<ssize_t>(sizeof message))
+    message.passed = descriptor;
+  else if (descriptor >= 0)
+    close(descriptor);
   return n == static_cast<ssize_t>(sizeof message) ? 1 : -1;
 }
 

@@ -59,6 +59,9 @@ struct LinkMessage {
   Type type = Type::hello;
   int32_t a = 0, b = 0, c = 0;
   uint64_t d = 0;
+  // Where it was received: the descriptor that came with it, now this
+  // process's (-1: none). Whatever the sender put here means nothing.
+  int32_t passed = -1;
   WindowEvent event{};
   uint16_t count = 0;
   char text[kMaxText] = {};
@@ -79,14 +82,18 @@ struct WindowLink {
   static bool make(WindowLink &window_end, int &machine_socket, int &memory, std::string &error);
   // The machine's end from kWindowLinkVariable's value ("SOCKET,MEMORY").
   static bool attach(const std::string &value, WindowLink &link, std::string &error);
+  // In a process the machine's started that is no machine (the video
+  // writer): closes the cable's descriptors it inherited and forgets them,
+  // so that the window sees the cable close when the machine ends.
+  static void close_inherited();
 
   // A whole message, or false when the other side is gone; with
   // `descriptor` (not -1) a copy of it travels along.
   bool send(const LinkMessage &message, int descriptor = -1) const;
   // The next message, waiting at most `timeout_ms` (-1: for ever). 1: one
   // came; 0: none yet; -1: the other side is gone. A descriptor that came
-  // with it goes to `descriptor` (-1 when none came), or is closed.
-  int receive(LinkMessage &message, int timeout_ms, int *descriptor = nullptr) const;
+  // with it is in `message.passed`, the receiver's to close.
+  int receive(LinkMessage &message, int timeout_ms) const;
 };
 
 } // namespace host

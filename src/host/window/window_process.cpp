@@ -4,16 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <thread>
 
 #include "host/window/futex.h"
+#include "host/window/latency_log.h"
+#include "host/window/link_reader.h"
 #include "host/window/load_timer.h"
 #include "host/window/sdl_monitor.h"
 #include "host/window/snapshot_keeper.h"
@@ -30,8 +29,8 @@ using Clock = std::chrono::steady_clock;
 // ended.
 constexpr auto kClosingGrace = 5s;
 
-// The window's side of the cable: the machine's messages arrive on a thread
-// of their own as SDL events, so that one wait sees both.
+// The window's side of the cable: one wait sees the window's events and the
+// machine's messages (LinkReader).
 class WindowSide {
 public:
   WindowSide(const char *program_name, const WindowLink &link, pid_t machine)
@@ -40,7 +39,6 @@ public:
   int run(const Options &options);
 
 private:
-  void read_link();
   void handle(const LinkMessage &message);
   void show(const LinkMessage &message);
   void copy_picture(const LinkMessage &message);
@@ -62,8 +60,6 @@ private:
   LoadTimer load_timer_;
   // The machine ended for want of a snapshot that could start.
   bool lost_machine_ = false;
-  Uint32 link_event_ = 0;
-  std::atomic<bool> stopping_{false};
 };
 
 int WindowSide::run(const Options &options) {
@@ -75,22 +71,16 @@ int WindowSide::run(const Options &options) {
     return 1;
   }
   note_size();
-  link_event_ = SDL_RegisterEvents(1);
-  monitor_.on_own_event([this](const SDL_Event &event) {
-    if (event.type != link_event_)
-      return;
-    std::unique_ptr<LinkMessage> message(static_cast<LinkMessage *>(event.user.data1));
-    int descriptor = static_cast<int>(reinterpret_cast<intptr_t>(event.user.data2));
-    if (message->type == LinkMessage::Type::snapshot && descriptor >= 0)
-      snapshots_.add(descriptor, *message);
-    else if (message->type == LinkMessage::Type::load)
-      load(descriptor);
+  LinkReader reader(link_, monitor_, [this](const LinkMessage &message) {
+    if (message.type == LinkMessage::Type::snapshot && message.passed >= 0)
+      snapshots_.add(message.passed, message);
+    else if (message.type == LinkMessage::Type::load)
+      load(message.passed);
     else
-      handle(*message);
-    if (descriptor >= 0 && message->type != LinkMessage::Type::snapshot)
-      close(descriptor);
+      handle(message);
+    if (message.passed >= 0 && message.type != LinkMessage::Type::snapshot)
+      close(message.passed);
   });
-  std::thread reader([this] { read_link(); });
   bool closing = false;
   Clock::time_point closed_at{};
   int status = 0;
@@ -109,13 +99,12 @@ int WindowSide::run(const Options &options) {
       link_.send(message);
       load_timer_.event(event);
     }
+    reader.look();
     if (reap(status))
       break;
     if (closing && Clock::now() - closed_at > kClosingGrace)
       kill(machine_, SIGKILL);
   }
-  stopping_ = true;
-  reader.join();
   snapshots_.clear();
   if (lost_machine_) {
     std::string why = "the machine stopped: a snapshot could not start";
@@ -164,27 +153,6 @@ void WindowSide::load(int order) {
     return;
   }
   machine_ = machine;
-}
-
-void WindowSide::read_link() {
-  while (!stopping_) {
-    LinkMessage message;
-    int descriptor = -1;
-    int got = link_.receive(message, 100, &descriptor);
-    if (got < 0)
-      return; // the machine's process is gone: waitpid says how
-    if (got == 0)
-      continue;
-    SDL_Event event{};
-    event.type = link_event_;
-    event.user.data1 = new LinkMessage(message);
-    event.user.data2 = reinterpret_cast<void *>(static_cast<intptr_t>(descriptor));
-    if (SDL_PushEvent(&event) != 1) {
-      delete static_cast<LinkMessage *>(event.user.data1);
-      if (descriptor >= 0)
-        close(descriptor);
-    }
-  }
 }
 
 void WindowSide::reply(LinkMessage::Type type, int a, int b, const std::string &text) {
@@ -258,7 +226,9 @@ void WindowSide::note_size() {
 void WindowSide::show(const LinkMessage &message) {
   copy_picture(message);
   load_timer_.shown();
-  link_.shared->pictures_shown.fetch_add(1);
+  uint32_t shown = link_.shared->pictures_shown.fetch_add(1) + 1;
+  if (latency_logging())
+    latency_mark("shown", shown);
   futex_wake(link_.shared->pictures_shown);
 }
 
