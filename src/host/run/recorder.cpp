@@ -47,14 +47,6 @@ void Recorder::comment(const std::string &text) {
   line("# " + text);
 }
 
-void Recorder::build(const std::string &identity) {
-  line("build " + identity);
-}
-
-void Recorder::program(const std::string &name) {
-  line("program " + name);
-}
-
 void Recorder::file(const std::string &name, const std::optional<std::string> &contents) {
   if (muted_ || !files_.insert(name).second)
     return;

@@ -35,10 +35,9 @@ public:
   void comment(const std::string &text);
   // Whole lines of text, as they are.
   void lines(const std::string &text);
-  // What the run depends on besides its keys: the build, each program as
-  // it starts, and each file as the run first opens it (once per name).
-  void build(const std::string &identity);
-  void program(const std::string &name);
+  // What the run depends on besides its keys (the build and each program
+  // as it starts come with RunOutputs::opening_lines): each file as the run
+  // first opens it, once per name.
   void file(const std::string &name, const std::optional<std::string> &contents);
   // Key words that entered the BIOS buffer, as they are (no translation).
   void keys(const ScriptTime &time, const std::vector<uint16_t> &words);

@@ -35,20 +35,30 @@ bool dropped_by_states(const char *line, const char *end) {
   return false;
 }
 
-// Calls `keep(begin, size)` for each stretch of `text` the key holds.
-template <typename Keep> void key_parts(const std::string &text, uint32_t tick, Keep keep) {
-  const char *begin = text.data(), *end = begin + text.size();
-  for (const char *line = begin; line < end;) {
+// Calls `visit(line, next)` for each line of `text` from `from` on (`next`:
+// the line after it), until it returns false.
+template <typename Visit> void each_line(const std::string &text, size_t from, Visit visit) {
+  const char *end = text.data() + text.size();
+  for (const char *line = text.data() + from; line < end;) {
     const char *newline = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
     const char *next = newline ? newline + 1 : end;
+    if (!visit(line, next))
+      return;
+    line = next;
+  }
+}
+
+// Calls `keep(begin, size)` for each stretch of `text` the key holds.
+template <typename Keep> void key_parts(const std::string &text, uint32_t tick, Keep keep) {
+  each_line(text, 0, [&](const char *line, const char *next) {
     std::optional<uint32_t> at = line_tick(line, next);
     // What acts at interrupt `tick` or later has not acted yet.
     if (at && *at >= tick)
-      return;
+      return false;
     if (!at || !dropped_by_states(line, next))
       keep(line, size_t(next - line));
-    line = next;
-  }
+    return true;
+  });
 }
 
 } // namespace
@@ -90,44 +100,27 @@ std::vector<KeyDigest> file_key_digests(const std::string &file_text,
   return digests;
 }
 
-bool snapshot_serves(const std::string &key, uint32_t tick, const std::string &state_text,
-                     uint32_t end_tick) {
-  if (end_tick < tick || state_text.compare(0, key.size(), key) != 0)
-    return false;
-  if (!key.empty() && key.back() != '\n')
-    return false;
-  const char *end = state_text.data() + state_text.size();
-  for (const char *line = state_text.data() + key.size(); line < end;) {
-    const char *newline = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
-    const char *next = newline ? newline + 1 : end;
-    if (std::optional<uint32_t> at = line_tick(line, next))
-      return *at >= tick;
-    line = next;
-  }
-  return true;
-}
-
 bool snapshot_serves_file(const std::string &key, uint32_t tick, const std::string &file_text) {
   size_t matched = 0;
-  const char *end = file_text.data() + file_text.size();
-  for (const char *line = file_text.data(); line < end;) {
-    const char *newline = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
-    const char *next = newline ? newline + 1 : end;
+  bool serves = false; // no end after the key: no state
+  each_line(file_text, 0, [&](const char *line, const char *next) {
     std::optional<uint32_t> at = line_tick(line, next);
-    if (!at || !dropped_by_states(line, next)) {
-      size_t size = size_t(next - line);
-      if (matched < key.size()) {
-        if (matched + size > key.size() || key.compare(matched, size, line, size) != 0)
-          return false;
-        matched += size;
-      } else if (at) {
-        // The first line with a time after the key: its end at the latest.
-        return *at >= tick;
-      }
+    if (at && dropped_by_states(line, next))
+      return true;
+    size_t size = size_t(next - line);
+    if (matched < key.size()) {
+      if (matched + size > key.size() || key.compare(matched, size, line, size) != 0)
+        return false;
+      matched += size;
+      return true;
     }
-    line = next;
-  }
-  return false; // no end: no state
+    if (!at)
+      return true;
+    // The first line with a time after the key: its end at the latest.
+    serves = *at >= tick;
+    return false;
+  });
+  return serves;
 }
 
 uint64_t text_hash(const char *text, size_t size, uint64_t hash) {

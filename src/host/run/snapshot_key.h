@@ -17,7 +17,8 @@ namespace host {
 // interrupt `tick`.
 std::string snapshot_key(const std::string &text, uint32_t tick);
 
-// 64-bit FNV-1a: a quick look for a key among many; snapshot_serves decides.
+// 64-bit FNV-1a: a quick look for a key among many; snapshot_serves_file
+// decides.
 // Goes on from `hash`, the hash of the text before `text`.
 constexpr uint64_t kTextHashStart = 14695981039346656037ull;
 uint64_t text_hash(const char *text, size_t size, uint64_t hash = kTextHashStart);
@@ -35,13 +36,10 @@ KeyDigest snapshot_key_digest(const std::string &text, uint32_t tick);
 std::vector<KeyDigest> file_key_digests(const std::string &file_text,
                                         const std::vector<size_t> &sizes);
 
-// A snapshot keyed `key` at interrupt `tick` is the state whose text is
-// `state_text` and whose end is at interrupt `end_tick` or later, there.
-bool snapshot_serves(const std::string &key, uint32_t tick, const std::string &state_text,
-                     uint32_t end_tick);
-// The same for a state file's whole text, read as a state reads it (its
-// captures and quits left out, its end a line with a time), without making
-// the state.
+// A snapshot keyed `key` at interrupt `tick` is, there, the state whose
+// file's whole text is `file_text`: read as a state reads it (its captures
+// and quits left out, its end a line with a time), without making the
+// state.
 bool snapshot_serves_file(const std::string &key, uint32_t tick, const std::string &file_text);
 
 } // namespace host

@@ -17,7 +17,6 @@
 #include "host/run/regular_file.h"
 #include "host/run/script.h"
 #include "host/run/snapshot_key.h"
-#include "host/run/states.h"
 #include "host/window/linked_monitor.h"
 
 namespace host {

@@ -31,6 +31,13 @@ uint32_t snapshot_spacing(uint32_t distance) {
   return 60 * kTicksPerSecond;
 }
 
+namespace {
+// The spacing kept at `tick` when the run is at `current`, either side.
+uint32_t spacing_at(uint32_t tick, uint32_t current) {
+  return snapshot_spacing(tick > current ? tick - current : current - tick);
+}
+} // namespace
+
 void SnapshotKeeper::add(int socket, const LinkMessage &message) {
   Entry entry;
   entry.socket = socket;
@@ -77,7 +84,7 @@ void SnapshotKeeper::thin() {
   // it ages is kept on: two in one stretch, the one made earlier goes (of
   // a run left by a load). The earliest stays: it serves every load.
   auto stretch = [&](const Entry &e) {
-    uint32_t spacing = snapshot_spacing(e.tick > current ? e.tick - current : current - e.tick);
+    uint32_t spacing = spacing_at(e.tick, current);
     return std::make_pair(spacing, e.tick / spacing);
   };
   for (size_t i = entries_.size() - 1; i > 0; --i) {
@@ -96,9 +103,8 @@ size_t SnapshotKeeper::sparsest_to_lose() const {
   size_t best = entries_.size() - 1;
   double best_gap = 0;
   for (size_t i = 1; i + 1 < entries_.size(); ++i) {
-    uint32_t tick = entries_[i].tick;
-    double gap = double(entries_[i + 1].tick - entries_[i - 1].tick) /
-                 snapshot_spacing(tick > current ? tick - current : current - tick);
+    double gap =
+        double(entries_[i + 1].tick - entries_[i - 1].tick) / spacing_at(entries_[i].tick, current);
     if (best == entries_.size() - 1 || gap < best_gap) {
       best = i;
       best_gap = gap;

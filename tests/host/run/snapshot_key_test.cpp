@@ -10,7 +10,6 @@ namespace {
 
 using host::snapshot_key;
 using host::snapshot_key_digest;
-using host::snapshot_serves;
 using host::snapshot_serves_file;
 
 const std::string kHead = "# recorded by KXEGAHI; play it again with --script FILE\n"
@@ -56,10 +55,6 @@ TEST(SnapshotKey, ServesAStateThatGoesOnFromItAndNoOther) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(snapshot_serves_file(key, 36, c.state), c.serves);
   }
-  // A state's text is its file without its end, captures and quits.
-  EXPECT_TRUE(snapshot_serves(key, 36, key + "36 key 0x4800\n", 50));
-  EXPECT_FALSE(snapshot_serves(key, 36, key + "30 key 0x4800\n", 50));
-  EXPECT_FALSE(snapshot_serves(key, 36, key, 35));
 }
 
 } // namespace
