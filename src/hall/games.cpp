@@ -1,7 +1,8 @@
 #include "hall/games.h"
 
-#include <cstdlib>
 #include <sstream>
+
+#include "host/run/games_log.h"
 
 namespace hall {
 
@@ -23,17 +24,12 @@ std::optional<std::string> string_field(const std::string &line, const char *key
   return std::nullopt;
 }
 
-std::optional<long long> number_field(const std::string &line, const char *key) {
-  std::string quoted = std::string("\"") + key + "\":";
-  size_t at = line.find(quoted);
-  if (at == std::string::npos)
+// A count of the log's: none when absent or negative.
+std::optional<long long> count_field(const std::string &line, const char *key) {
+  std::optional<long> value = host::number_field(line, key);
+  if (!value || *value < 0)
     return std::nullopt;
-  const char *start = line.c_str() + at + quoted.size();
-  char *end = nullptr;
-  long long value = std::strtoll(start, &end, 10);
-  if (end == start || value < 0)
-    return std::nullopt;
-  return value;
+  return *value;
 }
 
 } // namespace
@@ -47,9 +43,9 @@ std::optional<std::vector<Entry>> parse_games_log(const std::string &log) {
     Entry e;
     std::optional<std::string> program = string_field(line, "program");
     std::optional<std::string> name = string_field(line, "name");
-    std::optional<long long> score = number_field(line, "score");
-    std::optional<long long> missions = number_field(line, "missions");
-    std::optional<long long> ticks = number_field(line, "ticks");
+    std::optional<long long> score = count_field(line, "score");
+    std::optional<long long> missions = count_field(line, "missions");
+    std::optional<long long> ticks = count_field(line, "ticks");
     bool finished = line.find("\"finished\":true") != std::string::npos;
     if (!program || !name || !score || !missions || !ticks ||
         (!finished && line.find("\"finished\":false") == std::string::npos))

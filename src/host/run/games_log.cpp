@@ -7,21 +7,20 @@
 
 namespace host {
 
-namespace {
-
-// The number after "KEY": in a flat report; nullopt when absent.
-std::optional<long> number_field(const std::string &report, const char *key) {
+std::optional<long> number_field(const std::string &line, const char *key) {
   std::string quoted = std::string("\"") + key + "\":";
-  size_t at = report.find(quoted);
+  size_t at = line.find(quoted);
   if (at == std::string::npos)
     return std::nullopt;
-  const char *start = report.c_str() + at + quoted.size();
+  const char *start = line.c_str() + at + quoted.size();
   char *end = nullptr;
   long value = std::strtol(start, &end, 10);
   if (end == start)
     return std::nullopt;
   return value;
 }
+
+namespace {
 
 std::string string_field(const std::string &report, const char *key) {
   std::string quoted = std::string("\"") + key + "\":\"";

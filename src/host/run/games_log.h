@@ -25,6 +25,10 @@ struct GameMoment {
   uint32_t tick = 0;
 };
 
+// The number after "KEY": in one flat JSON line (a state report, a line of
+// the log); nullopt when absent.
+std::optional<long> number_field(const std::string &line, const char *key);
+
 // The fields of a state report the log reads; nullopt when it has none
 // (KXSTART's "{}").
 std::optional<GameMoment> read_game_moment(const std::string &report, uint32_t tick);
