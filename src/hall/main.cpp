@@ -10,13 +10,16 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "hall/replay_folder.h"
 #include "hall/server.h"
+#include "hall/stop_signal.h"
 #include "hall/worker.h"
 
 namespace {
@@ -119,6 +122,9 @@ int main(int argc, char **argv) {
       return submit(options, words);
     if ((command != "serve" && command != "verify") || !words.empty())
       return usage();
+    hall::block_stop_signals();
+    if (int swept = hall::sweep_replay_folders(hall::replay_folder_base()))
+      std::fprintf(stderr, "kxhall: removed %d replay folders of stopped halls\n", swept);
     hall::WorkerConfig worker;
     if (!worker_config(options, worker))
       return 1;
@@ -129,6 +135,18 @@ int main(int argc, char **argv) {
     std::vector<std::thread> threads;
     for (int i = 0; i < workers; ++i)
       threads.emplace_back([&, i] { hall::verify_until(*store, worker, worker_name(i), stop); });
+    // A stop signal ends the replays under way (their folders removed,
+    // their submissions queued again); a server then ends the process.
+    bool serving = command == "serve";
+    hall::watch_stop_signals([&] {
+      stop = true;
+      if (!serving)
+        return;
+      for (std::thread &t : threads)
+        t.join();
+      std::fflush(stdout);
+      std::_Exit(0);
+    });
     if (command == "verify") {
       for (std::thread &t : threads)
         t.join();

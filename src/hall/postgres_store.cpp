@@ -4,6 +4,7 @@
 // Each thread takes a connection from a small pool.
 #include <libpq-fe.h>
 
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -43,6 +44,11 @@ CREATE TABLE IF NOT EXISTS entries (
   created BIGINT NOT NULL,
   UNIQUE (submission, game));
 CREATE INDEX IF NOT EXISTS entries_rank ON entries (program, score DESC, id);
+ALTER TABLE submissions ADD COLUMN IF NOT EXISTS first_program TEXT NOT NULL DEFAULT '';
+ALTER TABLE submissions ADD COLUMN IF NOT EXISTS address TEXT NOT NULL DEFAULT '';
+ALTER TABLE submissions ADD COLUMN IF NOT EXISTS ticks BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE submissions ADD COLUMN IF NOT EXISTS unlisted BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX IF NOT EXISTS submissions_address ON submissions (address, state);
 )";
 
 const char *const kEntryColumns = "id, submission, game, program, name, score, missions, ticks, "
@@ -79,10 +85,31 @@ private:
 
 class PostgresStore;
 
+// The connection itself failed (the server restarted, the network broke):
+// another connection may do what this one could not.
+class BrokenConnection : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The database's own words, on one line.
+std::string reason_of(PGconn *conn, const PGresult *result) {
+  std::string reason = result ? PQresultErrorMessage(result) : "";
+  if (reason.empty())
+    reason = PQerrorMessage(conn);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
+    reason.pop_back();
+  for (char &c : reason)
+    if (c == '\n')
+      c = ' ';
+  return reason.empty() ? "the database gave no reason" : reason;
+}
+
 // A connection borrowed from the pool for one operation.
 class Connection {
 public:
   Connection(PostgresStore &store);
+  Connection(const Connection &) = delete;
   ~Connection();
   Result run(const char *sql, const std::vector<std::string> &params = {}) {
     std::vector<const char *> values;
@@ -92,14 +119,16 @@ public:
                                     values.data(), nullptr, nullptr, 0);
     ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-      std::string reason = PQresultErrorMessage(result);
+      std::string reason = reason_of(conn_, result);
       PQclear(result);
       if (PQstatus(conn_) != CONNECTION_OK)
-        PQreset(conn_);
+        throw BrokenConnection(reason);
       throw std::runtime_error(reason);
     }
     return Result(result);
   }
+  // After a BrokenConnection: connected again, or a new connection.
+  void renew();
 
 private:
   PostgresStore &store_;
@@ -140,6 +169,30 @@ public:
       c.run(statement.c_str());
     t.commit();
   }
+
+  // Runs `operation` (one transaction, or reads) on a pooled connection;
+  // on a connection that broke (a pooled one after the server restarted),
+  // once more on a renewed one: the broken transaction was rolled back.
+  template <class Operation> auto with_connection(Operation operation) {
+    Connection c(*this);
+    try {
+      return operation(c);
+    } catch (const BrokenConnection &e) {
+      std::fprintf(stderr, "kxhall: the database connection broke (%s); trying again\n", e.what());
+      c.renew();
+    }
+    return operation(c);
+  }
+
+  PGconn *connect() {
+    PGconn *conn = PQconnectdb(url_.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+      std::string reason = reason_of(conn, nullptr);
+      PQfinish(conn);
+      throw std::runtime_error("cannot connect to the database: " + reason);
+    }
+    return conn;
+  }
   ~PostgresStore() override {
     for (PGconn *conn : idle_)
       PQfinish(conn);
@@ -154,130 +207,175 @@ public:
         return conn;
       }
     }
-    PGconn *conn = PQconnectdb(url_.c_str());
-    if (PQstatus(conn) != CONNECTION_OK) {
-      std::string reason = PQerrorMessage(conn);
-      PQfinish(conn);
-      throw std::runtime_error("cannot connect to the database: " + reason);
-    }
-    return conn;
+    return connect();
   }
   void give_back(PGconn *conn) {
     std::lock_guard lock(mutex_);
     idle_.push_back(conn);
   }
 
-  int64_t enqueue(const std::string &hash, const std::string &recording,
-                  const std::string &given_name, int64_t now) override {
-    Connection c(*this);
-    Transaction t(c);
-    c.run("INSERT INTO submissions (hash, recording, given_name, submitted) "
-          "VALUES ($1, $2, $3, $4) ON CONFLICT (hash) DO NOTHING",
-          {hash, recording, given_name, std::to_string(now)});
-    int64_t id = c.run("SELECT id FROM submissions WHERE hash = $1", {hash}).integer(0, 0);
-    t.commit();
-    return id;
+  int64_t enqueue(const NewSubmission &s, int64_t max_queued_ticks, int64_t now) override {
+    return with_connection([&](Connection &c) -> int64_t {
+      Transaction t(c);
+      // One address's submissions one at a time, whichever server takes
+      // them: its sum of ticks is then exact.
+      c.run("SELECT pg_advisory_xact_lock(7302, hashtext($1))", {s.address});
+      Result existing =
+          c.run("SELECT id, state, error_status FROM submissions WHERE hash = $1", {s.hash});
+      if (existing.rows() == 0) {
+        Result queued = c.run("SELECT COALESCE(SUM(ticks), 0) FROM submissions "
+                              "WHERE address = $1 AND state IN ('queued', 'verifying')",
+                              {s.address});
+        if (queued.integer(0, 0) + s.ticks > max_queued_ticks)
+          return 0;
+      }
+      c.run("INSERT INTO submissions (hash, recording, given_name, first_program, address, "
+            "ticks, submitted) VALUES ($1, $2, $3, $4, $5, $6, $7) "
+            "ON CONFLICT (hash) DO NOTHING",
+            {s.hash, s.recording, s.given_name, s.first_program, s.address, std::to_string(s.ticks),
+             std::to_string(now)});
+      c.run("UPDATE submissions SET state = 'queued', worker = '', lease_until = 0, "
+            "error_status = 0, error = '' "
+            "WHERE hash = $1 AND state = 'rejected' AND error_status = 500",
+            {s.hash});
+      int64_t id = c.run("SELECT id FROM submissions WHERE hash = $1", {s.hash}).integer(0, 0);
+      t.commit();
+      return id;
+    });
   }
 
   std::optional<Submission> claim(const std::string &worker, int64_t now, int64_t lease) override {
-    Connection c(*this);
-    Transaction t(c);
-    Result r = c.run("UPDATE submissions SET state = 'verifying', worker = $1, "
-                     "lease_until = $2, attempts = attempts + 1 WHERE id = ("
-                     "SELECT id FROM submissions WHERE state = 'queued' OR "
-                     "(state = 'verifying' AND lease_until < $3) ORDER BY id "
-                     "FOR UPDATE SKIP LOCKED LIMIT 1) RETURNING id, recording, given_name",
-                     {worker, std::to_string(now + lease), std::to_string(now)});
-    t.commit();
-    if (r.rows() == 0)
-      return std::nullopt;
-    return Submission{r.integer(0, 0), r.text(0, 1), r.text(0, 2)};
+    return with_connection([&](Connection &c) -> std::optional<Submission> {
+      Transaction t(c);
+      Result r = c.run("UPDATE submissions SET state = 'verifying', worker = $1, "
+                       "lease_until = $2, attempts = attempts + 1 WHERE id = ("
+                       "SELECT id FROM submissions WHERE (state = 'queued' AND lease_until <= $3) "
+                       "OR (state = 'verifying' AND lease_until < $3) ORDER BY id "
+                       "FOR UPDATE SKIP LOCKED LIMIT 1) RETURNING id, recording, given_name",
+                       {worker, std::to_string(now + lease), std::to_string(now)});
+      t.commit();
+      if (r.rows() == 0)
+        return std::nullopt;
+      return Submission{r.integer(0, 0), r.text(0, 1), r.text(0, 2)};
+    });
   }
 
   bool complete(int64_t id, const std::string &worker, const std::vector<Entry> &games,
-                int64_t now) override {
-    Connection c(*this);
-    Transaction t(c);
-    Result r = c.run("UPDATE submissions SET state = 'verified', "
-                     "verifications = verifications + 1 "
-                     "WHERE id = $1 AND worker = $2 AND state = 'verifying'",
-                     {std::to_string(id), worker});
-    if (r.changed() != 1)
-      return false;
-    for (const Entry &e : games)
-      c.run("INSERT INTO entries (submission, game, program, name, score, missions, ticks, "
-            "finished, assisted, created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-            {std::to_string(id), std::to_string(e.game), e.program, e.name, std::to_string(e.score),
-             std::to_string(e.missions), std::to_string(e.ticks), e.finished ? "true" : "false",
-             e.assisted ? "true" : "false", std::to_string(now)});
-    t.commit();
-    return true;
+                int64_t unlisted, int64_t now) override {
+    return with_connection([&](Connection &c) {
+      Transaction t(c);
+      Result r = c.run("UPDATE submissions SET state = 'verified', "
+                       "verifications = verifications + 1, unlisted = $3 "
+                       "WHERE id = $1 AND worker = $2 AND state = 'verifying'",
+                       {std::to_string(id), worker, std::to_string(unlisted)});
+      if (r.changed() != 1)
+        return false;
+      for (const Entry &e : games)
+        c.run("INSERT INTO entries (submission, game, program, name, score, missions, ticks, "
+              "finished, assisted, created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+              {std::to_string(id), std::to_string(e.game), e.program, e.name,
+               std::to_string(e.score), std::to_string(e.missions), std::to_string(e.ticks),
+               e.finished ? "true" : "false", e.assisted ? "true" : "false", std::to_string(now)});
+      t.commit();
+      return true;
+    });
   }
 
   bool reject(int64_t id, const std::string &worker, int status,
               const std::string &error) override {
-    Connection c(*this);
-    Transaction t(c);
-    Result r = c.run("UPDATE submissions SET state = 'rejected', error_status = $1, error = $2 "
-                     "WHERE id = $3 AND worker = $4 AND state = 'verifying'",
-                     {std::to_string(status), error, std::to_string(id), worker});
-    t.commit();
-    return r.changed() == 1;
+    return with_connection([&](Connection &c) {
+      Transaction t(c);
+      Result r = c.run("UPDATE submissions SET state = 'rejected', error_status = $1, error = $2 "
+                       "WHERE id = $3 AND worker = $4 AND state = 'verifying'",
+                       {std::to_string(status), error, std::to_string(id), worker});
+      t.commit();
+      return r.changed() == 1;
+    });
+  }
+
+  bool release(int64_t id, const std::string &worker, int64_t retry_at) override {
+    return with_connection([&](Connection &c) {
+      Transaction t(c);
+      Result r = c.run("UPDATE submissions SET state = 'queued', worker = '', lease_until = $1 "
+                       "WHERE id = $2 AND worker = $3 AND state = 'verifying'",
+                       {std::to_string(retry_at), std::to_string(id), worker});
+      t.commit();
+      return r.changed() == 1;
+    });
   }
 
   std::optional<SubmissionStatus> status(int64_t id) override {
-    Connection c(*this);
-    Result r = c.run("SELECT state, error_status, error FROM submissions WHERE id = $1",
-                     {std::to_string(id)});
-    if (r.rows() == 0)
-      return std::nullopt;
-    SubmissionStatus status{id, r.text(0, 0), static_cast<int>(r.integer(0, 1)), r.text(0, 2), {}};
-    Result entries = c.run((std::string("SELECT ") + kEntryColumns +
-                            ", (SELECT COUNT(*) FROM entries o WHERE o.program = e.program AND "
-                            "(o.score > e.score OR (o.score = e.score AND o.id < e.id))) "
-                            "FROM entries e WHERE submission = $1 ORDER BY game")
-                               .c_str(),
-                           {std::to_string(id)});
-    for (int row = 0; row < entries.rows(); ++row) {
-      Entry e = entries.entry(row);
-      e.rank = entries.integer(row, 11) + 1;
-      status.entries.push_back(e);
-    }
-    return status;
+    return with_connection([&](Connection &c) -> std::optional<SubmissionStatus> {
+      Result r = c.run("SELECT state, error_status, error, unlisted FROM submissions "
+                       "WHERE id = $1",
+                       {std::to_string(id)});
+      if (r.rows() == 0)
+        return std::nullopt;
+      SubmissionStatus status{id,           r.text(0, 0), static_cast<int>(r.integer(0, 1)),
+                              r.text(0, 2), {},           0};
+      status.unlisted = r.integer(0, 3);
+      // Every rank in one pass over the programs' entries, in the order of
+      // the rank index.
+      Result entries =
+          c.run((std::string("SELECT ") + kEntryColumns + ", place FROM (SELECT " + kEntryColumns +
+                 ", ROW_NUMBER() OVER (PARTITION BY program ORDER BY score DESC, "
+                 "id) AS place FROM entries WHERE program IN "
+                 "(SELECT program FROM entries WHERE submission = $1)) AS ranked "
+                 "WHERE submission = $1 ORDER BY game")
+                    .c_str(),
+                {std::to_string(id)});
+      for (int row = 0; row < entries.rows(); ++row) {
+        Entry e = entries.entry(row);
+        e.rank = entries.integer(row, 11);
+        status.entries.push_back(e);
+      }
+      return std::optional(status);
+    });
   }
 
   std::vector<Entry> best(const std::string &program, int limit) override {
-    Connection c(*this);
-    Result r = c.run((std::string("SELECT ") + kEntryColumns +
-                      " FROM entries WHERE program = $1 ORDER BY score DESC, id LIMIT $2")
-                         .c_str(),
-                     {program, std::to_string(limit)});
-    std::vector<Entry> entries;
-    for (int row = 0; row < r.rows(); ++row) {
-      entries.push_back(r.entry(row));
-      entries.back().rank = row + 1;
-    }
-    return entries;
+    return with_connection([&](Connection &c) {
+      Result r = c.run((std::string("SELECT ") + kEntryColumns +
+                        " FROM entries WHERE program = $1 ORDER BY score DESC, id LIMIT $2")
+                           .c_str(),
+                       {program, std::to_string(limit)});
+      std::vector<Entry> entries;
+      for (int row = 0; row < r.rows(); ++row) {
+        entries.push_back(r.entry(row));
+        entries.back().rank = row + 1;
+      }
+      return entries;
+    });
   }
 
   std::vector<std::string> programs() override {
-    Connection c(*this);
-    Result r = c.run("SELECT DISTINCT program FROM entries ORDER BY program");
-    std::vector<std::string> names;
-    for (int row = 0; row < r.rows(); ++row)
-      names.push_back(r.text(row, 0));
-    return names;
+    return with_connection([&](Connection &c) {
+      Result r = c.run("SELECT DISTINCT program FROM entries ORDER BY program");
+      std::vector<std::string> names;
+      for (int row = 0; row < r.rows(); ++row)
+        names.push_back(r.text(row, 0));
+      return names;
+    });
   }
 
   std::optional<std::string> recording(int64_t id) override {
-    Connection c(*this);
-    Result r = c.run("SELECT recording FROM submissions WHERE id = $1", {std::to_string(id)});
-    if (r.rows() == 0)
-      return std::nullopt;
-    return r.text(0, 0);
+    return text_of(id, "SELECT recording FROM submissions WHERE id = $1");
+  }
+
+  std::optional<std::string> first_program(int64_t id) override {
+    return text_of(id, "SELECT first_program FROM submissions WHERE id = $1");
   }
 
 private:
+  std::optional<std::string> text_of(int64_t id, const char *sql) {
+    return with_connection([&](Connection &c) -> std::optional<std::string> {
+      Result r = c.run(sql, {std::to_string(id)});
+      if (r.rows() == 0)
+        return std::nullopt;
+      return r.text(0, 0);
+    });
+  }
+
   static std::vector<std::string> statements(const std::string &script) {
     std::vector<std::string> out;
     size_t start = 0;
@@ -294,6 +392,15 @@ private:
 Connection::Connection(PostgresStore &store) : store_(store), conn_(store.take()) {}
 Connection::~Connection() {
   store_.give_back(conn_);
+}
+
+void Connection::renew() {
+  PQreset(conn_);
+  if (PQstatus(conn_) == CONNECTION_OK)
+    return;
+  PGconn *fresh = store_.connect();
+  PQfinish(conn_);
+  conn_ = fresh;
 }
 
 } // namespace

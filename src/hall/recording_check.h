@@ -23,6 +23,11 @@ struct CheckedRecording {
 // The longest run the hall replays: four hours of ticks.
 constexpr uint32_t kMaxTicks = 4 * 3600 * 182 / 10;
 
+// The most game time one address may have queued or being verified at
+// once: one longest run, or many shorter ones. It bounds the work one
+// client can put before others' submissions.
+constexpr int64_t kMaxQueuedTicks = kMaxTicks;
+
 // `programs`: the names the hall can start (KXSTART, KXEGAHI, ...).
 CheckedRecording check_recording(const std::string &text, const std::string &build,
                                  const std::set<std::string> &programs);

@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "hall/games.h"
+#include "hall/replay_folder.h"
+#include "hall/stop_signal.h"
 
 namespace hall {
 
@@ -23,25 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary folder, removed with everything in it when this goes.
-class TempFolder {
-public:
-  TempFolder() {
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kxhall-XXXXXX";
-    if (mkdtemp(pattern.data()))
-      path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty())
-      fs::remove_all(path_, ignored);
-  }
-  const std::string &path() const { return path_; }
-
-private:
-  std::string path_;
-};
+// How a child ended besides its exit status.
+constexpr int kKilled = -1;     // over its time or memory, or by a signal
+constexpr int kNotStarted = -2; // no fork, no wait: the hall's fault
+constexpr int kStopped = -3;    // the hall is stopping
+constexpr int kNoExec = 127;    // the child could not start the program
 
 bool write_file(const std::string &path, const std::string &text) {
   std::ofstream out(path, std::ios::binary);
@@ -93,6 +81,7 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
 [[noreturn]] void start_program(const ChildPlan &plan, unsigned long cpu,
                                 const ReplayLimits &limits) {
   setpgid(0, 0);
+  unblock_signals_in_child();       // the hall's threads block its stop signals
   prctl(PR_SET_PDEATHSIG, SIGKILL); // a worker that dies takes its replay along
   set_limit(RLIMIT_CPU, cpu);
   set_limit(RLIMIT_AS, limits.address_space);
@@ -101,24 +90,24 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
   int in = open("/dev/null", O_RDONLY);
   int out = open(plan.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (in < 0 || out < 0 || chdir(plan.folder.c_str()) != 0)
-    _exit(127);
+    _exit(kNoExec);
   dup2(in, 0);
   dup2(out, 1);
   dup2(out, 2);
   for (int fd = 3; fd < 1024; ++fd)
     close(fd);
   execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
-  _exit(127);
+  _exit(kNoExec);
 }
 
-// Runs `program` in `folder`; the exit status, or -1 when it was killed
-// (over its time, or by a signal).
+// Runs `program` in `folder`; the exit status, or kKilled, kNotStarted or
+// kStopped.
 int run_child(const std::string &folder, const std::string &program,
               const std::vector<std::string> &args, unsigned long cpu, const ReplayLimits &limits) {
   ChildPlan plan = plan_child(folder, program, args);
   pid_t pid = fork();
   if (pid < 0)
-    return -1;
+    return kNotStarted;
   if (pid == 0)
     start_program(plan, cpu, limits);
   setpgid(pid, pid);
@@ -128,21 +117,25 @@ int run_child(const std::string &folder, const std::string &program,
     // Ended, but not yet reaped: its group id cannot go to another process
     // before what it left behind is killed.
     siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
-      return -1;
-    if (info.si_pid == pid)
-      break;
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
       kill(-pid, SIGKILL);
       waitpid(pid, nullptr, 0);
-      return -1;
+      return kNotStarted;
+    }
+    if (info.si_pid == pid)
+      break;
+    bool stopping = stop_requested();
+    if (stopping || std::chrono::steady_clock::now() > deadline) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return stopping ? kStopped : kKilled;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   kill(-pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
 }
 
 // The programs as the child sees them in its folder: exec in place starts
@@ -166,20 +159,35 @@ unsigned long cpu_seconds(const ReplayLimits &limits, uint32_t ticks) {
       std::ceil(limits.base_seconds + limits.seconds_per_tick * static_cast<double>(ticks)));
 }
 
+namespace {
+
+ReplayResult hall_fault(const std::string &error) {
+  ReplayResult result;
+  result.status = 500;
+  result.hall_fault = true;
+  result.error = error;
+  return result;
+}
+
+} // namespace
+
 ReplayResult replay(const std::string &programs_dir, const CheckedRecording &recording,
                     const ReplayLimits &limits) {
   ReplayResult result;
-  TempFolder folder;
+  ReplayFolder folder;
   if (folder.path().empty() || !link_programs(programs_dir, folder.path()) ||
-      !write_file(folder.path() + "/run.txt", recording.replayed)) {
-    result.status = 500;
-    result.error = "the hall cannot prepare a replay";
-    return result;
-  }
+      !write_file(folder.path() + "/run.txt", recording.replayed))
+    return hall_fault("the hall cannot prepare a replay in " + replay_folder_base());
   std::vector<std::string> args{"--headless", "--script", "run.txt", "--games-log", "games.log"};
   args.insert(args.end(), recording.machine_options.begin(), recording.machine_options.end());
   int status = run_child(folder.path(), recording.first_program, args,
                          cpu_seconds(limits, recording.ticks), limits);
+  if (status == kNotStarted)
+    return hall_fault("the hall cannot start a replay (no process)");
+  if (status == kNoExec)
+    return hall_fault("the hall cannot start its program " + recording.first_program);
+  if (status == kStopped)
+    return hall_fault("the hall stopped during the replay");
   // 0: the run ended as recorded; 3: it ended waiting for keys that the
   // recording did not have.
   if (status != 0 && status != 3) {
@@ -201,7 +209,7 @@ ReplayResult replay(const std::string &programs_dir, const CheckedRecording &rec
 }
 
 std::string programs_build(const std::string &dir) {
-  TempFolder folder;
+  ReplayFolder folder;
   if (folder.path().empty() || !link_programs(dir, folder.path()) ||
       !write_file(folder.path() + "/quit.txt", "0 quit\n"))
     return "";

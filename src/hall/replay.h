@@ -23,6 +23,9 @@ struct ReplayLimits {
 
 struct ReplayResult {
   int status = 0; // 0 when it played, else the HTTP status of the failure
+  // The failure is the hall's (no folder, no process, no program, the hall
+  // stopping), not the recording's: it is verified again later.
+  bool hall_fault = false;
   std::string error;
   std::vector<Entry> games;
 };

@@ -31,6 +31,8 @@ std::string status_json(const SubmissionStatus &s) {
                      std::to_string(s.id) + "\",\"state\":" + json_string(s.state);
   if (s.state == "rejected")
     json += ",\"error\":" + json_string(s.error);
+  if (s.unlisted > 0)
+    json += ",\"unlisted\":" + std::to_string(s.unlisted);
   return json + ",\"entries\":" + entries_json(s.entries) + "}";
 }
 
@@ -49,15 +51,6 @@ int number_param(const httplib::Request &req, const char *name, int fallback, in
   } catch (const std::exception &) {
     return fallback;
   }
-}
-
-// The first program a stored recording starts.
-std::string first_program(const std::string &recording) {
-  size_t at = recording.find("\nprogram ");
-  if (at == std::string::npos)
-    return "KXSTART";
-  size_t start = at + 9;
-  return clean_name(recording.substr(start, recording.find('\n', start) - start));
 }
 
 } // namespace
@@ -147,10 +140,15 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
 
   server.Get(R"(/watch/(\d{1,18}))", [&](const httplib::Request &req, httplib::Response &res) {
     std::string id = req.matches[1];
-    std::optional<std::string> text = store.recording(std::stoll(id));
-    if (!text || !watch)
+    std::optional<std::string> program = store.first_program(std::stoll(id));
+    if (program && program->empty()) {
+      // Stored before the first program was kept: checked again now.
+      std::optional<std::string> text = store.recording(std::stoll(id));
+      program = check_recording(text.value_or(""), worker.build, worker.programs).first_program;
+    }
+    if (!program || program->empty() || !watch)
       return send_error(res, 404, watch ? "no such run" : "this hall serves no page");
-    res.set_redirect("/play/?program=" + first_program(*text) + "&script=" + id + ".txt");
+    res.set_redirect("/play/?program=" + *program + "&script=" + id + ".txt");
   });
 
   server.Post("/api/runs", [&](const httplib::Request &req, httplib::Response &res) {
@@ -164,7 +162,13 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
     if (checked.status != 0)
       return send_error(res, checked.status, checked.error);
     std::string name = clean_name(req.has_param("name") ? req.get_param_value("name") : "");
-    int64_t id = store.enqueue(sha256_hex(req.body), req.body, name, unix_now());
+    int64_t id = store.enqueue({sha256_hex(req.body), req.body, name, checked.first_program,
+                                req.remote_addr, checked.ticks},
+                               kMaxQueuedTicks, unix_now());
+    if (id == 0) {
+      res.set_header("Retry-After", "60");
+      return send_error(res, 429, "this address has enough waiting to be verified");
+    }
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::seconds(number_param(req, "wait", 0, 0, config.max_wait));
     for (;;) {

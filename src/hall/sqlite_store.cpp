@@ -1,9 +1,11 @@
-// The hall's database in one SQLite file: one connection shared by the
-// server's threads and its worker thread, one at a time.
+// The hall's database in one SQLite file, in WAL mode: one connection
+// writes, one at a time; reads each take a connection of their own.
 #include <sqlite3.h>
 
 #include <mutex>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "hall/store.h"
 
@@ -100,33 +102,85 @@ private:
   sqlite3_stmt *statement_ = nullptr;
 };
 
+// Columns added after the first release, for databases made before them.
+const char *const kAddedColumns[][2] = {
+    {"first_program", "TEXT NOT NULL DEFAULT ''"},
+    {"address", "TEXT NOT NULL DEFAULT ''"},
+    {"ticks", "INTEGER NOT NULL DEFAULT 0"},
+    {"unlisted", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+const char *const kAddedIndexes = R"(
+CREATE INDEX IF NOT EXISTS submissions_address ON submissions (address, state);
+)";
+
+sqlite3 *open_connection(const std::string &path) {
+  sqlite3 *db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw std::runtime_error("cannot open " + path + ": " + reason);
+  }
+  // Another process's write: waited for, by the one connection that writes.
+  sqlite3_busy_timeout(db, 10000);
+  return db;
+}
+
+void exec(sqlite3 *db, const char *sql) {
+  char *error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string reason = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw std::runtime_error(reason);
+  }
+}
+
+// One connection writes, under the store's write mutex; reads take a
+// connection of their own from a pool and no mutex, so that in WAL mode they
+// go on while a write (this process's or another's) holds the file's lock.
 class SqliteStore : public Store {
 public:
-  explicit SqliteStore(const std::string &path) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
-      std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      throw std::runtime_error("cannot open " + path + ": " + reason);
-    }
-    sqlite3_busy_timeout(db_, 10000);
-    exec(kSchema);
+  explicit SqliteStore(const std::string &path) : path_(path), db_(open_connection(path)) {
+    exec(db_, kSchema);
+    add_columns();
+    exec(db_, kAddedIndexes);
   }
-  ~SqliteStore() override { sqlite3_close(db_); }
+  ~SqliteStore() override {
+    for (sqlite3 *db : idle_readers_)
+      sqlite3_close(db);
+    sqlite3_close(db_);
+  }
 
-  int64_t enqueue(const std::string &hash, const std::string &recording,
-                  const std::string &given_name, int64_t now) override {
+  int64_t enqueue(const NewSubmission &s, int64_t max_queued_ticks, int64_t now) override {
     std::lock_guard lock(mutex_);
     Transaction transaction(*this);
-    Statement(db_, "INSERT INTO submissions (hash, recording, given_name, submitted) "
-                   "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (hash) DO NOTHING")
-        .bind(1, hash)
-        .bind(2, recording)
-        .bind(3, given_name)
-        .bind(4, now)
+    Statement existing(db_, "SELECT id, state, error_status FROM submissions WHERE hash = ?1");
+    if (existing.bind(1, s.hash).step()) {
+      int64_t id = existing.integer(0);
+      if (existing.text(1) == "rejected" && existing.integer(2) == 500)
+        Statement(db_, "UPDATE submissions SET state = 'queued', worker = '', lease_until = 0, "
+                       "error_status = 0, error = '' WHERE id = ?1")
+            .bind(1, id)
+            .step();
+      transaction.commit();
+      return id;
+    }
+    Statement queued(db_, "SELECT COALESCE(SUM(ticks), 0) FROM submissions "
+                          "WHERE address = ?1 AND state IN ('queued', 'verifying')");
+    queued.bind(1, s.address).step();
+    if (queued.integer(0) + s.ticks > max_queued_ticks)
+      return 0;
+    Statement(db_, "INSERT INTO submissions (hash, recording, given_name, first_program, "
+                   "address, ticks, submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .bind(1, s.hash)
+        .bind(2, s.recording)
+        .bind(3, s.given_name)
+        .bind(4, s.first_program)
+        .bind(5, s.address)
+        .bind(6, s.ticks)
+        .bind(7, now)
         .step();
-    Statement select(db_, "SELECT id FROM submissions WHERE hash = ?1");
-    select.bind(1, hash).step();
-    int64_t id = select.integer(0);
+    int64_t id = sqlite3_last_insert_rowid(db_);
     transaction.commit();
     return id;
   }
@@ -135,7 +189,8 @@ public:
     std::lock_guard lock(mutex_);
     Transaction transaction(*this);
     Statement select(db_, "SELECT id, recording, given_name FROM submissions "
-                          "WHERE state = 'queued' OR (state = 'verifying' AND lease_until < ?1) "
+                          "WHERE (state = 'queued' AND lease_until <= ?1) "
+                          "OR (state = 'verifying' AND lease_until < ?1) "
                           "ORDER BY id LIMIT 1");
     if (!select.bind(1, now).step())
       return std::nullopt;
@@ -151,13 +206,14 @@ public:
   }
 
   bool complete(int64_t id, const std::string &worker, const std::vector<Entry> &games,
-                int64_t now) override {
+                int64_t unlisted, int64_t now) override {
     std::lock_guard lock(mutex_);
     Transaction transaction(*this);
-    Statement(db_, "UPDATE submissions SET state = 'verified', verifications = verifications + 1 "
-                   "WHERE id = ?1 AND worker = ?2 AND state = 'verifying'")
+    Statement(db_, "UPDATE submissions SET state = 'verified', verifications = verifications + 1, "
+                   "unlisted = ?3 WHERE id = ?1 AND worker = ?2 AND state = 'verifying'")
         .bind(1, id)
         .bind(2, worker)
+        .bind(3, unlisted)
         .step();
     if (sqlite3_changes(db_) != 1)
       return false;
@@ -196,32 +252,54 @@ public:
     return mine;
   }
 
-  std::optional<SubmissionStatus> status(int64_t id) override {
+  bool release(int64_t id, const std::string &worker, int64_t retry_at) override {
     std::lock_guard lock(mutex_);
-    Statement select(db_, "SELECT state, error_status, error FROM submissions WHERE id = ?1");
+    Transaction transaction(*this);
+    Statement(db_, "UPDATE submissions SET state = 'queued', worker = '', lease_until = ?1 "
+                   "WHERE id = ?2 AND worker = ?3 AND state = 'verifying'")
+        .bind(1, retry_at)
+        .bind(2, id)
+        .bind(3, worker)
+        .step();
+    bool mine = sqlite3_changes(db_) == 1;
+    transaction.commit();
+    return mine;
+  }
+
+  std::optional<SubmissionStatus> status(int64_t id) override {
+    Reader reader(*this);
+    Statement select(reader.db, "SELECT state, error_status, error, unlisted "
+                                "FROM submissions WHERE id = ?1");
     if (!select.bind(1, id).step())
       return std::nullopt;
     SubmissionStatus status{
-        id, select.text(0), static_cast<int>(select.integer(1)), select.text(2), {}};
-    Statement entries(db_, (std::string("SELECT ") + kEntryColumns +
-                            ", (SELECT COUNT(*) FROM entries o WHERE o.program = e.program AND "
-                            "(o.score > e.score OR (o.score = e.score AND o.id < e.id))) "
-                            "FROM entries e WHERE submission = ?1 ORDER BY game")
-                               .c_str());
+        id, select.text(0), static_cast<int>(select.integer(1)), select.text(2), {}, 0};
+    status.unlisted = select.integer(3);
+    // Every rank in one pass over the programs' entries, in the order of
+    // the rank index.
+    Statement entries(reader.db,
+                      (std::string("SELECT ") + kEntryColumns + ", place FROM (SELECT " +
+                       kEntryColumns +
+                       ", ROW_NUMBER() OVER (PARTITION BY program ORDER BY score DESC, id) "
+                       "AS place FROM entries WHERE program IN "
+                       "(SELECT program FROM entries WHERE submission = ?1)) AS ranked "
+                       "WHERE submission = ?1 ORDER BY game")
+                          .c_str());
     entries.bind(1, id);
     while (entries.step()) {
       Entry e = entries.entry();
-      e.rank = entries.integer(11) + 1;
+      e.rank = entries.integer(11);
       status.entries.push_back(e);
     }
     return status;
   }
 
   std::vector<Entry> best(const std::string &program, int limit) override {
-    std::lock_guard lock(mutex_);
-    Statement select(db_, (std::string("SELECT ") + kEntryColumns +
-                           " FROM entries WHERE program = ?1 ORDER BY score DESC, id LIMIT ?2")
-                              .c_str());
+    Reader reader(*this);
+    Statement select(reader.db,
+                     (std::string("SELECT ") + kEntryColumns +
+                      " FROM entries WHERE program = ?1 ORDER BY score DESC, id LIMIT ?2")
+                         .c_str());
     select.bind(1, program).bind(2, limit);
     std::vector<Entry> entries;
     while (select.step()) {
@@ -232,8 +310,8 @@ public:
   }
 
   std::vector<std::string> programs() override {
-    std::lock_guard lock(mutex_);
-    Statement select(db_, "SELECT DISTINCT program FROM entries ORDER BY program");
+    Reader reader(*this);
+    Statement select(reader.db, "SELECT DISTINCT program FROM entries ORDER BY program");
     std::vector<std::string> names;
     while (select.step())
       names.push_back(select.text(0));
@@ -241,11 +319,11 @@ public:
   }
 
   std::optional<std::string> recording(int64_t id) override {
-    std::lock_guard lock(mutex_);
-    Statement select(db_, "SELECT recording FROM submissions WHERE id = ?1");
-    if (!select.bind(1, id).step())
-      return std::nullopt;
-    return select.text(0);
+    return text_of(id, "SELECT recording FROM submissions WHERE id = ?1");
+  }
+
+  std::optional<std::string> first_program(int64_t id) override {
+    return text_of(id, "SELECT first_program FROM submissions WHERE id = ?1");
   }
 
 private:
@@ -253,13 +331,15 @@ private:
   // file never both read and then both write.
   class Transaction {
   public:
-    explicit Transaction(SqliteStore &store) : store_(store) { store_.exec("BEGIN IMMEDIATE"); }
+    explicit Transaction(SqliteStore &store) : store_(store) {
+      exec(store_.db_, "BEGIN IMMEDIATE");
+    }
     ~Transaction() {
       if (!done_)
         sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void commit() {
-      store_.exec("COMMIT");
+      exec(store_.db_, "COMMIT");
       done_ = true;
     }
 
@@ -268,17 +348,59 @@ private:
     bool done_ = false;
   };
 
-  void exec(const char *sql) {
-    char *error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      std::string reason = error ? error : "unknown error";
-      sqlite3_free(error);
-      throw std::runtime_error(reason);
+  // A read connection borrowed for one read.
+  class Reader {
+  public:
+    explicit Reader(SqliteStore &store) : db(store.take_reader()), store_(store) {}
+    Reader(const Reader &) = delete;
+    ~Reader() { store_.give_back_reader(db); }
+    sqlite3 *const db;
+
+  private:
+    SqliteStore &store_;
+  };
+
+  sqlite3 *take_reader() {
+    {
+      std::lock_guard lock(readers_mutex_);
+      if (!idle_readers_.empty()) {
+        sqlite3 *db = idle_readers_.back();
+        idle_readers_.pop_back();
+        return db;
+      }
     }
+    sqlite3 *db = open_connection(path_);
+    exec(db, "PRAGMA query_only = ON");
+    return db;
+  }
+  void give_back_reader(sqlite3 *db) {
+    std::lock_guard lock(readers_mutex_);
+    idle_readers_.push_back(db);
   }
 
-  sqlite3 *db_ = nullptr;
+  std::optional<std::string> text_of(int64_t id, const char *sql) {
+    Reader reader(*this);
+    Statement select(reader.db, sql);
+    if (!select.bind(1, id).step())
+      return std::nullopt;
+    return select.text(0);
+  }
+
+  void add_columns() {
+    std::set<std::string> present;
+    Statement columns(db_, "PRAGMA table_info(submissions)");
+    while (columns.step())
+      present.insert(columns.text(1));
+    for (const auto &[name, type] : kAddedColumns)
+      if (!present.count(name))
+        exec(db_, (std::string("ALTER TABLE submissions ADD COLUMN ") + name + " " + type).c_str());
+  }
+
+  std::string path_;
+  sqlite3 *db_ = nullptr; // writes, under mutex_
   std::mutex mutex_;
+  std::mutex readers_mutex_;
+  std::vector<sqlite3 *> idle_readers_;
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 // The hall's database: submissions wait in a queue table until a worker
 // claims one (for a lease: a worker that dies loses its claim when the lease
 // runs out), and a verified submission leaves one entry for each game its
-// replay played. Every write is one transaction.
+// replay played (the best few of each program: entry_bound.h). Every write
+// is one transaction; reads never wait behind a write.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -26,36 +27,54 @@ struct Submission {
   std::string recording, given_name;
 };
 
+struct NewSubmission {
+  std::string hash, recording, given_name;
+  std::string first_program; // as the recording check read it: what Watch starts
+  std::string address;       // the submitter's
+  int64_t ticks = 0;         // the recording's length: the work it queues
+};
+
 struct SubmissionStatus {
   int64_t id = 0;
   std::string state; // queued, verifying, verified, rejected
   int error_status = 0;
   std::string error;
   std::vector<Entry> entries;
+  int64_t unlisted = 0; // games the replay played beyond the entries kept
 };
 
 class Store {
 public:
   virtual ~Store() = default;
   // The submission of a recording with this hash: a new one in the queue, or
-  // the one already there.
-  virtual int64_t enqueue(const std::string &hash, const std::string &recording,
-                          const std::string &given_name, int64_t now) = 0;
-  // The oldest submission queued or whose lease has run out, claimed by
-  // `worker` until now + lease.
+  // the one already there (queued again if it was rejected for a fault of
+  // the hall's, status 500). 0, and nothing stored, when its ticks would
+  // take the ticks its address has queued or being verified over
+  // `max_queued_ticks`.
+  virtual int64_t enqueue(const NewSubmission &submission, int64_t max_queued_ticks,
+                          int64_t now) = 0;
+  // The oldest submission queued (and due) or whose lease has run out,
+  // claimed by `worker` until now + lease.
   virtual std::optional<Submission> claim(const std::string &worker, int64_t now,
                                           int64_t lease) = 0;
   // Ends a claim with its entries (verified) or an error (rejected). False
   // when the claim was no longer this worker's: nothing is written.
+  // `unlisted`: the games played beyond `games`.
   virtual bool complete(int64_t id, const std::string &worker, const std::vector<Entry> &games,
-                        int64_t now) = 0;
+                        int64_t unlisted, int64_t now) = 0;
   virtual bool reject(int64_t id, const std::string &worker, int status,
                       const std::string &error) = 0;
+  // A fault of the hall's, not the recording's: the claim goes back to the
+  // queue, to be claimed again from `retry_at`.
+  virtual bool release(int64_t id, const std::string &worker, int64_t retry_at) = 0;
   virtual std::optional<SubmissionStatus> status(int64_t id) = 0;
   // The best entries of a program, best first, ranked.
   virtual std::vector<Entry> best(const std::string &program, int limit) = 0;
   virtual std::vector<std::string> programs() = 0;
   virtual std::optional<std::string> recording(int64_t id) = 0;
+  // The first program the recording starts, as checked when it came ("" for
+  // submissions stored before it was kept).
+  virtual std::optional<std::string> first_program(int64_t id) = 0;
 };
 
 // "sqlite:PATH" or "postgresql://..."; throws std::runtime_error with the

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "hall/games.h"
+#include "hall/entry_bound.h"
 #include "hall/recording_check.h"
+#include "hall/stop_signal.h"
 
 namespace hall {
 
@@ -25,22 +26,30 @@ bool verify_one(Store &store, const WorkerConfig &config, const std::string &wor
     return true;
   }
   ReplayResult played = replay(config.programs_dir, checked, config.limits);
+  if (played.hall_fault) {
+    // Not the recording's doing: it waits in the queue for a hall that can.
+    std::fprintf(stderr, "kxhall: %s: submission %lld: %s; it is verified again later\n",
+                 worker.c_str(), static_cast<long long>(job->id), played.error.c_str());
+    store.release(job->id, worker, stop_requested() ? 0 : unix_now() + config.retry_after);
+    return true;
+  }
   if (played.status != 0) {
     store.reject(job->id, worker, played.status, played.error);
     return true;
   }
-  for (Entry &e : played.games) {
+  KeptGames kept = keep_best_games(played.games, kEntriesPerProgram);
+  for (Entry &e : kept.entries) {
     e.assisted = checked.assisted;
     if (e.name.empty())
       e.name = job->given_name;
   }
-  store.complete(job->id, worker, played.games, unix_now());
+  store.complete(job->id, worker, kept.entries, kept.unlisted, unix_now());
   return true;
 }
 
 void verify_until(Store &store, const WorkerConfig &config, const std::string &worker,
                   const std::atomic<bool> &stop) {
-  while (!stop) {
+  while (!stop && !stop_requested()) {
     bool worked = false;
     try {
       worked = verify_one(store, config, worker);

@@ -14,13 +14,15 @@ struct WorkerConfig {
   std::string programs_dir, build;
   std::set<std::string> programs;
   ReplayLimits limits;
-  int64_t lease = 600; // seconds a claim holds
+  int64_t lease = 600;      // seconds a claim holds
+  int64_t retry_after = 30; // seconds before a claim given back on a fault of the hall's
 };
 
 // Verifies one claimed submission, if one waits; false when none did.
 bool verify_one(Store &store, const WorkerConfig &config, const std::string &worker);
 
-// verify_one until `stop`, resting a moment when the queue is empty.
+// verify_one until `stop` (or a stop signal), resting a moment when the
+// queue is empty.
 void verify_until(Store &store, const WorkerConfig &config, const std::string &worker,
                   const std::atomic<bool> &stop);
 

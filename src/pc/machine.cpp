@@ -203,6 +203,9 @@ bool key_arrive(uint16_t word) {
 int keys_waiting() {
   return keyboard::waiting();
 }
+uint32_t keys_arrived() {
+  return keyboard::arrivals();
+}
 
 void fm_render_to_now() {
   fm::render_to(now());

@@ -46,6 +46,9 @@ bool halted_for_key();
 // ones are dropped). Returns false when dropped.
 bool key_arrive(uint16_t word);
 int keys_waiting();
+// Key words that arrived in the buffer since power on: a program waiting
+// for a key (halted_for_key) has run none of its own code until this grows.
+uint32_t keys_arrived();
 
 // Flush the FM output up to now (the host calls it before reading samples).
 void fm_render_to_now();

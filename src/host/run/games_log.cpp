@@ -149,7 +149,17 @@ bool GamesLog::open(const std::string &path, bool append, const std::string &pro
 void GamesLog::look() {
   if (!file_.is_open())
     return;
-  std::optional<GameMoment> moment = read_game_moment(pc::report_state(), pc::ticks());
+  bool in_wait = pc::halted_for_key();
+  uint32_t keys = pc::keys_arrived();
+  if (in_wait && last_in_wait_ && keys == last_keys_) {
+    skipped_tick_ = pc::ticks();
+    return;
+  }
+  catch_up();
+  last_in_wait_ = in_wait;
+  last_keys_ = keys;
+  last_moment_ = read_game_moment(pc::report_state(), pc::ticks());
+  std::optional<GameMoment> &moment = last_moment_;
   if (!moment)
     return;
   std::optional<pc::Picture> picture;
@@ -159,9 +169,19 @@ void GamesLog::look() {
   flush_lines();
 }
 
+void GamesLog::catch_up() {
+  if (skipped_tick_ && last_moment_) {
+    GameMoment same = *last_moment_;
+    same.tick = *skipped_tick_;
+    tracker_.look(same, nullptr); // the text is as the last look read it
+  }
+  skipped_tick_.reset();
+}
+
 void GamesLog::close() {
   if (!file_.is_open())
     return;
+  catch_up();
   tracker_.end();
   flush_lines();
   file_.close();

@@ -67,7 +67,11 @@ class GamesLog {
 public:
   bool open(const std::string &path, bool append, const std::string &program, std::string &error);
   bool is_open() const { return file_.is_open(); }
-  // A finished picture: looks at the game and writes what ended.
+  // A finished picture: looks at the game and writes what ended. While the
+  // program waits for a key and none has arrived since the last look, only
+  // its timer interrupt runs, which writes nothing the log reads: the state
+  // report is not read (it costs far more than an idle tick), and the next
+  // look first takes the last such picture's tick, as a look at each would.
   void look();
   void close();
   // Closed without its last lines (a game in play is not ended).
@@ -75,10 +79,18 @@ public:
   const std::string &problem() const { return file_.problem(); }
 
 private:
+  // The pictures skipped since the last look, as one look at the last.
+  void catch_up();
   void flush_lines();
 
   OutputFile file_;
   GameTracker tracker_;
+  // The last look: its moment, whether the program waited for a key then,
+  // and the keys arrived by then.
+  std::optional<GameMoment> last_moment_;
+  bool last_in_wait_ = false;
+  uint32_t last_keys_ = 0;
+  std::optional<uint32_t> skipped_tick_; // the last picture not looked at
 };
 
 } // namespace host
