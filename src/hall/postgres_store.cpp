@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -44,12 +45,28 @@ CREATE TABLE IF NOT EXISTS entries (
   created BIGINT NOT NULL,
   UNIQUE (submission, game));
 CREATE INDEX IF NOT EXISTS entries_rank ON entries (program, score DESC, id);
-ALTER TABLE submissions ADD COLUMN IF NOT EXISTS first_program TEXT NOT NULL DEFAULT '';
-ALTER TABLE submissions ADD COLUMN IF NOT EXISTS address TEXT NOT NULL DEFAULT '';
-ALTER TABLE submissions ADD COLUMN IF NOT EXISTS ticks BIGINT NOT NULL DEFAULT 0;
-ALTER TABLE submissions ADD COLUMN IF NOT EXISTS unlisted BIGINT NOT NULL DEFAULT 0;
+)";
+
+// Columns added after the first release, for databases made before them.
+// Added only when missing: ALTER TABLE locks the table whole even when the
+// column is there, which would stall (or deadlock with) the servers and
+// workers already running on it.
+const char *const kAddedColumns[][2] = {
+    {"first_program", "TEXT NOT NULL DEFAULT ''"},
+    {"address", "TEXT NOT NULL DEFAULT ''"},
+    {"ticks", "BIGINT NOT NULL DEFAULT 0"},
+    {"unlisted", "BIGINT NOT NULL DEFAULT 0"},
+};
+
+const char *const kAddedIndexes = R"(
 CREATE INDEX IF NOT EXISTS submissions_address ON submissions (address, state);
 )";
+
+// An entry's rank, from 1: an equal score ranks below the one stored first.
+const char *const kRankCount =
+    "1 + (SELECT COUNT(*) FROM entries o WHERE o.program = e.program AND o.score > e.score) + "
+    "(SELECT COUNT(*) FROM entries o WHERE o.program = e.program AND o.score = e.score "
+    "AND o.id < e.id)";
 
 const char *const kEntryColumns = "id, submission, game, program, name, score, missions, ticks, "
                                   "finished::int, assisted::int, created";
@@ -100,7 +117,7 @@ std::string reason_of(PGconn *conn, const PGresult *result) {
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
     reason.pop_back();
   for (char &c : reason)
-    if (c == '\n')
+    if (c == '\n' || c == '\t')
       c = ' ';
   return reason.empty() ? "the database gave no reason" : reason;
 }
@@ -166,6 +183,16 @@ public:
     c.run("SELECT pg_advisory_xact_lock(7301)");
     c.run("SET LOCAL client_min_messages = warning");
     for (const std::string &statement : statements(kSchema))
+      c.run(statement.c_str());
+    Result columns = c.run("SELECT column_name FROM information_schema.columns "
+                           "WHERE table_schema = current_schema() AND table_name = 'submissions'");
+    std::set<std::string> present;
+    for (int row = 0; row < columns.rows(); ++row)
+      present.insert(columns.text(row, 0));
+    for (const auto &[name, type] : kAddedColumns)
+      if (!present.count(name))
+        c.run((std::string("ALTER TABLE submissions ADD COLUMN ") + name + " " + type).c_str());
+    for (const std::string &statement : statements(kAddedIndexes))
       c.run(statement.c_str());
     t.commit();
   }
@@ -314,16 +341,12 @@ public:
       SubmissionStatus status{id,           r.text(0, 0), static_cast<int>(r.integer(0, 1)),
                               r.text(0, 2), {},           0};
       status.unlisted = r.integer(0, 3);
-      // Every rank in one pass over the programs' entries, in the order of
-      // the rank index.
-      Result entries =
-          c.run((std::string("SELECT ") + kEntryColumns + ", place FROM (SELECT " + kEntryColumns +
-                 ", ROW_NUMBER() OVER (PARTITION BY program ORDER BY score DESC, "
-                 "id) AS place FROM entries WHERE program IN "
-                 "(SELECT program FROM entries WHERE submission = $1)) AS ranked "
-                 "WHERE submission = $1 ORDER BY game")
-                    .c_str(),
-                {std::to_string(id)});
+      // Every rank in this one query: each a count of the better entries
+      // of its program, two ranges of the rank index.
+      Result entries = c.run((std::string("SELECT ") + kEntryColumns + ", " + kRankCount +
+                              " FROM entries e WHERE submission = $1 ORDER BY game")
+                                 .c_str(),
+                             {std::to_string(id)});
       for (int row = 0; row < entries.rows(); ++row) {
         Entry e = entries.entry(row);
         e.rank = entries.integer(row, 11);

@@ -46,6 +46,12 @@ CREATE TABLE IF NOT EXISTS entries (
 CREATE INDEX IF NOT EXISTS entries_rank ON entries (program, score DESC, id);
 )";
 
+// An entry's rank, from 1: an equal score ranks below the one stored first.
+const char *const kRankCount =
+    "1 + (SELECT COUNT(*) FROM entries o WHERE o.program = e.program AND o.score > e.score) + "
+    "(SELECT COUNT(*) FROM entries o WHERE o.program = e.program AND o.score = e.score "
+    "AND o.id < e.id)";
+
 const char *const kEntryColumns =
     "id, submission, game, program, name, score, missions, ticks, finished, assisted, created";
 
@@ -275,16 +281,12 @@ public:
     SubmissionStatus status{
         id, select.text(0), static_cast<int>(select.integer(1)), select.text(2), {}, 0};
     status.unlisted = select.integer(3);
-    // Every rank in one pass over the programs' entries, in the order of
-    // the rank index.
-    Statement entries(reader.db,
-                      (std::string("SELECT ") + kEntryColumns + ", place FROM (SELECT " +
-                       kEntryColumns +
-                       ", ROW_NUMBER() OVER (PARTITION BY program ORDER BY score DESC, id) "
-                       "AS place FROM entries WHERE program IN "
-                       "(SELECT program FROM entries WHERE submission = ?1)) AS ranked "
-                       "WHERE submission = ?1 ORDER BY game")
-                          .c_str());
+    // Every rank in this one query: each a count of the better entries of
+    // its program, two ranges of the rank index (a window over the whole
+    // program, sorted, costs ten times more).
+    Statement entries(reader.db, (std::string("SELECT ") + kEntryColumns + ", " + kRankCount +
+                                  " FROM entries e WHERE submission = ?1 ORDER BY game")
+                                     .c_str());
     entries.bind(1, id);
     while (entries.step()) {
       Entry e = entries.entry();
