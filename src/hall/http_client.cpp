@@ -6,6 +6,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <cctype>
+
 namespace hall::http {
 
 namespace net = boost::asio;
@@ -28,9 +30,15 @@ std::string parse_server_address(const std::string &url, ServerAddress &address)
   }
   if (rest.find_first_of("?#@") != std::string::npos)
     return "give the hall's address as http://HOST:PORT, not " + url;
+  // "[::1]:8377": the brackets keep the address's colons from the port's.
+  size_t bracket = rest.rfind(']');
   size_t colon = rest.rfind(':');
+  if (bracket != std::string::npos && colon < bracket)
+    colon = std::string::npos;
   address.host = rest.substr(0, colon);
   address.port = colon == std::string::npos ? "80" : rest.substr(colon + 1);
+  if (address.host.size() > 2 && address.host.front() == '[' && address.host.back() == ']')
+    address.host = address.host.substr(1, address.host.size() - 2);
   if (address.host.empty() || address.port.empty() ||
       address.port.find_first_not_of("0123456789") != std::string::npos)
     return "give the hall's address as http://HOST:PORT, not " + url;
@@ -43,7 +51,9 @@ bool post(const ServerAddress &address, const std::string &target, const std::st
   beast::tcp_stream stream(io);
   beast::flat_buffer buffer;
   bhttp::request<bhttp::string_body> request(bhttp::verb::post, target, 11);
-  request.set(bhttp::field::host, address.host + ":" + address.port);
+  bool ipv6 = address.host.find(':') != std::string::npos;
+  request.set(bhttp::field::host,
+              (ipv6 ? "[" + address.host + "]" : address.host) + ":" + address.port);
   request.set(bhttp::field::content_type, "text/plain");
   request.body() = body;
   request.prepare_payload();

@@ -188,8 +188,8 @@ private:
       return answer_error(413);
     if (ec == bhttp::error::header_limit)
       return answer_error(431);
-    if (ec.category() == bhttp::make_error_code(bhttp::error::end_of_stream).category() &&
-        ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message)
+    bool malformed = ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category();
+    if (malformed && ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message)
       return answer_error(400);
     close();
   }
@@ -253,19 +253,14 @@ private:
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream_.expires_after(std::chrono::seconds(1));
-    stream_.async_read_some(net::buffer(scratch_),
-                            [self = shared_from_this()](beast::error_code ec, size_t) {
-                              if (ec)
-                                return self->close();
-                              self->drain_more();
-                            });
+    drain_more(std::make_shared<std::array<char, 4096>>());
   }
-  void drain_more() {
-    stream_.async_read_some(net::buffer(scratch_),
-                            [self = shared_from_this()](beast::error_code ec, size_t) {
+  void drain_more(std::shared_ptr<std::array<char, 4096>> scratch) {
+    stream_.async_read_some(net::buffer(*scratch),
+                            [self = shared_from_this(), scratch](beast::error_code ec, size_t) {
                               if (ec)
                                 return self->close();
-                              self->drain_more();
+                              self->drain_more(scratch);
                             });
   }
 
@@ -281,7 +276,6 @@ private:
   std::string address_;
   std::shared_ptr<Server::State> server_;
   bool keep_alive_ = false, head_ = false;
-  std::array<char, 16384> scratch_;
 };
 
 } // namespace
@@ -315,7 +309,9 @@ Server::~Server() {
 bool Server::listen(const std::string &host, int port, std::string &error) {
   beast::error_code ec;
   tcp::resolver resolver(state_->io);
-  auto endpoints = resolver.resolve(host, std::to_string(port), ec);
+  bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']'; // "[::1]"
+  auto endpoints = resolver.resolve(bracketed ? host.substr(1, host.size() - 2) : host,
+                                    std::to_string(port), ec);
   if (ec || endpoints.empty()) {
     error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
     return false;
