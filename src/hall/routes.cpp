@@ -75,9 +75,8 @@ void Routes::run(http::Server &server, std::shared_ptr<Request> request, http::R
   if (first)
     response = std::make_shared<Response>();
   try {
-    if (first) {
+    if (first)
       answer(*request, *response);
-    }
     // Put off with no delay: go on at once.
     while (response->next && response->next_delay <= std::chrono::steady_clock::duration::zero()) {
       Response::Next next = std::move(response->next);
@@ -95,8 +94,7 @@ void Routes::run(http::Server &server, std::shared_ptr<Request> request, http::R
     }
   } catch (const std::exception &e) {
     std::fprintf(stderr, "kxhall: %s\n", e.what());
-    http::Response failed = error_answer_(500);
-    static_cast<http::Response &>(*response) = failed;
+    static_cast<http::Response &>(*response) = error_answer_(500);
     response->next = nullptr;
   }
   if (response->status >= 400 && response->body.empty())

@@ -74,10 +74,14 @@ void answer_when_done(Store &store, int64_t id, std::chrono::steady_clock::time_
             [&store, id, deadline](Response &res) { answer_when_done(store, id, deadline, res); });
 }
 
-// The transport's own refusals and the answers left without a body.
+// The transport's own refusals, a handler's exception (500) and the
+// answers left without a body.
 http::Response error_answer(int status) {
   http::Response res;
-  send_error(res, status, status == 413 ? "too large" : "HTTP " + std::to_string(status));
+  send_error(res, status,
+             status == 413   ? "too large"
+             : status == 500 ? "internal error"
+                             : "HTTP " + std::to_string(status));
   return res;
 }
 
