@@ -5,7 +5,6 @@
 //                 [--workers N] [--lease S] [--rate N] [--max-body BYTES]
 //   kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease S]
 //   kxhall submit FILE --server URL [--name NAME]
-#include <httplib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,14 +12,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
 #include <vector>
 
+#include "hall/http_client.h"
 #include "hall/replay_folder.h"
 #include "hall/server.h"
 #include "hall/stop_signal.h"
 #include "hall/worker.h"
+#include "host/run/regular_file.h"
 
 namespace {
 
@@ -84,27 +84,33 @@ int submit(const std::map<std::string, std::string> &options,
   std::string server = option(options, "server", "");
   if (words.size() != 1 || server.empty())
     return usage();
-  std::ifstream in(words[0], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "kxhall: cannot read %s\n", words[0].c_str());
+  hall::http::ServerAddress address;
+  std::string problem = hall::http::parse_server_address(server, address);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "kxhall: %s\n", problem.c_str());
     return 1;
   }
-  std::stringstream body;
-  body << in.rdbuf();
-  httplib::Client client(server);
-  client.set_read_timeout(std::chrono::seconds(150));
-  httplib::Params params{{"wait", "120"}};
+  // Read as the programs read scripts: a regular file, up to what a hall
+  // takes (its --max-body by default).
+  size_t limit = hall::ServerConfig().max_body;
+  std::string body;
+  host::RegularFileRead read = host::read_regular_file(words[0], limit, body);
+  if (read.status != host::RegularFileRead::Status::read) {
+    std::fprintf(stderr, "kxhall: %s: cannot send the recording: %s\n", words[0].c_str(),
+                 host::regular_file_problem(read, limit).c_str());
+    return 1;
+  }
+  std::string target = "/api/runs?wait=120";
   if (options.count("name"))
-    params.emplace("name", options.at("name"));
-  auto res =
-      client.Post(httplib::append_query_params("/api/runs", params), body.str(), "text/plain");
-  if (!res) {
-    std::fprintf(stderr, "kxhall: cannot reach %s: %s\n", server.c_str(),
-                 httplib::to_string(res.error()).c_str());
+    target += "&name=" + hall::http::encode_query_value(options.at("name"));
+  hall::http::ClientAnswer answer;
+  std::string error;
+  if (!hall::http::post(address, target, body, std::chrono::seconds(150), answer, error)) {
+    std::fprintf(stderr, "kxhall: cannot reach %s: %s\n", server.c_str(), error.c_str());
     return 1;
   }
-  std::fputs(res->body.c_str(), stdout);
-  return res->status >= 200 && res->status < 300 ? 0 : 1;
+  std::fputs(answer.body.c_str(), stdout);
+  return answer.status >= 200 && answer.status < 300 ? 0 : 1;
 }
 
 } // namespace

@@ -1,28 +1,28 @@
 #include "hall/server.h"
 
-#include <httplib.h>
-
 #include <cstdio>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "hall/games.h"
+#include "hall/http_server.h"
 #include "hall/page.h"
 #include "hall/rate_limit.h"
 #include "hall/recording_check.h"
+#include "hall/routes.h"
 #include "hall/sha256.h"
+#include "hall/task_pool.h"
 
 namespace hall {
 
 namespace {
 
-void send_json(httplib::Response &res, int status, const std::string &json) {
+void send_json(http::Response &res, int status, const std::string &json) {
   res.status = status;
   res.set_content(json + "\n", "application/json");
 }
 
-void send_error(httplib::Response &res, int status, const std::string &error) {
+void send_error(http::Response &res, int status, const std::string &error) {
   send_json(res, status, "{\"error\":" + json_string(error) + "}");
 }
 
@@ -36,14 +36,14 @@ std::string status_json(const SubmissionStatus &s) {
   return json + ",\"entries\":" + entries_json(s.entries) + "}";
 }
 
-void send_status(httplib::Response &res, const SubmissionStatus &s) {
+void send_status(Response &res, const SubmissionStatus &s) {
   if (s.state == "rejected")
     send_json(res, s.error_status, status_json(s));
   else
     send_json(res, s.state == "verified" ? 200 : 202, status_json(s));
 }
 
-int number_param(const httplib::Request &req, const char *name, int fallback, int low, int high) {
+int number_param(const Request &req, const char *name, int fallback, int low, int high) {
   if (!req.has_param(name))
     return fallback;
   try {
@@ -53,30 +53,38 @@ int number_param(const httplib::Request &req, const char *name, int fallback, in
   }
 }
 
+// A submission's state once it is verified or rejected, or when `deadline`
+// passes; looked at every 50 ms, holding no thread between.
+void answer_when_done(Store &store, int64_t id, std::chrono::steady_clock::time_point deadline,
+                      Response &res) {
+  std::optional<SubmissionStatus> s = store.status(id);
+  if (!s)
+    return send_error(res, 500, "the submission went missing");
+  if (s->state == "verified" || s->state == "rejected" ||
+      std::chrono::steady_clock::now() >= deadline)
+    return send_status(res, *s);
+  res.later(std::chrono::milliseconds(50),
+            [&store, id, deadline](Response &res) { answer_when_done(store, id, deadline, res); });
+}
+
+// The transport's own refusals, a handler's exception (500) and the
+// answers left without a body.
+http::Response error_answer(int status) {
+  http::Response res;
+  send_error(res, status,
+             status == 413   ? "too large"
+             : status == 500 ? "internal error"
+                             : "HTTP " + std::to_string(status));
+  return res;
+}
+
 } // namespace
 
 bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
            std::string &error) {
-  httplib::Server server;
+  TaskPool pool(8);
+  Routes server(pool, error_answer);
   RateLimit limit(config.rate, config.burst);
-  server.new_task_queue = [] { return new httplib::ThreadPool(64); };
-  // Refused from its Content-Length, before the body is read.
-  server.set_payload_max_length(config.max_body);
-  server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-    if (res.body.empty())
-      send_error(res, res.status,
-                 res.status == 413 ? "too large" : "HTTP " + std::to_string(res.status));
-  });
-  server.set_exception_handler(
-      [](const httplib::Request &, httplib::Response &res, std::exception_ptr e) {
-        std::string what = "internal error";
-        try {
-          std::rethrow_exception(e);
-        } catch (const std::exception &x) {
-          std::fprintf(stderr, "kxhall: %s\n", x.what());
-        }
-        send_error(res, 500, what);
-      });
   if (!config.web_dir.empty() && !server.set_mount_point("/play", config.web_dir)) {
     error = "cannot serve the page from " + config.web_dir;
     return false;
@@ -87,7 +95,7 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
   std::mutex page_mutex;
   std::string page;
   std::optional<std::chrono::steady_clock::time_point> page_made;
-  server.Get("/", [&](const httplib::Request &, httplib::Response &res) {
+  server.Get("/", [&](const Request &, Response &res) {
     std::lock_guard lock(page_mutex);
     auto now = std::chrono::steady_clock::now();
     if (!page_made || now - *page_made >= std::chrono::seconds(1)) {
@@ -101,11 +109,11 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
   });
 
   // The page asks this to know a hall serves it (its Submit button).
-  server.Get("/api/hall", [&](const httplib::Request &, httplib::Response &res) {
+  server.Get("/api/hall", [&](const Request &, Response &res) {
     send_json(res, 200, "{\"hall\":true,\"max_body\":" + std::to_string(config.max_body) + "}");
   });
 
-  server.Get("/api/runs", [&](const httplib::Request &req, httplib::Response &res) {
+  server.Get("/api/runs", [&](const Request &req, Response &res) {
     int count = number_param(req, "limit", 100, 1, 1000);
     if (req.has_param("program")) {
       send_json(res, 200, entries_json(store.best(req.get_param_value("program"), count)));
@@ -122,14 +130,14 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
     send_json(res, 200, json + "}");
   });
 
-  server.Get(R"(/api/runs/(\d{1,18}))", [&](const httplib::Request &req, httplib::Response &res) {
+  server.Get(R"(/api/runs/(\d{1,18}))", [&](const Request &req, Response &res) {
     std::optional<SubmissionStatus> s = store.status(std::stoll(req.matches[1]));
     if (!s)
       return send_error(res, 404, "no such run");
     send_status(res, *s);
   });
 
-  auto recording = [&](const httplib::Request &req, httplib::Response &res) {
+  auto recording = [&](const Request &req, Response &res) {
     std::optional<std::string> text = store.recording(std::stoll(req.matches[1]));
     if (!text)
       return send_error(res, 404, "no such run");
@@ -138,7 +146,7 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
   server.Get(R"(/runs/(\d{1,18})\.txt)", recording);
   server.Get(R"(/play/(\d{1,18})\.txt)", recording);
 
-  server.Get(R"(/watch/(\d{1,18}))", [&](const httplib::Request &req, httplib::Response &res) {
+  server.Get(R"(/watch/(\d{1,18}))", [&](const Request &req, Response &res) {
     std::string id = req.matches[1];
     std::optional<std::string> program = store.first_program(std::stoll(id));
     if (program && program->empty()) {
@@ -151,44 +159,45 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
     res.set_redirect("/play/?program=" + *program + "&script=" + id + ".txt");
   });
 
-  server.Post("/api/runs", [&](const httplib::Request &req, httplib::Response &res) {
+  server.Post("/api/runs", [&](const Request &req, Response &res) {
     auto wait = limit.take(req.remote_addr, RateLimit::Clock::now());
     if (wait.count() < 0) {
       res.set_header("Retry-After", "1");
       return send_error(res, 429, "too many submissions: slow down");
     }
-    std::this_thread::sleep_for(wait);
-    CheckedRecording checked = check_recording(req.body, worker.build, worker.programs);
-    if (checked.status != 0)
-      return send_error(res, checked.status, checked.error);
-    std::string name = clean_name(req.has_param("name") ? req.get_param_value("name") : "");
-    int64_t id = store.enqueue({sha256_hex(req.body), req.body, name, checked.first_program,
-                                req.remote_addr, checked.ticks},
-                               kMaxQueuedTicks, unix_now());
-    if (id == 0) {
-      res.set_header("Retry-After", "60");
-      return send_error(res, 429, "this address has enough waiting to be verified");
-    }
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::seconds(number_param(req, "wait", 0, 0, config.max_wait));
-    for (;;) {
-      std::optional<SubmissionStatus> s = store.status(id);
-      if (!s)
-        return send_error(res, 500, "the submission went missing");
-      if (s->state == "verified" || s->state == "rejected" ||
-          std::chrono::steady_clock::now() >= deadline)
-        return send_status(res, *s);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // Its turn comes after `wait`, which it spends holding no thread.
+    res.later(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait), [&](Response &res) {
+          CheckedRecording checked = check_recording(req.body, worker.build, worker.programs);
+          if (checked.status != 0)
+            return send_error(res, checked.status, checked.error);
+          std::string name = clean_name(req.has_param("name") ? req.get_param_value("name") : "");
+          int64_t id = store.enqueue({sha256_hex(req.body), req.body, name, checked.first_program,
+                                      req.remote_addr, checked.ticks},
+                                     kMaxQueuedTicks, unix_now());
+          if (id == 0) {
+            res.set_header("Retry-After", "60");
+            return send_error(res, 429, "this address has enough waiting to be verified");
+          }
+          auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(number_param(req, "wait", 0, 0, config.max_wait));
+          answer_when_done(store, id, deadline, res);
+        });
   });
 
-  if (!server.bind_to_port(config.host.c_str(), config.port)) {
-    error = "cannot listen on " + config.host + ":" + std::to_string(config.port);
+  http::Limits limits;
+  limits.max_body = config.max_body;
+  http::Server transport(
+      limits,
+      [&](http::Request request, http::Reply reply) {
+        server.dispatch(transport, std::move(request), std::move(reply));
+      },
+      error_answer);
+  if (!transport.listen(config.host, config.port, error))
     return false;
-  }
   std::printf("kxhall: serving on http://%s:%d/\n", config.host.c_str(), config.port);
   std::fflush(stdout);
-  server.listen_after_bind();
+  transport.run();
   return true;
 }
 
