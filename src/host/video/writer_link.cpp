@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/run/printable.h"
+#include "host/run/config/printable.h"
 #include "host/video/protocol.h"
 
 extern char **environ;

@@ -15,9 +15,9 @@
 
 #include "host/fixture_runner.h"
 #include "host/picture/font.h"
-#include "host/run/settings.h"
-#include "host/window/virtual_controller.h"
-#include "host/window/window_host.h"
+#include "host/run/config/settings.h"
+#include "host/window/controllers/virtual_controller.h"
+#include "host/window/machine/window_host.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
 
