@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "host/fixture_runner.h"
+#include "host/native/machine/window_host.h"
 #include "host/picture/font.h"
 #include "host/run/config/settings.h"
 #include "host/window/controllers/virtual_controller.h"
-#include "host/window/machine/window_host.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
 

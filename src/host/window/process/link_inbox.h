@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "host/window/cable/window_link.h"
+#include "host/native/cable/window_link.h"
 
 namespace host {
 

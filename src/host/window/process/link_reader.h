@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "host/window/cable/window_link.h"
+#include "host/native/cable/window_link.h"
 #include "host/window/process/link_inbox.h"
 #include "host/window/screen/sdl_monitor.h"
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/window/cable/monitor.h"
+#include "host/native/cable/monitor.h"
 
 namespace host {
 

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/window/cable/futex.h"
-#include "host/window/cable/latency_log.h"
-#include "host/window/cable/window_link.h"
+#include "host/native/cable/futex.h"
+#include "host/native/cable/latency_log.h"
+#include "host/native/cable/window_link.h"
+#include "host/native/snapshots/snapshot_keeper.h"
 #include "host/window/process/link_reader.h"
 #include "host/window/process/load_timer.h"
 #include "host/window/screen/sdl_monitor.h"
-#include "host/window/snapshots/snapshot_keeper.h"
 
 namespace host {
 

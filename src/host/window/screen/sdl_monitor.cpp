@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/window/cable/latency_log.h"
+#include "host/native/cable/latency_log.h"
 #include "host/window/controllers/sdl_keys.h"
 #include "host/window/screen/display_connection.h"
 #include "host/window/screen/window_fit.h"

@@ -8,7 +8,7 @@
 #include <deque>
 #include <functional>
 
-#include "host/window/cable/monitor.h"
+#include "host/native/cable/monitor.h"
 #include "host/window/controllers/gamepad.h"
 #include "host/window/sound/sound_device.h"
 

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "host/window/sound/sound_output.h"
-#include "host/window/sound/sound_ring.h"
+#include "host/native/cable/sound_output.h"
+#include "host/native/cable/sound_ring.h"
 
 namespace host {
 

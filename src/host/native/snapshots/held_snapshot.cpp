@@ -1,4 +1,4 @@
-#include "host/window/snapshots/held_snapshot.h"
+#include "host/native/snapshots/held_snapshot.h"
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -14,10 +14,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/native/machine/linked_monitor.h"
 #include "host/run/config/regular_file.h"
 #include "host/run/script/script.h"
 #include "host/run/states/snapshot_key.h"
-#include "host/window/machine/linked_monitor.h"
 
 namespace host {
 

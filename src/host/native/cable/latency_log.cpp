@@ -1,4 +1,4 @@
-#include "host/window/cable/latency_log.h"
+#include "host/native/cable/latency_log.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/window/snapshots/memory_gauge.h"
+#include "host/native/snapshots/memory_gauge.h"
 
 #include <chrono>
 #include <fstream>

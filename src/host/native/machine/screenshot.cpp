@@ -1,4 +1,4 @@
-#include "host/window/machine/screenshot.h"
+#include "host/native/machine/screenshot.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -11,6 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "host/native/cable/window_link.h"
+#include "host/native/machine/linked_monitor.h"
+#include "host/native/machine/window_host.h"
+#include "host/native/snapshots/held_snapshot.h"
+#include "host/native/snapshots/snapshot_keeper.h"
 #include "host/run/config/build_identity.h"
 #include "host/run/outputs/run_outputs.h"
 #include "host/run/outputs/video_sink.h"
@@ -18,12 +23,7 @@
 #include "host/run/session/headless_host.h"
 #include "host/run/session/program_setup.h"
 #include "host/run/states/states.h"
-#include "host/window/cable/window_link.h"
-#include "host/window/machine/linked_monitor.h"
-#include "host/window/machine/window_host.h"
 #include "host/window/process/window_process.h"
-#include "host/window/snapshots/held_snapshot.h"
-#include "host/window/snapshots/snapshot_keeper.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/window/snapshots/snapshot_keeper.h"
+#include "host/native/snapshots/snapshot_keeper.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/native/snapshots/held_snapshot.h"
 #include "host/run/states/snapshot_key.h"
-#include "host/window/snapshots/held_snapshot.h"
 
 namespace host {
 

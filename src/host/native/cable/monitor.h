@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "host/native/cable/sound_output.h"
 #include "host/picture/presenter.h"
 #include "host/run/config/options.h"
 #include "host/run/input/keystroke.h"
-#include "host/window/sound/sound_output.h"
 
 namespace host {
 

@@ -5,8 +5,8 @@
 #pragma once
 #include <deque>
 
-#include "host/window/cable/monitor.h"
-#include "host/window/cable/window_link.h"
+#include "host/native/cable/monitor.h"
+#include "host/native/cable/window_link.h"
 
 namespace host {
 

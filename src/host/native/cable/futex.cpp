@@ -1,4 +1,4 @@
-#include "host/window/cable/futex.h"
+#include "host/native/cable/futex.h"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>

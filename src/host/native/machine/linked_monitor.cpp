@@ -1,8 +1,8 @@
-#include "host/window/machine/linked_monitor.h"
+#include "host/native/machine/linked_monitor.h"
 
 #include <algorithm>
 
-#include "host/window/cable/futex.h"
+#include "host/native/cable/futex.h"
 
 namespace host {
 

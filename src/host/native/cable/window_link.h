@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "host/native/cable/monitor.h"
+#include "host/native/cable/sound_ring.h"
 #include "host/picture/scaler.h"
-#include "host/window/cable/monitor.h"
-#include "host/window/sound/sound_ring.h"
 
 namespace host {
 

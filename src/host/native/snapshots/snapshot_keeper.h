@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/window/cable/window_link.h"
-#include "host/window/snapshots/memory_gauge.h"
+#include "host/native/cable/window_link.h"
+#include "host/native/snapshots/memory_gauge.h"
 
 namespace host {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
+#include "host/native/cable/monitor.h"
 #include "host/picture/presenter.h"
 #include "host/run/session/session.h"
 #include "host/run/session/wall_pace.h"
-#include "host/window/cable/monitor.h"
 
 namespace host {
 

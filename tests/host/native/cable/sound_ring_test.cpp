@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/window/sound/sound_ring.h"
+#include "host/native/cable/sound_ring.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/window/machine/window_host.h"
+#include "host/native/machine/window_host.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,13 +6,13 @@
 #include <thread>
 #include <utility>
 
+#include "host/native/cable/latency_log.h"
+#include "host/native/machine/screenshot.h"
+#include "host/native/snapshots/held_snapshot.h"
 #include "host/run/input/keystroke.h"
 #include "host/run/session/blink.h"
 #include "host/run/session/stream_clock.h"
-#include "host/window/cable/latency_log.h"
-#include "host/window/machine/screenshot.h"
 #include "host/window/screen/sdl_monitor.h"
-#include "host/window/snapshots/held_snapshot.h"
 
 namespace host {
 

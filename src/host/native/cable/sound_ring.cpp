@@ -1,6 +1,6 @@
-#include "host/window/sound/sound_ring.h"
+#include "host/native/cable/sound_ring.h"
 
-#include "host/window/cable/futex.h"
+#include "host/native/cable/futex.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "host/window/cable/window_link.h"
+#include "host/native/cable/window_link.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "host/native/cable/monitor.h"
+#include "host/native/cable/window_link.h"
 #include "host/run/states/snapshot_key.h"
-#include "host/window/cable/monitor.h"
-#include "host/window/cable/window_link.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "host/fixture_runner.h"
-#include "host/window/machine/screenshot.h"
+#include "host/native/machine/screenshot.h"
 
 namespace {
 
