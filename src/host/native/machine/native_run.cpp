@@ -14,6 +14,7 @@
 #include "host/native/cable/window_link.h"
 #include "host/native/machine/linked_monitor.h"
 #include "host/native/machine/window_host.h"
+#include "host/native/machine/window_start.h"
 #include "host/native/snapshots/held_snapshot.h"
 #include "host/native/snapshots/snapshot_keeper.h"
 #include "host/run/config/build_identity.h"
@@ -23,7 +24,6 @@
 #include "host/run/session/headless_host.h"
 #include "host/run/session/program_setup.h"
 #include "host/run/states/states.h"
-#include "host/window/process/window_process.h"
 
 namespace host {
 
@@ -189,7 +189,7 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
     return run_session(host, config, program);
   }
   // The window's process shows the run; the machine runs in its child.
-  if (std::optional<int> status = run_window_process(info.name, options))
+  if (std::optional<int> status = start_window_process(info.name, options))
     return *status;
   std::string error;
   if (!WindowLink::attach(std::getenv(kWindowLinkVariable), g_machine.link, error)) {

@@ -12,7 +12,6 @@
 #include "host/run/input/keystroke.h"
 #include "host/run/session/blink.h"
 #include "host/run/session/stream_clock.h"
-#include "host/window/screen/sdl_monitor.h"
 
 namespace host {
 
@@ -38,8 +37,10 @@ constexpr size_t kHeldEventsMax = 256;
 WindowHost::~WindowHost() = default;
 
 bool WindowHost::open(std::string &error) {
-  if (!monitor_)
-    monitor_ = std::make_unique<SdlMonitor>();
+  if (!monitor_) {
+    error = "no window to show on";
+    return false;
+  }
   if (!monitor_->open(name_, options_, error))
     return false;
   sound_ = &monitor_->sound();

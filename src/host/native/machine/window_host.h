@@ -24,7 +24,8 @@ public:
   using Session::Session;
   ~WindowHost() override;
 
-  // The window it shows on; without one, open() opens one in this process.
+  // The window it shows on (open() needs one): the window at the other end
+  // of the cable, or, in tests, an SdlMonitor in this process.
   void use_monitor(std::unique_ptr<Monitor> monitor) { monitor_ = std::move(monitor); }
   // Loads go to the window's snapshots first, over `link` (held_snapshot.h).
   void use_snapshots(LinkedMonitor *link) { snapshots_ = link; }

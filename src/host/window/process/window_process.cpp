@@ -1,6 +1,5 @@
 #include "host/window/process/window_process.h"
 
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -265,42 +264,9 @@ int WindowSide::ended(int status) {
 
 } // namespace
 
-std::optional<int> run_window_process(const char *program_name, const Options &options) {
-  if (std::getenv(kWindowLinkVariable))
-    return std::nullopt;
-  WindowLink window;
-  int machine_socket = -1, memory = -1;
-  std::string error;
-  if (!WindowLink::make(window, machine_socket, memory, error)) {
-    std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-    return 1;
-  }
-  pid_t parent = getpid();
-  // The machine's snapshots, which outlive the machine that took them, are
-  // the window's children to reap.
-  prctl(PR_SET_CHILD_SUBREAPER, 1);
-  std::fflush(nullptr);
-  pid_t machine = fork();
-  if (machine < 0) {
-    std::fprintf(stderr, "%s: cannot start the machine: %s\n", program_name, std::strerror(errno));
-    return 1;
-  }
-  if (machine == 0) {
-    // The machine never outlives its window, however the window ends.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-      _exit(1);
-    // Ctrl+C reaches both: the window's closes it, and the machine ends its
-    // run in order as for any close.
-    std::signal(SIGINT, SIG_IGN);
-    close(window.socket);
-    std::string value = std::to_string(machine_socket) + "," + std::to_string(memory);
-    setenv(kWindowLinkVariable, value.c_str(), 1);
-    return std::nullopt;
-  }
-  close(machine_socket);
-  close(memory);
-  return WindowSide(program_name, window, machine).run(options);
+int run_window(const char *program_name, const WindowLink &link, pid_t machine,
+               const Options &options) {
+  return WindowSide(program_name, link, machine).run(options);
 }
 
 } // namespace host

@@ -1,22 +1,23 @@
-// The window's process: it keeps everything SDL (the window, the sound
-// device, the controllers) from the first program's start to the end of
-// the run, and runs the machine in a child process without SDL, which may
-// exec another program, load or rewind while the window stays, like a
-// monitor on its cable. The child ends with the window: it dies with its
-// parent (PR_SET_PDEATHSIG), and it sees the cable close.
+// The window's process (kx-window, which the first process of a windowed
+// run becomes by exec once it has forked the machine's): it keeps
+// everything SDL (the window, the sound device, the controllers) from the
+// first program's start to the end of the run, shows what the machine
+// sends down the cable and sends it the player's keys and the window's
+// events; it keeps the machine's snapshots, which loads go on from
+// (docs/one-window.md).
 #pragma once
-#include <optional>
+#include <sys/types.h>
 
+#include "host/native/cable/window_link.h"
 #include "host/run/config/options.h"
 
 namespace host {
 
-// In a process that is not yet the machine's: starts the machine's process
-// and runs the window until it ends, returning the exit status (the
-// machine's, or 1 when it ended unexpectedly, saying why in one line on
-// standard error and in the title). In the machine's process, now or after
-// an exec: nothing, and the caller runs the machine on the link named by
-// kWindowLinkVariable.
-std::optional<int> run_window_process(const char *program_name, const Options &options);
+// Runs the window until the machine's process `machine` ends (the window
+// reaps it, and every snapshot), returning the exit status: the machine's,
+// or 1 when it ended unexpectedly, saying why in one line on standard error
+// and in the title.
+int run_window(const char *program_name, const WindowLink &link, pid_t machine,
+               const Options &options);
 
 } // namespace host
