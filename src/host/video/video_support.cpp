@@ -1,6 +1,6 @@
 // Linked whole into the programs: offers --video to the session.
+#include "host/run/outputs/video_writer_link.h"
 #include "host/video/writer.h"
-#include "host/video/writer_link.h"
 
 namespace host::video {
 

@@ -11,9 +11,9 @@
 
 #include "host/picture/look_scaler.h"
 #include "host/picture/render.h"
+#include "host/run/outputs/video_protocol.h"
 #include "host/video/encoder.h"
 #include "host/video/frame_clock.h"
-#include "host/video/protocol.h"
 
 namespace host::video {
 

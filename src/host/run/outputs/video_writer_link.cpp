@@ -1,4 +1,4 @@
-#include "host/video/writer_link.h"
+#include "host/run/outputs/video_writer_link.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,7 +13,7 @@
 #include <ctime>
 
 #include "host/run/config/printable.h"
-#include "host/video/protocol.h"
+#include "host/run/outputs/video_protocol.h"
 
 extern char **environ;
 

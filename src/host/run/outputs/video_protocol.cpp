@@ -1,4 +1,4 @@
-#include "host/video/protocol.h"
+#include "host/run/outputs/video_protocol.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
