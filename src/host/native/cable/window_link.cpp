@@ -84,16 +84,6 @@ bool WindowLink::attach(const std::string &value, WindowLink &link, std::string 
   return map(memory, link, error);
 }
 
-void WindowLink::close_inherited() {
-  const char *value = std::getenv(kWindowLinkVariable);
-  int socket = -1, memory = -1;
-  if (value && std::sscanf(value, "%d,%d", &socket, &memory) == 2) {
-    close(socket);
-    close(memory);
-  }
-  unsetenv(kWindowLinkVariable);
-}
-
 bool WindowLink::send(const LinkMessage &message, int descriptor) const {
   iovec part{const_cast<LinkMessage *>(&message), sizeof message};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};

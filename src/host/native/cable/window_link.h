@@ -1,3 +1,9 @@
+// native/cable/: the cable between the window's process and the machine's.
+// Messages on a socket and pixels in shared memory (window_link.h), the
+// shared queue of sound frames (sound_ring.h, sound_output.h), the window
+// as the machine sees it (monitor.h), waits on shared memory (futex.h), and
+// the latency marks both processes write (latency_log.h).
+//
 // The cable between the window's process and the machine's: a socket of
 // messages (keys and the window's events one way; pictures, the title and
 // the sound device's orders the other) and shared memory holding the
@@ -82,10 +88,6 @@ struct WindowLink {
   static bool make(WindowLink &window_end, int &machine_socket, int &memory, std::string &error);
   // The machine's end from kWindowLinkVariable's value ("SOCKET,MEMORY").
   static bool attach(const std::string &value, WindowLink &link, std::string &error);
-  // In a process the machine's started that is no machine (the video
-  // writer): closes the cable's descriptors it inherited and forgets them,
-  // so that the window sees the cable close when the machine ends.
-  static void close_inherited();
 
   // A whole message, or false when the other side is gone; with
   // `descriptor` (not -1) a copy of it travels along.

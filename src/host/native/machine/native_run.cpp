@@ -171,11 +171,6 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   // the run ends with its one-line message instead of being killed with
   // a cut file behind it.
   std::signal(SIGXFSZ, SIG_IGN);
-  // The program started again to write a video (--video).
-  if (argc >= 2 && std::string(argv[1]) == kVideoWriterOption && video_support().writer_main) {
-    WindowLink::close_inherited(); // the machine's process started it: not the window's
-    return video_support().writer_main(argc, argv);
-  }
   auto setup = std::make_unique<ProgramSetup>();
   if (std::optional<int> status = read_setup(argc, argv, info, true, *setup))
     return *status;

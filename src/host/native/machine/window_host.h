@@ -1,3 +1,9 @@
+// native/machine/: the machine's process of a native run. Its start, headless
+// or behind a window (native_run.cpp, window_start.h), the host that shows
+// the run through a monitor at the other end of the cable (window_host.h,
+// linked_monitor.h), and F12's screenshots (screenshot.h). No SDL here: a
+// program links this room and not the window's.
+//
 // The window's host: the adapter's picture at 4:3, the keyboard into the BIOS
 // buffer, the FM output to the sound device, through a Monitor (the window
 // in this process, or at the other end of the link). The virtual clock is

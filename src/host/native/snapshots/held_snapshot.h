@@ -1,3 +1,8 @@
+// native/snapshots/: the window's cache of loads. A snapshot is a fork of
+// the machine's process held paused (held_snapshot.h); the window keeps
+// them, spaced and within a memory budget (snapshot_keeper.h,
+// memory_gauge.h), and a load that one serves goes on from it.
+//
 // Snapshots of the machine's process, the window's cache of loads: at a
 // timer interrupt the machine forks a copy of itself that waits, paused,
 // with everything the run was at that moment, and names it to the window

@@ -1,3 +1,9 @@
+// run/config/: the run's configuration. The options every program takes
+// (options.h, written out for readers by option_docs.h), the player's
+// settings file (settings.h), and the reading of any file that may come
+// from someone else (regular_file.h), with the small text helpers they
+// share (printable.h, trimmed.h) and the build's identity.
+//
 // The host options every program takes. They configure the host and the
 // machine, never the game.
 #pragma once

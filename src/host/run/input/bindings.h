@@ -1,3 +1,8 @@
+// run/input/: the player's keys on their way to the machine. Keystrokes as
+// the BIOS will see them (keystroke.h), keys as scripts name them
+// (key_names.h), the player's bindings of keyboard keys and controller
+// buttons (bindings.h), and typing a name with a controller (name_strip.h).
+//
 // The player's bindings: which keyboard keys and controller buttons give
 // each game key in play (`key.Space = Left Ctrl, J`, `button.Space = x`).
 // Keys are named as SDL names them and stand for that key's place on a US

@@ -1,3 +1,9 @@
+// run/outputs/: what a run writes. The logs, the WAV file and the
+// recording as the run goes (run_outputs.h, with output_file.h,
+// wav_writer.h and games_log.h), the script's captures (capture.h), and
+// the program's end of the video writer (video_sink.h,
+// video_writer_link.h, video_protocol.h).
+//
 // The files a run writes as it goes: the FM register log, the MPU-401 log,
 // the WAV file of the FM output, the games log and the recording. A file that cannot be
 // written is named by problem(); the session ends the run on it.

@@ -1,8 +1,9 @@
 // Between a program and its video writer: the program's pictures and sound
 // go down a socket to the writer's process, which encodes them off the
 // program's thread and outlives an exec in place (the next program goes on
-// writing to the same socket). Both ends are the same build of the same
-// program, so messages are plain structures.
+// writing to the same socket). Both ends are of the same build (the writer
+// lies beside the programs it was built with), so messages are plain
+// structures.
 //
 // Program to writer: a header, then `bytes` of its kind's content.
 //   start    StartContent, then the file's path
@@ -44,7 +45,9 @@ struct RowRun {
   int32_t first, count;
 };
 
-// The writer's end of the socket in its process.
+// The writer's program, beside the programs, and its end of the socket in
+// its process.
+constexpr const char *kWriterProgram = "kx-video-writer";
 constexpr int kWriterSocket = 3;
 
 // Reads or writes all of `bytes`; false at the end of the stream or on an

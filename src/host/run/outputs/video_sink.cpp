@@ -4,10 +4,6 @@
 
 namespace host {
 
-namespace {
-VideoSupport g_support;
-}
-
 bool video_kind_of(const std::string &path, VideoKind &kind) {
   // Any case: BEST.MP4 too.
   auto ends_with = [&](const std::string &end) {
@@ -27,14 +23,6 @@ bool video_kind_of(const std::string &path, VideoKind &kind) {
   else
     return false;
   return true;
-}
-
-void provide_video(const VideoSupport &support) {
-  g_support = support;
-}
-
-const VideoSupport &video_support() {
-  return g_support;
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 // --video FILE: the run's pictures and sound go to a video file. The
-// session hands them to a sink; the video library (src/host/video/), which
-// the programs link and the tests that need no video do not, provides it.
+// session hands them to a sink, the program's end of the video writer
+// (video_writer_link.h), whose process alone links FFmpeg's libraries
+// (src/host/video/).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -47,17 +48,5 @@ public:
   // "cannot write FILE: REASON" once writing failed; empty until then.
   virtual const std::string &problem() const = 0;
 };
-
-// What a build with the video library offers; a build without it refuses
-// --video.
-struct VideoSupport {
-  std::unique_ptr<VideoSink> (*open)(const VideoRequest &request, std::string &error) = nullptr;
-  // The writer's process (the program started again with kVideoWriterOption).
-  int (*writer_main)(int argc, char **argv) = nullptr;
-};
-constexpr const char *kVideoWriterOption = "--kx-video-writer";
-
-void provide_video(const VideoSupport &support);
-const VideoSupport &video_support();
 
 } // namespace host

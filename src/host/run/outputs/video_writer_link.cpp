@@ -14,6 +14,7 @@
 
 #include "host/run/config/printable.h"
 #include "host/run/outputs/video_protocol.h"
+#include "host/run/session/beside_program.h"
 
 extern char **environ;
 
@@ -75,9 +76,11 @@ bool WriterLink::spawn(std::string &error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], kWriterSocket);
-  std::string self = "/proc/self/exe", name = request_.program_name, option = kVideoWriterOption;
-  char *argv[] = {name.data(), option.data(), nullptr};
-  int spawned = posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv, environ);
+  std::string writer = beside_program(kWriterProgram);
+  char *argv[] = {writer.data(), nullptr};
+  int spawned = writer.empty()
+                    ? ENOENT
+                    : posix_spawn(&pid_, writer.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   fd_ = ends[0];

@@ -1,5 +1,5 @@
-// The program's end of its video writer: starts the writer's process (the
-// program itself again, with kVideoWriterOption) on a socket, or takes over
+// The program's end of its video writer: starts the writer's process
+// (kWriterProgram, beside the program) on a socket, or takes over
 // the one the program it replaced by exec in place used, and sends it the
 // pictures that changed and the sound.
 //

@@ -1,3 +1,9 @@
+// run/script/: scripts and recordings. The script's lines (script.h) and
+// their times (script_time.h), its actions against the machine's clock
+// (script_schedule.h), the recording written as the run goes (recorder.h),
+// a watched recording's controls (replay_control.h), and how a run fed by
+// its script alone ends (stuck_run.h).
+//
 // The script: timed keystrokes and captures, one action per line.
 //
 //   TICK key NAME [NAME...]   TICK type TEXT   TICK screen FILE

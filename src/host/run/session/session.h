@@ -1,3 +1,11 @@
+// run/session/: one program's run, whichever host shows it. The session
+// (session.h, with its states, replay, outputs, snapshot and resume parts
+// in session_*.cpp), the start every host shares (program_setup.h), the
+// headless host (headless_host.h), exec in place (exec_in_place.h), the
+// helpers beside the program (beside_program.h), and the pace of the
+// machine's clock against a sound stream or the wall (stream_clock.h,
+// wall_pace.h, blink.h).
+//
 // The host's side of one program run that every host shares: where the
 // machine consults its host, the session acts on the script's schedule
 // (ScriptSchedule), enters keys and writes them to the recording, and hands

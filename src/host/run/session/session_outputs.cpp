@@ -4,6 +4,7 @@
 
 #include "host/picture/render.h"
 #include "host/run/config/build_identity.h"
+#include "host/run/outputs/video_writer_link.h"
 #include "host/run/session/blink.h"
 #include "host/run/session/session.h"
 
@@ -38,11 +39,7 @@ bool Session::open_video(std::string &error) {
   request.headless = options_.headless;
   request.script_end = schedule_.end();
   request.continuation = options_.continuation.video;
-  if (!video_support().open) {
-    error = "this program was built without video";
-    return false;
-  }
-  video_ = video_support().open(request, error);
+  video_ = video::WriterLink::open(request, error);
   return video_ != nullptr;
 }
 

@@ -1,3 +1,7 @@
+// run/states/: states and snapshots. A state is the run so far as a
+// recording (states.h); a snapshot of the running machine serves a load
+// when the run had been given the same before it (snapshot_key.h).
+//
 // Quick saves. A state is the run so far as a recording, cut at the moment
 // it was taken and ended there by `TICK saved PROGRAM`; loading it runs it
 // again from power on, with no picture, no sound and no file written, and

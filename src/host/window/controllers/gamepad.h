@@ -1,3 +1,6 @@
+// window/controllers/: the player's hands. Game controllers as keys
+// (gamepad.h) and SDL's physical keys as scan codes (sdl_keys.h).
+//
 // Game controllers (anything SDL knows as one, plugged in before or during
 // play) as keys: d-pad and left stick the arrows, A Space, B Enter, Start P,
 // Back Esc, the shoulder buttons Home and PgUp. A held direction repeats

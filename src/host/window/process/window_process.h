@@ -1,3 +1,8 @@
+// window/process/: the window's process, kx-window. Its loop (window_process.h,
+// main.cpp), the machine's messages on their way to it (link_reader.h,
+// link_inbox.h), and the time a load takes as the player sees it
+// (load_timer.h).
+//
 // The window's process (kx-window, which the first process of a windowed
 // run becomes by exec once it has forked the machine's): it keeps
 // everything SDL (the window, the sound device, the controllers) from the

@@ -1,3 +1,7 @@
+// window/screen/: the window on the desktop. The SDL window with its
+// pixels, title and events (sdl_monitor.h), where it opens and how large
+// (window_fit.h), and its connection to the display (display_connection.h).
+//
 // The window itself, on SDL2: its pixels (drawn on its surface by our own
 // scaler, so that a blinking cursor sends a few hundred pixels to the
 // display, not the whole window), its title, the keyboard and controllers

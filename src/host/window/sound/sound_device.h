@@ -1,3 +1,5 @@
+// window/sound/: the computer's sound device, fed from the cable's ring.
+//
 // The computer's sound device, taking its frames from a SoundRing: its own,
 // or one shared with the machine's process, which pushes into it.
 //
