@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "host/run/script_time.h"
-#include "host/run/states.h"
+#include "host/run/script/script_time.h"
+#include "host/run/states/states.h"
 #include "random_play.h"
 
 namespace {

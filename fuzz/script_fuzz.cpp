@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run/script.h"
+#include "host/run/script/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string text(reinterpret_cast<const char *>(data), size);

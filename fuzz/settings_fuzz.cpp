@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run/settings.h"
+#include "host/run/config/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > host::kMaxSettingsSize)

@@ -80,7 +80,8 @@ endif()
 # kx_package_files.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(PROGRAMS ${pkg_dir}/kestrax DESTINATION games)
-install(TARGETS kxstart kxegahi kxegalo kxherc kxcolor DESTINATION ${KX_INSTALLED_PROGRAMS})
+install(TARGETS kxstart kxegahi kxegalo kxherc kxcolor kx_window kx_video_writer
+        DESTINATION ${KX_INSTALLED_PROGRAMS})
 install(FILES ${pkg_dir}/man/kestrax.6.gz DESTINATION share/man/man6)
 install(FILES ${pkg_dir}/man/kestrax.conf.5.gz DESTINATION share/man/man5)
 install(FILES ${pkg_src}/${KX_APP_ID}.desktop DESTINATION share/applications)

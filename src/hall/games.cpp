@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "host/run/games_log.h"
+#include "host/run/outputs/games_log.h"
 
 namespace hall {
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "host/run/script.h"
+#include "host/run/script/script.h"
 
 namespace hall {
 

@@ -1,6 +1,6 @@
 // The host side of a program, all the programs see of the host: parse the
 // host options, build the machine the program is for, run the program on it
-// in a window or headless (window/native_run.cpp), or in the page
+// in a window or headless (native/machine/native_run.cpp), or in the page
 // (page/page_run.cpp).
 #pragma once
 #include "pc/machine.h"

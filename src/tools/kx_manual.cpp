@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/run/option_docs.h"
+#include "host/run/config/option_docs.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int check(const std::string &path) {
   for (size_t i = 0; i < at; ++i)
     line += text[i] == '\n';
   std::fprintf(stderr,
-               "kx_manual: %s:%d differs from the options table (src/host/run/options.cpp): "
+               "kx_manual: %s:%d differs from the options table (src/host/run/config/options.cpp): "
                "run scripts/gen-options-doc\n",
                path.c_str(), line);
   return 1;

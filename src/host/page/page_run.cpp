@@ -8,9 +8,9 @@
 
 #include "host/page/page_resume.h"
 #include "host/page/web_host.h"
-#include "host/run/build_identity.h"
-#include "host/run/program_setup.h"
-#include "host/run/run_outputs.h"
+#include "host/run/config/build_identity.h"
+#include "host/run/outputs/run_outputs.h"
+#include "host/run/session/program_setup.h"
 
 // The load's words (the program, then its options) joined by NULs, and the
 // lines of the state that the snapshot's run has done.

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "host/run/printable.h"
-#include "host/run/settings.h"
-#include "host/run/trimmed.h"
+#include "host/run/config/printable.h"
+#include "host/run/config/settings.h"
+#include "host/run/config/trimmed.h"
 
 namespace host {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "host/page/web_host.h"
-#include "host/run/printable.h"
-#include "host/run/script.h"
-#include "host/run/states.h"
+#include "host/run/config/printable.h"
+#include "host/run/script/script.h"
+#include "host/run/states/states.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/picture/canvas_frame.h"
-#include "host/run/session.h"
-#include "host/run/wall_pace.h"
+#include "host/run/session/session.h"
+#include "host/run/session/wall_pace.h"
 
 namespace host {
 

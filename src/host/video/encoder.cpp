@@ -13,8 +13,8 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
-#include "host/run/output_file.h"
-#include "host/run/printable.h"
+#include "host/run/config/printable.h"
+#include "host/run/outputs/output_file.h"
 #include "host/video/yuv.h"
 
 namespace host::video {

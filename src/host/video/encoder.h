@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/run/video_sink.h"
+#include "host/run/outputs/video_sink.h"
 
 namespace host::video {
 

@@ -11,9 +11,9 @@
 
 #include "host/picture/look_scaler.h"
 #include "host/picture/render.h"
+#include "host/run/outputs/video_protocol.h"
 #include "host/video/encoder.h"
 #include "host/video/frame_clock.h"
-#include "host/video/protocol.h"
 
 namespace host::video {
 
@@ -205,8 +205,11 @@ int Writer::failed() {
 
 } // namespace
 
-int writer_main(int argc, char **argv) {
-  (void)argc, (void)argv;
+int writer_main() {
+  // Descriptors the program that spawned it held (the window's cable among
+  // them) are not the writer's: the window must see the cable close when
+  // the machine ends, whatever the writer is still doing.
+  close_range(kWriterSocket + 1, ~0u, 0);
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   return Writer(kWriterSocket).run();

@@ -1,6 +1,6 @@
-// The video writer's process: the program started again with
-// kVideoWriterOption, reading pictures and sound from the program's socket
-// (kWriterSocket). Each video frame shows the last picture taken at or
+// The video writer's process (kx-video-writer, which a program started
+// with --video spawns), reading pictures and sound from the program's
+// socket (kWriterSocket). Each video frame shows the last picture taken at or
 // before its moment, scaled the window's sharp way to the video's size.
 // Interrupting the program (Ctrl+C) leaves the writer to complete the file
 // with what it got.
@@ -8,6 +8,6 @@
 
 namespace host::video {
 
-int writer_main(int argc, char **argv);
+int writer_main();
 
 } // namespace host::video

@@ -15,9 +15,10 @@
 #include "display/build.h"
 #include "display/display.h"
 #include "host/fixture_runner.h"
+#include "host/native/machine/window_host.h"
 #include "host/picture/font.h"
-#include "host/window/virtual_controller.h"
-#include "host/window/window_host.h"
+#include "host/window/controllers/virtual_controller.h"
+#include "host/window/screen/sdl_monitor.h"
 #include "pc/pc.h"
 #include "scores/scores.h"
 #include "textui/screen.h"
@@ -56,6 +57,7 @@ TEST(ControllerName, TypedWithTheStripAloneIsSavedInTheScoreFile) {
   options.fm_card = false;
   auto window =
       std::make_unique<DrivenWindow>("KXTEST", options, std::vector<host::Action>{}, *font);
+  window->use_monitor(std::make_unique<host::SdlMonitor>());
   ASSERT_TRUE(window->open(error)) << error;
   pc::MachineConfig config;
   config.fm_card = false;

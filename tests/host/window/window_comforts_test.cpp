@@ -14,10 +14,11 @@
 #include <thread>
 
 #include "host/fixture_runner.h"
+#include "host/native/machine/window_host.h"
 #include "host/picture/font.h"
-#include "host/run/settings.h"
-#include "host/window/virtual_controller.h"
-#include "host/window/window_host.h"
+#include "host/run/config/settings.h"
+#include "host/window/controllers/virtual_controller.h"
+#include "host/window/screen/sdl_monitor.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
 
@@ -59,6 +60,7 @@ protected:
     window_ =
         std::make_unique<host::WindowHost>("KXTEST", options_, std::vector<host::Action>{}, *font_);
     std::string error;
+    window_->use_monitor(std::make_unique<host::SdlMonitor>());
     ASSERT_TRUE(window_->open(error)) << error;
     pc::MachineConfig config;
     config.fm_output = window_->has_sound();

@@ -1,0 +1,208 @@
+#include "host/entry.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/native/cable/window_link.h"
+#include "host/native/machine/linked_monitor.h"
+#include "host/native/machine/window_host.h"
+#include "host/native/machine/window_start.h"
+#include "host/native/snapshots/held_snapshot.h"
+#include "host/native/snapshots/snapshot_keeper.h"
+#include "host/run/config/build_identity.h"
+#include "host/run/outputs/run_outputs.h"
+#include "host/run/outputs/video_sink.h"
+#include "host/run/script/recorder.h"
+#include "host/run/session/headless_host.h"
+#include "host/run/session/program_setup.h"
+#include "host/run/states/states.h"
+
+namespace host {
+
+namespace {
+
+// Snapshots are taken each second in play; while a load runs, only where
+// the window keeps one (snapshot_spacing, counted back from the load's end):
+// each is a fork.
+constexpr uint32_t kLiveSnapshotTicks = 18;
+constexpr uint32_t kLoadSnapshotTicks = 270;
+
+// The machine's process: the window it shows on, and the session it runs
+// with, which a load taken on by a snapshot replaces.
+struct Machine {
+  const ProgramInfo *info = nullptr;
+  WindowLink link;
+  std::unique_ptr<ProgramSetup> setup;
+  std::unique_ptr<WindowHost> session;
+};
+Machine g_machine;
+
+bool snapshots_wanted(const Options &options) {
+  const char *wanted = std::getenv("KX_SNAPSHOTS");
+  return options.video.empty() && !(wanted && std::strcmp(wanted, "0") == 0);
+}
+
+std::unique_ptr<WindowHost> window_session(ProgramSetup &setup, std::string &error) {
+  auto host = std::make_unique<WindowHost>(g_machine.info->name, setup.options,
+                                           std::move(setup.actions), *setup.font);
+  auto monitor = std::make_unique<LinkedMonitor>(g_machine.link);
+  if (snapshots_wanted(setup.options))
+    host->use_snapshots(monitor.get());
+  host->use_monitor(std::move(monitor));
+  if (!host->open(error))
+    return nullptr;
+  host->set_recorded(std::move(setup.run), std::move(setup.state));
+  return host;
+}
+
+// The arguments the load's program would have been started with here: the
+// first program's, or, in a program the run's first handed over to, what
+// the handing over gives it, the run's text as it would stand (written to
+// the recording as the programs before would have written it).
+std::vector<std::string> resumed_arguments(const LoadOrder &order, const Options &options) {
+  std::vector<std::string> args{std::filesystem::read_symlink("/proc/self/exe").string()};
+  for (const std::string &option : order.options) {
+    // A state in the asking machine's memory: a copy in this one's.
+    if (option == "--load=" + order.state && order.state.rfind("/dev/fd/", 0) == 0) {
+      std::string copy = write_handed_file(order.state_text);
+      if (copy.empty())
+        return {};
+      args.push_back("--load=" + copy);
+    } else {
+      args.push_back(option);
+    }
+  }
+  const std::vector<std::string> &before = g_machine.session->programs_before();
+  if (before.empty())
+    return args;
+  State state;
+  std::string error;
+  if (!read_state_text(order.state_text, order.state, state, error, true))
+    return {};
+  std::string text = state.text;
+  for (size_t i = 0; i < before.size(); ++i)
+    text += RunOutputs::opening_lines(before[i].c_str(), options, i > 0, build_identity());
+  if (!options.record.empty()) {
+    Recorder recording;
+    if (!recording.open(text, options.record, false, error))
+      return {};
+  }
+  Continuation continuation;
+  continuation.active = true;
+  continuation.time = pc::now();
+  continuation.ticks = pc::ticks();
+  continuation.programs = before;
+  for (std::string &option : continuation_options(continuation))
+    args.push_back(std::move(option));
+  std::string run = write_handed_file(text);
+  if (run.empty())
+    return {};
+  args.push_back("--kx-run=" + run);
+  return args;
+}
+
+// This process is a machine started from a snapshot taken just before
+// interrupt `tick`: a session made as the load's program would be takes the
+// machine on, and the load goes on from here.
+void take_on(const LoadOrder &order, uint32_t tick) {
+  const char *name = g_machine.info->name;
+  std::vector<std::string> args = resumed_arguments(order, g_machine.setup->options);
+  auto setup = std::make_unique<ProgramSetup>();
+  std::vector<char *> argv;
+  for (std::string &arg : args)
+    argv.push_back(arg.data());
+  std::string error;
+  std::unique_ptr<WindowHost> session;
+  if (args.empty() ||
+      read_setup(static_cast<int>(argv.size()), argv.data(), *g_machine.info, true, *setup) ||
+      !(session = window_session(*setup, error)) || !session->open_outputs(error)) {
+    std::fprintf(stderr, "%s: a snapshot could not take the load on%s%s\n", name,
+                 error.empty() ? "" : ": ", error.c_str());
+    _exit(1);
+  }
+  g_machine.session->abandon();
+  pc::replace_host(session.get());
+  pc::fm_stop_output(); // the sound starts where the load ends
+  session->begin();
+  session->resume_at(tick);
+  session_replaced(*session);
+  g_machine.session = std::move(session);
+  g_machine.setup = std::move(setup);
+}
+
+void at_tick(uint32_t tick) {
+  WindowHost &session = *g_machine.session;
+  uint32_t end = static_cast<uint32_t>(session.load_end() / pc::kTickPeriod);
+  // A load takes those it will keep, but no more than one every so often:
+  // each costs the load a fork.
+  uint32_t every = session.loading() && end > tick
+                       ? std::max(snapshot_spacing(end - tick), kLoadSnapshotTicks)
+                       : kLiveSnapshotTicks;
+  pc::MemoryFiles written;
+  // And one a second into the run, which serves every load of it.
+  if ((tick % every != 0 && tick != kLiveSnapshotTicks) || !session.uses_snapshots())
+    return;
+  reap_snapshots();
+  if (pc::open_files() > 0 || !pc::written_files(written) || !session.may_snapshot())
+    return;
+  SnapshotKey what;
+  what.program = g_machine.info->name;
+  what.tick = tick;
+  what.digest = session.snapshot_key_digest(tick);
+  what.key = [&session, tick] { return session.snapshot_key(tick); };
+  const std::vector<std::string> &before = session.programs_before();
+  what.first = before.empty() ? what.program : before.front();
+  if (std::optional<LoadOrder> order = take_snapshot(g_machine.link, what))
+    take_on(*order, tick);
+}
+
+} // namespace
+
+int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
+  // A write past the file-size limit then fails as a full disk does, and
+  // the run ends with its one-line message instead of being killed with
+  // a cut file behind it.
+  std::signal(SIGXFSZ, SIG_IGN);
+  auto setup = std::make_unique<ProgramSetup>();
+  if (std::optional<int> status = read_setup(argc, argv, info, true, *setup))
+    return *status;
+  const Options &options = setup->options;
+  pc::MachineConfig config = machine_config(info, options);
+
+  if (options.headless) {
+    HeadlessHost host(info.name, options, std::move(setup->actions), *setup->font);
+    host.set_player_keys(std::move(setup->keyboard));
+    host.set_recorded(std::move(setup->run), std::move(setup->state));
+    return run_session(host, config, program);
+  }
+  // The window's process shows the run; the machine runs in its child.
+  if (std::optional<int> status = start_window_process(info.name, options))
+    return *status;
+  std::string error;
+  if (!WindowLink::attach(std::getenv(kWindowLinkVariable), g_machine.link, error)) {
+    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+    return 1;
+  }
+  g_machine.info = &info;
+  g_machine.session = window_session(*setup, error);
+  if (!g_machine.session) {
+    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+    return 1;
+  }
+  g_machine.setup = std::move(setup);
+  pc::set_tick_hook(at_tick);
+  int status = run_session(*g_machine.session, config, program);
+  pc::set_tick_hook(nullptr);
+  g_machine.session.reset();
+  return status;
+}
+
+} // namespace host

@@ -1,0 +1,79 @@
+// A snapshot's key: what a run was given before an interrupt, and which
+// states a snapshot with that key serves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/run/states/snapshot_key.h"
+
+namespace {
+
+using host::snapshot_key;
+using host::snapshot_key_digest;
+using host::snapshot_serves_file;
+
+const std::string kHead = "# recorded by KXEGAHI; play it again with --script FILE\n"
+                          "build kestrax-0123456789abcdef\n"
+                          "program KXEGAHI\n"
+                          "file KESTRAX.SCR none\n";
+
+TEST(SnapshotKey, HoldsWhatActedBeforeTheInterruptLeavingCapturesOut) {
+  std::string run = kHead + "20 key 0x3920\n" + "35+1200 key 0x1C0D\n" + "36 screen a.png\n" +
+                    "36 key 0x4800\n" + "40 key 0x4B00\n";
+  // Keys of tick 36 enter at interrupt 36: not yet there; one at a fine
+  // time after interrupt 35 has.
+  EXPECT_EQ(snapshot_key(run, 36), kHead + "20 key 0x3920\n35+1200 key 0x1C0D\n");
+  EXPECT_EQ(snapshot_key(run, 37), kHead + "20 key 0x3920\n35+1200 key 0x1C0D\n36 key 0x4800\n");
+  EXPECT_EQ(snapshot_key(run, 5), kHead);
+  host::KeyDigest digest = snapshot_key_digest(run, 37);
+  std::string key = snapshot_key(run, 37);
+  EXPECT_EQ(digest.size, key.size());
+  EXPECT_EQ(digest.hash, host::text_hash(key.data(), key.size()));
+}
+
+TEST(SnapshotKey, ServesAStateThatGoesOnFromItAndNoOther) {
+  const std::string key = kHead + "20 key 0x3920\n";
+  struct Case {
+    const char *what;
+    std::string state; // the file, ending in its saved line
+    bool serves;
+  };
+  const Case cases[] = {
+      {"the same run, later keys", key + "36 key 0x4800\n50 saved KXEGAHI\n", true},
+      {"ends just at the snapshot", key + "36 saved KXEGAHI\n", true},
+      {"captures and quits are no input",
+       kHead + "10 screen x.png\n20 key 0x3920\n30 quit\n" + "40 saved KXEGAHI\n", true},
+      {"a file opened later", key + "file OTHER.DAT none\n40 saved KXEGAHI\n", true},
+      {"a key before the snapshot", key + "30 key 0x4800\n50 saved KXEGAHI\n", false},
+      {"a rewind before it", key + "30 note rewound\n50 saved KXEGAHI\n", false},
+      {"ends before it", key + "35+10 saved KXEGAHI\n", false},
+      {"another key then", kHead + "20 key 0x3921\n50 saved KXEGAHI\n", false},
+      {"another build", "# recorded\nbuild kestrax-ffff\n20 key 0x3920\n50 saved KXEGAHI\n", false},
+      {"no end", key, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(snapshot_serves_file(key, 36, c.state), c.serves);
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SnapshotKey, AStateFilesDigestsAreTheKeysOfItsSnapshots) {
+  std::string file = kHead + "10 screen x.png\n20 key 0x3920\n36 key 0x4800\n50 saved KXEGAHI\n";
+  std::vector<size_t> sizes;
+  std::vector<std::string> keys;
+  for (uint32_t tick : {1u, 21u, 37u, 60u}) {
+    keys.push_back(host::snapshot_key(file, tick));
+    sizes.push_back(keys.back().size());
+  }
+  sizes.push_back(file.size() + 100); // past the text: no digest
+  std::vector<host::KeyDigest> digests = host::file_key_digests(file, sizes);
+  ASSERT_EQ(digests.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(digests[i].hash, host::text_hash(keys[i].data(), keys[i].size())) << keys[i];
+}
+
+} // namespace
