@@ -20,7 +20,7 @@
 #include "hall/server.h"
 #include "hall/stop_signal.h"
 #include "hall/worker.h"
-#include "host/run/regular_file.h"
+#include "host/run/config/regular_file.h"
 
 namespace {
 

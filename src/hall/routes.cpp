@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/run/regular_file.h"
+#include "host/run/config/regular_file.h"
 
 namespace hall {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/run/headless_host.h"
+#include "host/run/session/headless_host.h"
 #include "pc/pc.h"
 
 namespace {
