@@ -204,7 +204,7 @@ TEST(OneWindow, TheVideoWriterHoldsNoEndOfTheCable) {
       dir.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE", "--scale 1 --video run.mkv",
       "KXEGAHI",
       "focus; sleep 1; machine=$(ps -o pid= --ppid $pid | head -1)\n"
-      "writer=$(ps -o pid=,args= --ppid $machine | grep -- --kx-video | awk '{print $1}')\n"
+      "writer=$(ps -o pid=,args= --ppid $machine | grep kx-video-writer | awk '{print $1}')\n"
       "ends() { for fd in /proc/$1/fd/*; do readlink $fd; done | grep -e socket -e memfd | sort; "
       "}\n"
       "ends $machine >machine.txt; ends $writer >writer.txt; close");
