@@ -178,24 +178,24 @@
       if (word.indexOf('--load=') === 0) path = word.slice(7);
       else if (word === '--load') path = args[i + 1];
     }
-    if (!path) return null;
+    if (!path || !snapshots.length) return null;
     let state;
     try { state = FS.readFile(path); } catch (e) { return null; }
     const file = cBytes(state), first = cString(args[0]);
+    const longest = Math.max.apply(null, snapshots.map(function (s) { return s.key.length; }));
+    const key = _malloc(longest + 1); // each key in turn
     let found = null;
     for (let i = snapshots.length - 1; i >= 0 && !found; --i) {
       const snapshot = snapshots[i];
-      const key = cBytes(snapshot.key), moment = cString(snapshot.moment);
-      const program = cString(snapshot.program);
+      HEAPU8.set(snapshot.key, key);
+      const moment = cString(snapshot.moment), program = cString(snapshot.program);
       const lines = _kx_snapshot_serves(key, snapshot.key.length, moment, program, first, file,
                                         state.length);
-      _free(key);
       _free(moment);
       _free(program);
       if (lines >= 0) found = { snapshot: snapshot, lines: lines };
     }
-    _free(file);
-    _free(first);
+    [file, first, key].forEach(function (pointer) { _free(pointer); });
     return found;
   }
 

@@ -123,9 +123,11 @@ std::optional<size_t> snapshot_serves(const SnapshotPlace &snapshot, std::string
                                       std::string_view file_text) {
   // A load starts its state's run from its first program, as the
   // snapshot's run started.
-  if (snapshot.first != load_first)
-    return std::nullopt;
+  // Nor can a key longer than the file be its start (a quick no for the
+  // snapshots taken after the state's moment).
   const std::string_view key = snapshot.key;
+  if (snapshot.first != load_first || key.size() > file_text.size())
+    return std::nullopt;
   size_t matched = 0, lines = 0;
   std::optional<size_t> serves; // no end after the key: no state
   each_line(file_text, 0, [&](const char *line, const char *next) {
