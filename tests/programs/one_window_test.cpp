@@ -173,8 +173,11 @@ TEST(OneWindow, NeitherProcessOutlivesTheOther) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.kill);
     GameDirectory dir;
+    // Keys each second in the menu: a run given nothing takes few snapshots.
+    dir.write("keys.txt", "5 key Down\n25 key Up\n45 key Down\n65 key Up\n85 key Down\n");
     int status = window_run::run(
-        dir.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE", "--scale 1", "KXEGAHI",
+        dir.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE",
+        "--scale 1 --script keys.txt", "KXEGAHI",
         std::string("focus; machine=$(ps -o pid= --ppid $pid | head -1); echo $machine >m.txt\n"
                     "sleep 2.5\n"
                     "down() { for c in $(ps -o pid= --ppid $1); do echo $c; down $c; done; }\n"
@@ -184,7 +187,7 @@ TEST(OneWindow, NeitherProcessOutlivesTheOther) {
             "true");
     EXPECT_EQ(status, c.status) << dir.read("err.txt");
     EXPECT_FALSE(dir.read("m.txt").empty());
-    // The machine and its snapshots, one a second.
+    // The machine and its snapshots, one a second while keys come.
     EXPECT_GE(count_words(dir.read("all.txt")), 3u) << dir.read("all.txt");
     EXPECT_EQ(dir.read("left.txt"), "") << "a process of the run is still there";
     if (c.status == 1) {

@@ -129,6 +129,18 @@ std::vector<Case> cases() {
                      at(170, "screen h3.png") + at(180, "quit"),
                  {"h1.png", "h2.png", "h3.png"},
                  2});
+  // A menu given nothing for 20 s: the machine takes a snapshot a second
+  // into the run, then only every 15 s while nothing is given (the first
+  // rewind goes on from the one at 16 s), and each second again once keys
+  // come.
+  all.push_back({"menu left alone",
+                 "KXEGAHI",
+                 "",
+                 at(380, "key F8") + at(400, "screen m1.png") + at(410, "key p") +
+                     at(430, "screen m2.png") + at(440, "key F8") + at(460, "screen m3.png") +
+                     at(470, "quit"),
+                 {"m1.png", "m2.png", "m3.png"},
+                 2});
   // Play.
   all.push_back({"play",
                  "KXCOLOR",

@@ -3,14 +3,19 @@
 // where XDG_CONFIG_HOME names by the page when it is good for the page.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include "host/page/page_resume.h"
 #include "host/page/web_host.h"
 #include "host/run/config/build_identity.h"
 #include "host/run/outputs/run_outputs.h"
+#include "host/run/script/script_time.h"
 #include "host/run/session/program_setup.h"
+#include "host/run/states/snapshot_key.h"
 
 // The load's words (the program, then its options) joined by NULs, and the
 // lines of the state that the snapshot's run has done.
@@ -133,3 +138,42 @@ pc::Time resume_as_load(WebHost &session, pc::Time until) {
 }
 
 } // namespace host
+
+namespace {
+
+// The programs a snapshot's run has started, in order: its key's lines.
+std::vector<std::string_view> key_programs(std::string_view key) {
+  constexpr std::string_view kProgram = "program ";
+  std::vector<std::string_view> programs;
+  for (size_t at = 0; at < key.size();) {
+    size_t end = std::min(key.find('\n', at), key.size());
+    std::string_view line = key.substr(at, end - at);
+    if (line.substr(0, kProgram.size()) == kProgram)
+      programs.push_back(line.substr(kProgram.size()));
+    at = end + 1;
+  }
+  return programs;
+}
+
+} // namespace
+
+// Asked by the page before it puts a snapshot back (page_snapshots.js):
+// whether the snapshot of `running` keyed `key` at `moment` serves the
+// load that starts `load_first` on the state whose file is `file`. The
+// count of the state's lines the snapshot has done (resume_as_load's), or
+// -1. The page takes up runs of one program, or of a game the launcher
+// handed over to.
+extern "C" EMSCRIPTEN_KEEPALIVE int kx_snapshot_serves(const char *key, int key_size,
+                                                       const char *moment, const char *running,
+                                                       const char *load_first, const char *file,
+                                                       int file_size) {
+  std::string_view key_text(key, static_cast<size_t>(key_size));
+  std::vector<std::string_view> programs = key_programs(key_text);
+  std::optional<host::ScriptTime> stands = host::parse_script_time(moment);
+  if (programs.empty() || programs.size() > 2 || programs.back() != running || !stands)
+    return -1;
+  std::optional<size_t> lines =
+      host::snapshot_serves({programs.front(), key_text, *stands}, load_first,
+                            std::string_view(file, static_cast<size_t>(file_size)));
+  return lines ? static_cast<int>(*lines) : -1;
+}

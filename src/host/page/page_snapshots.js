@@ -8,12 +8,14 @@
 // dropped first past the budget. Each is kept against the one before: the
 // pages of 4 KB that did not change are shared, an all-zero page is none.
 //
-// A load (F4, a rewind step) is served from the latest snapshot whose run
-// so far is the start of the state it loads, and whose moment comes before
-// the state's next line: the memory goes back, the program's frames are
-// woken where they slept, and the host makes its session for the load
-// there (page_resume.h), which runs on to the state's end without
-// pictures. Any other load starts from power on (page_restart.js).
+// A load (F4, a rewind step) is served from the latest snapshot that the
+// module finds serves it (snapshot_key.h, as the window's snapshots: the
+// key of what the run had been given is the start of the state, which goes
+// on with nothing more before the snapshot's moment): the memory goes
+// back, the program's frames are woken where they slept, and the host
+// makes its session for the load there (page_resume.h), which runs on to
+// the state's end without pictures. Any other load starts from power on
+// (page_restart.js).
 (function (page) {
   'use strict';
   const PAGE = 4096;
@@ -87,7 +89,7 @@
       }
     });
     snapshots.forEach(function (snapshot) {
-      bytes += snapshot.text.length;
+      bytes += snapshot.key.length;
       snapshot.pages.forEach(function (pageBytes) {
         if (pageBytes && !seen.has(pageBytes)) {
           seen.add(pageBytes);
@@ -150,36 +152,24 @@
     });
   };
 
-  // "1234+567" -> [1234, 567]; null for a line that names no moment.
-  function moment(text) {
-    const found = /^(\d+)(?:\+(\d+(?:\.\d*)?))?(?:\s|$)/.exec(text);
-    return found ? [Number(found[1]), Number(found[2] || 0)] : null;
+  // Copies for the module, called straight (not by ccall) while its memory
+  // is still the ended run's: what is put back next replaces them.
+  function cString(text) {
+    const size = lengthBytesUTF8(text) + 1;
+    const pointer = _malloc(size);
+    stringToUTF8(text, pointer, size);
+    return pointer;
   }
-  function after(a, b) { return a[0] > b[0] || (a[0] === b[0] && a[1] > b[1]); }
-
-  function startsWith(bytes, prefix) {
-    if (bytes.length < prefix.length) return false;
-    for (let i = 0; i < prefix.length; ++i) if (bytes[i] !== prefix[i]) return false;
-    return true;
-  }
-  function lineCount(bytes) {
-    let lines = 0;
-    for (let i = 0; i < bytes.length; ++i) if (bytes[i] === 10) ++lines;
-    return lines;
-  }
-
-  // The load's first program is the snapshot's, or the one that executed
-  // it (the host makes the hand-over between them as the load would).
-  function startsHere(snapshot, first) {
-    const programs = [];
-    const text = new TextDecoder().decode(snapshot.text);
-    for (const found of text.matchAll(/^program (\S+)$/gm)) programs.push(found[1]);
-    return programs[0] === first && programs[programs.length - 1] === snapshot.program &&
-      programs.length <= 2;
+  function cBytes(bytes) {
+    const pointer = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, pointer);
+    return pointer;
   }
 
   // The snapshot a load of `args` (the program, then its options) may
-  // start from, or null.
+  // start from, with the count of its state's lines it has done, or null.
+  // The module decides (kx_snapshot_serves), as the window's snapshots are
+  // decided, before anything of the snapshot is put back.
   function usable(args) {
     let path = null;
     for (let i = 1; i < args.length; ++i) {
@@ -188,32 +178,40 @@
       if (word.indexOf('--load=') === 0) path = word.slice(7);
       else if (word === '--load') path = args[i + 1];
     }
-    if (!path) return null;
+    if (!path || !snapshots.length) return null;
     let state;
     try { state = FS.readFile(path); } catch (e) { return null; }
-    for (let i = snapshots.length - 1; i >= 0; --i) {
+    const file = cBytes(state), first = cString(args[0]);
+    const longest = Math.max.apply(null, snapshots.map(function (s) { return s.key.length; }));
+    const key = _malloc(longest + 1); // each key in turn
+    let found = null;
+    for (let i = snapshots.length - 1; i >= 0 && !found; --i) {
       const snapshot = snapshots[i];
-      if (!startsWith(state, snapshot.text) || !startsHere(snapshot, args[0])) continue;
-      let end = state.indexOf(10, snapshot.text.length);
-      if (end < 0) end = state.length;
-      const next = moment(new TextDecoder().decode(state.subarray(snapshot.text.length, end)));
-      if (next && after(next, moment(snapshot.moment))) return snapshot;
+      HEAPU8.set(snapshot.key, key);
+      const moment = cString(snapshot.moment), program = cString(snapshot.program);
+      const lines = _kx_snapshot_serves(key, snapshot.key.length, moment, program, first, file,
+                                        state.length);
+      _free(moment);
+      _free(program);
+      if (lines >= 0) found = { snapshot: snapshot, lines: lines };
     }
-    return null;
+    [file, first, key].forEach(function (pointer) { _free(pointer); });
+    return found;
   }
 
   // Called where a load would start the program from power on, with the
   // page's files set back: true when the load goes on from a snapshot.
   page.resumeSnapshot = function (args) {
     const begin = performance.now();
-    const snapshot = usable(args);
-    if (!snapshot) return false;
+    const found = usable(args);
+    if (!found) return false;
+    const snapshot = found.snapshot;
     if (HEAPU8.length < snapshot.length) return false;
     HEAPU8.fill(0);
     snapshot.pages.forEach(function (bytes, p) { if (bytes) HEAPU8.set(bytes, p * PAGE); });
     stackRestore(snapshot.stack);
     lastTaken = snapshot.seconds;
-    resumed = { words: new TextEncoder().encode(args.join('\0')), lines: lineCount(snapshot.text) };
+    resumed = { words: new TextEncoder().encode(args.join('\0')), lines: found.lines };
     page.snapshotStats.served++;
     page.snapshotStats.resumeMs += performance.now() - begin;
     // As the sleep's own wake would, with 1 for an answer.

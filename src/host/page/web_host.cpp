@@ -20,6 +20,7 @@
 #include "host/run/script/script_time.h"
 #include "host/run/session/blink.h"
 #include "host/run/session/stream_clock.h"
+#include "host/run/states/snapshot_key.h"
 #include "pc/video.h"
 
 // The page's side (page*.js keep the state these use).
@@ -68,9 +69,10 @@ EM_JS(void, kx_note, (const char *text), { Module.kxNote(UTF8ToString(text)); })
 EM_JS(double, kx_snapshot_due, (double seconds, double end), {
   return Module.kxSnapshotDue ? Module.kxSnapshotDue(seconds, end) : Infinity;
 });
+// `key` and `moment`: the snapshot's key and where it stands (snapshot_key.h).
 // `top`: the end of the heap, past which the program uses no memory.
-EM_JS(int, kx_snapshot, (const char *program, const char *text, int size, const char *moment, double seconds, double top), {
-  const taken = { program: UTF8ToString(program), text: HEAPU8.slice(text, text + size),
+EM_JS(int, kx_snapshot, (const char *program, const char *key, int size, const char *moment, double seconds, double top), {
+  const taken = { program: UTF8ToString(program), key: HEAPU8.slice(key, key + size),
                   moment: UTF8ToString(moment), seconds: seconds, top: top };
   return Asyncify.handleSleep(function(wakeUp) { Module.kxSnapshot(taken, wakeUp); });
 });
@@ -275,10 +277,12 @@ pc::Time WebHost::wait_until(pc::Time until) {
                              end != g_snapshot_asked.end)) {
     g_snapshot_asked = {seconds, kx_snapshot_due(seconds, end), end};
     if (g_snapshot_asked.until <= seconds) {
-      if (std::string text = snapshot_text(); !text.empty()) {
-        std::string moment = format_script_time(moment_time(Moment::idle, pc::now()));
+      // Taken once what acts at this moment has acted.
+      ScriptTime stands = moment_after(moment_time(Moment::idle, pc::now()));
+      if (std::string key = halt_snapshot_key(stands); !key.empty()) {
+        std::string moment = format_script_time(stands);
         auto top = static_cast<double>(reinterpret_cast<uintptr_t>(sbrk(0)));
-        if (kx_snapshot(name_, text.data(), static_cast<int>(text.size()), moment.c_str(), seconds,
+        if (kx_snapshot(name_, key.data(), static_cast<int>(key.size()), moment.c_str(), seconds,
                         top))
           return resume_as_load(*this, halt_end()); // this session is made anew
       }

@@ -31,9 +31,22 @@ namespace {
 
 // Snapshots are taken each second in play; while a load runs, only where
 // the window keeps one (snapshot_spacing, counted back from the load's end):
-// each is a fork.
+// each is a fork, and the machine's writes after it cost a copy of each
+// page they touch.
 constexpr uint32_t kLiveSnapshotTicks = 18;
 constexpr uint32_t kLoadSnapshotTicks = 270;
+// A run given nothing since its last snapshot (a menu, a pause, a
+// demonstration) is served by that one: its key is the same, so it serves
+// every load a new one would, a few seconds of play further from it. A new
+// one comes only this often then.
+constexpr uint32_t kUnchangedSnapshotTicks = 270;
+
+// The live snapshot this machine took last.
+struct LastSnapshot {
+  bool taken = false;
+  uint32_t tick = 0;
+  KeyDigest digest;
+};
 
 // The machine's process: the window it shows on, and the session it runs
 // with, which a load taken on by a snapshot replaces.
@@ -42,6 +55,7 @@ struct Machine {
   WindowLink link;
   std::unique_ptr<ProgramSetup> setup;
   std::unique_ptr<WindowHost> session;
+  LastSnapshot last_snapshot;
 };
 Machine g_machine;
 
@@ -136,6 +150,16 @@ void take_on(const LoadOrder &order, uint32_t tick) {
   session_replaced(*session);
   g_machine.session = std::move(session);
   g_machine.setup = std::move(setup);
+  g_machine.last_snapshot = LastSnapshot{};
+}
+
+// Nothing was given since the last live snapshot, which is recent: it
+// serves what a new one would.
+bool unchanged_since_last(const WindowHost &session, uint32_t tick, const KeyDigest &digest) {
+  const LastSnapshot &last = g_machine.last_snapshot;
+  return !session.loading() && tick != kLiveSnapshotTicks && last.taken && tick > last.tick &&
+         tick - last.tick < kUnchangedSnapshotTicks && last.digest.size == digest.size &&
+         last.digest.hash == digest.hash;
 }
 
 void at_tick(uint32_t tick) {
@@ -151,12 +175,17 @@ void at_tick(uint32_t tick) {
   if ((tick % every != 0 && tick != kLiveSnapshotTicks) || !session.uses_snapshots())
     return;
   reap_snapshots();
+  KeyDigest digest = session.snapshot_key_digest(tick);
+  if (unchanged_since_last(session, tick, digest))
+    return;
   if (pc::open_files() > 0 || !pc::written_files(written) || !session.may_snapshot())
     return;
   SnapshotKey what;
   what.program = g_machine.info->name;
   what.tick = tick;
-  what.digest = session.snapshot_key_digest(tick);
+  what.digest = digest;
+  if (!session.loading())
+    g_machine.last_snapshot = {true, tick, digest};
   what.key = [&session, tick] { return session.snapshot_key(tick); };
   const std::vector<std::string> &before = session.programs_before();
   what.first = before.empty() ? what.program : before.front();

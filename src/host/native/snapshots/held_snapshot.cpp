@@ -119,8 +119,8 @@ LoadOrder hold(int socket, const SnapshotKey &what, pid_t window) {
       // allocates).
       LoadOrder order;
       bool serves = descriptor >= 0 && read_load_order(descriptor, order) &&
-                    order.first == what.first &&
-                    snapshot_serves_file(*key, what.tick, order.state_text);
+                    snapshot_serves({what.first, *key, at_interrupt(what.tick)}, order.first,
+                                    order.state_text);
       if (descriptor >= 0)
         close(descriptor);
       if (serves)

@@ -7,7 +7,11 @@
 namespace host {
 
 namespace {
-constexpr auto kEvery = std::chrono::seconds(2);
+// Reading a process's memory walks its page tables: with fifty snapshots
+// of the machine about, a measure costs milliseconds. The budget is kept
+// as snapshots are added, and a second in play adds 1 to 2 MB: a measure
+// each few seconds, when the snapshots changed, keeps it within its margin.
+constexpr auto kEvery = std::chrono::seconds(4);
 } // namespace
 
 MemoryGauge::MemoryGauge() : thread_([this] { measure(); }) {}
@@ -22,8 +26,12 @@ MemoryGauge::~MemoryGauge() {
 }
 
 void MemoryGauge::watch(std::vector<pid_t> pids) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  pids_ = std::move(pids);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pids_ = std::move(pids);
+    changed_ = true;
+  }
+  wake_.notify_all();
 }
 
 uint64_t MemoryGauge::pss_of(pid_t pid) {
@@ -41,9 +49,12 @@ uint64_t MemoryGauge::pss_of(pid_t pid) {
 void MemoryGauge::measure() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
-    wake_.wait_for(lock, kEvery, [this] { return stopping_; });
+    // Nothing to measure until the snapshots change (none in a menu given
+    // nothing, none without snapshots).
+    wake_.wait(lock, [this] { return stopping_ || changed_; });
     if (stopping_)
       break;
+    changed_ = false;
     std::vector<pid_t> pids = pids_;
     lock.unlock();
     uint64_t total = 0;
@@ -52,6 +63,7 @@ void MemoryGauge::measure() {
     bytes_ = total;
     ++measures_;
     lock.lock();
+    wake_.wait_for(lock, kEvery, [this] { return stopping_; });
   }
 }
 

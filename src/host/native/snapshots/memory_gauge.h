@@ -1,6 +1,7 @@
 // The memory a set of processes takes together (proportional set size:
-// pages they share counted once), measured on a thread of its own every
-// so often, since reading it costs a moment for each process.
+// pages they share counted once), measured on a thread of its own, since
+// reading it costs a moment for each process: once after the set changes,
+// a few seconds apart at most.
 #pragma once
 #include <sys/types.h>
 
@@ -37,6 +38,7 @@ private:
   std::condition_variable wake_;
   std::vector<pid_t> pids_;
   bool stopping_ = false;
+  bool changed_ = false; // the set changed since the last measure
   std::atomic<uint64_t> bytes_{0}, measures_{0};
   std::thread thread_;
 };

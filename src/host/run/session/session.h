@@ -101,13 +101,14 @@ public:
   void fm_listeners_changed();
   // The host plays the FM output (play_samples).
   virtual bool plays_sound() const { return false; }
-  // At the start of a halt (session_resume.cpp): the run so far as the
-  // lines of a recording whose load would stand exactly here, or "" when
-  // none would (an action due within the halt).
-  std::string snapshot_text() const;
+  // At the start of a halt (session_resume.cpp): the key of a snapshot
+  // taken here, which stands at `moment` (snapshot_key.h), or "" when none
+  // may be taken (an action due within the halt).
+  std::string halt_snapshot_key(const ScriptTime &moment) const;
   // On a session just made for a load, when the machine already stands
   // at the start of a halt of that load (a snapshot's): the state's
-  // actions on its first `lines` lines are done. Returns the end of the
+  // actions on its first `lines` lines are done (snapshot_serves says how
+  // many of them the snapshot has done). Returns the end of the
   // halt (`until`, as the halt asked) as the load's own idle_until would
   // have it.
   pc::Time resume_load(size_t lines, pc::Time until);
@@ -221,6 +222,9 @@ protected:
   size_t keyboard_taken_ = 0;
 
 private:
+  // What the run has been given so far: a load's input is its state; a
+  // live run's, what it recorded.
+  const std::string &given_so_far() const { return loading_ ? state_->text : recorder_.text(); }
   void run_actions(Moment moment, pc::Time now);
   void enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now,
                   bool from_recording = false);

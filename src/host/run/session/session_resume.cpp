@@ -1,14 +1,15 @@
 // A load taken up midway: a host that keeps snapshots of the machine (its
-// whole memory at the start of a halt) resumes one whose run so far is the
-// start of the state being loaded, and the session made for the load goes
-// on from there as the same load run from power on would.
+// whole memory at the start of a halt) resumes one that serves the load
+// (snapshot_serves), and the session made for the load goes on from there
+// as the same load run from power on would.
 #include <algorithm>
 
 #include "host/run/session/session.h"
+#include "host/run/states/snapshot_key.h"
 
 namespace host {
 
-std::string Session::snapshot_text() const {
+std::string Session::halt_snapshot_key(const ScriptTime &moment) const {
   if (!running_)
     return "";
   // The load made here would end this halt where this run ends it.
@@ -16,22 +17,11 @@ std::string Session::snapshot_text() const {
   if (wake && *wake < halt_until_)
     return "";
   // The machine stands where the keys so far put it: the load's session
-  // takes the script and the replay up from its own options.
-  if (!loading_)
-    return recorder_.text();
-  // Loading: the state's lines up to its last action done.
-  size_t done = schedule_.next();
-  if (done == 0 || !state_ || done > state_->actions.size())
+  // takes the script and the replay up from its own options. A load is
+  // kept from its first action done on.
+  if (loading_ && (!state_ || schedule_.next() == 0))
     return "";
-  int lines = state_->actions[done - 1].line;
-  size_t end = 0;
-  for (int line = 0; line < lines; ++line) {
-    end = state_->text.find('\n', end);
-    if (end == std::string::npos)
-      return "";
-    ++end;
-  }
-  return state_->text.substr(0, end);
+  return host::snapshot_key(given_so_far(), moment);
 }
 
 pc::Time Session::resume_load(size_t lines, pc::Time until) {

@@ -18,12 +18,11 @@ bool Session::may_snapshot() {
 }
 
 std::string Session::snapshot_key(uint32_t tick) const {
-  // A load's input is its state; a live run's, what it recorded so far.
-  return host::snapshot_key(loading_ ? state_->text : recorder_.text(), tick);
+  return host::snapshot_key(given_so_far(), at_interrupt(tick));
 }
 
 KeyDigest Session::snapshot_key_digest(uint32_t tick) const {
-  return host::snapshot_key_digest(loading_ ? state_->text : recorder_.text(), tick);
+  return host::snapshot_key_digest(given_so_far(), at_interrupt(tick));
 }
 
 void Session::take_up_files() {

@@ -22,6 +22,9 @@ public:
 
   // After each wait of the window's thread: handles what came meanwhile.
   void look();
+  // The window's wait ends as a message comes (the machine's end closing
+  // too), without looking every so often.
+  bool wakes_on_messages() const { return direct_ && !gone_; }
 
 private:
   void read_now();

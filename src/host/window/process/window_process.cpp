@@ -27,6 +27,13 @@ using Clock = std::chrono::steady_clock;
 // A machine that does not end its run this long after the window closed is
 // ended.
 constexpr auto kClosingGrace = 5s;
+// The window's wait, when nothing is due: a message, an event of the
+// display's or a signal ends it sooner. The long one is a look at what is
+// not woken on (a controller plugged in, a snapshot that ended); the short
+// one while the machine's end may come without a message (its socket
+// closed, the window closing, or a reader thread's wake lost).
+constexpr auto kIdleLook = 1s;
+constexpr auto kShortLook = 100ms;
 
 // The window's side of the cable: one wait sees the window's events and the
 // machine's messages (LinkReader).
@@ -85,7 +92,8 @@ int WindowSide::run(const Options &options) {
   int status = 0;
   for (;;) {
     WindowEvent event;
-    if (monitor_.next_event(event, std::min(Clock::now() + 100ms, monitor_.next_repeat()))) {
+    auto look = reader.wakes_on_messages() && !closing ? kIdleLook : kShortLook;
+    if (monitor_.next_event(event, std::min(Clock::now() + look, monitor_.next_repeat()))) {
       if (event.kind == WindowEvent::Kind::redraw)
         note_size();
       if (event.kind == WindowEvent::Kind::closed && !closing) {
