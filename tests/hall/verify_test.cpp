@@ -13,11 +13,25 @@
 
 namespace {
 
+// A replay runs under an address-space limit, which a sanitizer build's
+// programs (their shadow memory reserved at start) cannot start within.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 class Verify : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { build_ = new std::string(hall::programs_build(KX_DOS_DIR)); }
+  static void SetUpTestSuite() {
+    build_ = new std::string(kSanitized ? "" : hall::programs_build(KX_DOS_DIR));
+  }
   static void TearDownTestSuite() { delete build_; }
   void SetUp() override {
+    if (kSanitized)
+      GTEST_SKIP() << "replays run the programs under limits a sanitizer build cannot start in";
     ASSERT_FALSE(build_->empty()) << "no programs in " << KX_DOS_DIR;
     char dir[] = "/tmp/kxhall-test-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
