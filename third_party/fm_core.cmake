@@ -2,7 +2,9 @@
 # compiled from Debian's adplug source package, which scripts/fetch-sources
 # unpacks into KX_SOURCES. One change of ours is applied,
 # nukedopl-quiet-slots.patch: slots that are silent and static take a short
-# path that makes the same samples.
+# path, a second register bank that cannot change (an OPL2's) is left alone
+# for a whole stream, and the resampler divides only between rates: the
+# same samples.
 #
 #   kx_fm_core       the patched core, for the programs and the page
 #   kx_fm_reference  the core as shipped, with its functions renamed

@@ -129,8 +129,8 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
   bool strip_stays = strip_ && shown_strip_ &&
                      text_strip_rect(*strip_, font_, area.w, area.h) ==
                          text_strip_rect(*shown_strip_, font_, area.w, area.h);
-  bool full =
-      redraw || moved || !scaler_.matches(image_, area.w, area.h) || (strip_moved && !strip_stays);
+  bool full = redraw || target.fresh || moved || !scaler_.matches(image_, area.w, area.h) ||
+              (strip_moved && !strip_stays);
   if (!full && !image_changed && !strip_moved)
     return drawn_;
   if (full) {

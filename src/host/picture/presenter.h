@@ -25,6 +25,8 @@ public:
   struct Target {
     uint32_t *pixels = nullptr;
     int pitch = 0, width = 0, height = 0;
+    // Not the pixels drawn last time: everything is drawn.
+    bool fresh = false;
   };
 
   // Brings `target` up to date: the picture at 4:3 in the middle, black

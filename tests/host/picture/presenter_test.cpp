@@ -112,6 +112,25 @@ TEST(Presenter, DrawsOnlyWhatChangedAndEndsAsAWholeRedraw) {
   }
 }
 
+// Pixels other than those drawn last time (the window's own surface after
+// the cable's) are drawn whole, though nothing changed.
+TEST(Presenter, FreshPixelsAreDrawnWhole) {
+  enter({"EGA", pc::Adapter::ega, host::Phosphor::white, 0xA000, 28000, 1280, 960});
+  for (int i = 0; i < 500; ++i)
+    pc::poke(0xA000, static_cast<uint16_t>(i * 53), static_cast<uint8_t>(i));
+  host::Presenter presenter(font(), host::Phosphor::white);
+  Window first(1280, 960), second(1280, 960), whole(1280, 960);
+  presenter.present(first.target(), true, true, true);
+  host::Presenter::Target target = second.target();
+  EXPECT_TRUE(presenter.present(target, true, true, false).empty()) << "nothing changed";
+  target.fresh = true;
+  std::vector<host::Rect> drawn = presenter.present(target, true, true, false);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0], (host::Rect{0, 0, 1280, 960}));
+  host::Presenter(font(), host::Phosphor::white).present(whole.target(), true, true, true);
+  EXPECT_EQ(second.pixels, whole.pixels);
+}
+
 // The controller's strip over the picture: a new pick draws the strip
 // alone; coming and going, the window is what drawing it whole gives.
 TEST(Presenter, TheStripComesMovesAndGoes) {

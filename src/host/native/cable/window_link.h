@@ -26,8 +26,12 @@ constexpr const char *kWindowLinkVariable = "KX_WINDOW_LINK";
 
 struct LinkShared {
   SoundRing sound;
-  // The window's surface as the window's side last saw it.
+  // The window's surface as the window's side last saw it; and where the
+  // machine's side may draw on it straight (surface_segment.h): the System V
+  // segment holding its pixels (-1: none, draw on the cable's pixels) and
+  // the pixels from one row to the next.
   std::atomic<int32_t> width{0}, height{0};
+  std::atomic<int32_t> surface_segment{-1}, surface_pitch{0};
   // Pictures named to the window, and those it has copied: the machine's
   // side draws the next one only when the window has the last (a moment at
   // most), so that it never copies a rectangle half drawn.
@@ -42,7 +46,8 @@ struct LinkMessage {
     // the machine's side to the window's
     hello,       // a program starts: text its name
     title,       // text
-    picture,     // a = width, b = height, c = whole; rects
+    picture,     // a = width, b = height, c = whole, d = the surface's segment + 1 when
+                 // drawn straight on it (0: on the cable's pixels); rects
     sound_open,  // a = rate, b = record takes; answered by sound_opened
     sound_start, //
     sound_pause, //

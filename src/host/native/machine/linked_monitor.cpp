@@ -107,6 +107,20 @@ bool LinkedMonitor::begin_picture(Presenter::Target &target) {
   target.width = width_;
   target.height = height_;
   target.pitch = width_;
+  int segment = link_.shared->surface_segment.load();
+  int pitch = link_.shared->surface_pitch.load();
+  void *surface = pitch >= width_ ? surface_.attach(segment) : nullptr;
+  // Sizes read while the window changes them may not belong together: the
+  // picture stays inside the segment whatever they are.
+  if (surface && size_t(pitch) * size_t(height_) * 4 <= surface_.size()) {
+    target.pixels = static_cast<uint32_t *>(surface);
+    target.pitch = pitch;
+  } else {
+    segment = -1;
+  }
+  // Other pixels than last time hold what the window showed before.
+  target.fresh = segment != drawn_on_;
+  drawn_on_ = segment;
   return true;
 }
 
@@ -118,6 +132,7 @@ void LinkedMonitor::end_picture(const std::vector<Rect> &drawn, bool whole) {
   message.a = width_;
   message.b = height_;
   message.c = whole;
+  message.d = static_cast<uint64_t>(drawn_on_ + 1);
   if (drawn.size() > size_t(LinkMessage::kMaxRects)) {
     message.c = 1; // too many to name: the window takes all of it
     message.count = 1;

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "host/native/cable/monitor.h"
+#include "host/native/cable/surface_segment.h"
 #include "host/native/cable/window_link.h"
 
 namespace host {
@@ -69,6 +70,9 @@ private:
   std::deque<WindowEvent> pending_;
   bool gone_ = false;
   int width_ = 0, height_ = 0; // of the picture begun
+  // The window's surface, drawn on straight where the window names it.
+  AttachedSegment surface_;
+  int drawn_on_ = -2; // the segment of the last picture begun, -1 the cable's pixels
 };
 
 } // namespace host

@@ -11,6 +11,7 @@
 
 #include "host/native/cable/futex.h"
 #include "host/native/cable/latency_log.h"
+#include "host/native/cable/surface_segment.h"
 #include "host/native/cable/window_link.h"
 #include "host/native/snapshots/snapshot_keeper.h"
 #include "host/window/process/link_reader.h"
@@ -66,6 +67,8 @@ private:
   LoadTimer load_timer_;
   // The machine ended for want of a snapshot that could start.
   bool lost_machine_ = false;
+  // The segment of the surface named to the machine's side (-1: none).
+  int surface_segment_ = -1;
 };
 
 int WindowSide::run(const Options &options) {
@@ -225,8 +228,15 @@ void WindowSide::handle(const LinkMessage &message) {
 
 void WindowSide::note_size() {
   if (SDL_Surface *surface = SDL_GetWindowSurface(monitor_.window())) {
+    // The machine's side draws straight on the surface where it holds
+    // 0x00RRGGBB, as the machine draws, in memory it can attach.
+    bool same_pixels = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch % 4 == 0;
+    surface_segment_ = same_pixels ? sysv_segment_holding(surface->pixels) : -1;
+    link_.shared->surface_segment = -1;
     link_.shared->width = surface->w;
     link_.shared->height = surface->h;
+    link_.shared->surface_pitch = surface->pitch / 4;
+    link_.shared->surface_segment = surface_segment_;
   }
 }
 
@@ -243,16 +253,19 @@ void WindowSide::copy_picture(const LinkMessage &message) {
   Presenter::Target target;
   if (!monitor_.begin_picture(target))
     return;
-  // Drawn for a size the window no longer has: a picture of the new size
-  // follows, as the machine's side was told.
-  bool fits = target.width == message.a && target.height == message.b;
+  // Drawn for a size or a surface the window no longer has: a picture for
+  // the new one follows, as the machine's side was told. Drawn straight on
+  // the surface, it has nothing to copy.
+  bool in_place = message.d != 0;
+  bool fits = target.width == message.a && target.height == message.b &&
+              (!in_place || message.d == uint64_t(surface_segment_ + 1));
   std::vector<Rect> rects;
   for (int i = 0; fits && i < std::min<int>(message.count, LinkMessage::kMaxRects); ++i) {
     Rect r = message.rects[i];
     if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > target.width ||
         r.y + r.h > target.height)
       continue;
-    for (int y = r.y; y < r.y + r.h; ++y)
+    for (int y = r.y; y < r.y + r.h && !in_place; ++y)
       std::memcpy(target.pixels + size_t(y) * target.pitch + r.x,
                   link_.pixels + size_t(y) * message.a + r.x, size_t(r.w) * 4);
     rects.push_back(r);
