@@ -3,8 +3,10 @@
 //
 //   kxhall serve  [--listen ADDR:PORT] [--database URL] [--programs DIR] [--web DIR]
 //                 [--workers N] [--lease S] [--rate N] [--max-body BYTES]
+//                 [--live-per-address N]
 //   kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease S]
 //   kxhall submit FILE --server URL [--name NAME]
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,7 +29,7 @@ namespace {
 const char *const kUsage =
     "usage: kxhall serve [--listen ADDR:PORT] [--database sqlite:PATH|postgresql://...]\n"
     "                    [--programs DIR] [--web DIR] [--workers N] [--lease SECONDS]\n"
-    "                    [--rate PER_SECOND] [--max-body BYTES]\n"
+    "                    [--rate PER_SECOND] [--max-body BYTES] [--live-per-address N]\n"
     "       kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease SECONDS]\n"
     "       kxhall submit FILE --server URL [--name NAME]\n";
 
@@ -113,6 +115,16 @@ int submit(const std::map<std::string, std::string> &options,
   return answer.status >= 200 && answer.status < 300 ? 0 : 1;
 }
 
+// Every connection is a descriptor: a thousand live runs and their
+// watchers need more than the usual soft limit of 1024.
+void raise_open_files_limit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -129,6 +141,7 @@ int main(int argc, char **argv) {
     if ((command != "serve" && command != "verify") || !words.empty())
       return usage();
     hall::block_stop_signals();
+    raise_open_files_limit();
     if (int swept = hall::sweep_replay_folders(hall::replay_folder_base()))
       std::fprintf(stderr, "kxhall: removed %d replay folders of stopped halls\n", swept);
     hall::WorkerConfig worker;
@@ -169,6 +182,8 @@ int main(int argc, char **argv) {
     config.rate = std::stod(option(options, "rate", "2"));
     config.burst = std::max(1.0, config.rate * 10);
     config.max_body = std::stoul(option(options, "max-body", std::to_string(8u << 20)));
+    config.live.runs_per_address = std::stoi(
+        option(options, "live-per-address", std::to_string(config.live.runs_per_address)));
     std::string error;
     if (!hall::serve(*store, config, worker, error)) {
       std::fprintf(stderr, "kxhall: %s\n", error.c_str());
