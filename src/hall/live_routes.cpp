@@ -96,6 +96,10 @@ void add_live_routes(Routes &routes, LiveRuns &runs, const WorkerConfig &worker,
     BatchAnswer answer = runs.batch(std::stoll(req.matches[1]), bearer_token(req),
                                     {*seq, *through, req.body}, LiveRuns::Clock::now());
     std::string have = "\"have\":" + std::to_string(answer.have);
+    if (answer.status == 200 && answer.ended)
+      have += ",\"ended\":true";
+    if (answer.submission)
+      have += ",\"run\":\"/api/runs/" + std::to_string(answer.submission) + "\"";
     if (answer.status == 200 || answer.status == 409)
       return send_json(res, answer.status, "{" + have + "}");
     if (answer.status == 403 || answer.status == 404)

@@ -27,6 +27,8 @@ struct BatchAnswer {
   int status = 200;  // 200, 409 (a gap: send from `have`), 410 (ended), 413, 422
   std::string error; // for 413 and 422
   int64_t have = 0;  // the lines the hall has after it
+  bool ended = false;
+  int64_t submission = 0; // the ended run's, in the queue
 };
 
 class LiveRun {

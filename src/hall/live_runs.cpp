@@ -35,8 +35,14 @@ std::vector<LiveRuns::Wake> LiveRuns::wake_all(Held &held) {
   return waiters;
 }
 
+void LiveRuns::entered(int64_t id, int64_t submission) {
+  std::lock_guard lock(mutex_);
+  auto it = runs_.find(id);
+  if (it != runs_.end())
+    it->second->submission = submission;
+}
+
 EndedLiveRun LiveRuns::ended(int64_t id, Held &held) {
-  held.entered = true;
   return {id,
           held.run.recording(),
           held.run.program(),
@@ -72,6 +78,8 @@ BatchAnswer LiveRuns::batch(int64_t id, const std::string &token, const LiveBatc
     bool was_ended = held.run.ended();
     int64_t had = held.run.have();
     answer = held.run.take(batch, now);
+    answer.ended = held.run.ended();
+    answer.submission = held.submission;
     if (held.run.have() != had || (held.run.ended() && !was_ended))
       waiters = wake_all(held);
     if (held.run.ended() && !was_ended) {
@@ -79,10 +87,12 @@ BatchAnswer LiveRuns::batch(int64_t id, const std::string &token, const LiveBatc
       to_enter = ended(id, held);
     }
   }
+  if (to_enter) {
+    answer.submission = enter_(*to_enter);
+    entered(id, answer.submission);
+  }
   for (Wake &wake : waiters)
     wake();
-  if (to_enter)
-    enter_(*to_enter);
   return answer;
 }
 
@@ -116,7 +126,10 @@ int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &read
   }
   json += "],\"next\":" + std::to_string(until) + ",\"through\":" + std::to_string(run.through()) +
           ",\"ended\":" + (run.ended() && until == run.have() ? "true" : "false") +
-          ",\"live\":" + (run.live_mark() ? "true" : "false") + "}";
+          ",\"live\":" + (run.live_mark() ? "true" : "false");
+  if (it->second->submission)
+    json += ",\"run\":\"/api/runs/" + std::to_string(it->second->submission) + "\"";
+  json += "}";
   return 200;
 }
 
@@ -193,10 +206,10 @@ void LiveRuns::sweep(Clock::time_point now) {
         ++it;
     }
   }
+  for (const EndedLiveRun &run : to_enter)
+    entered(run.id, enter_(run));
   for (Wake &wake : waiters)
     wake();
-  for (const EndedLiveRun &run : to_enter)
-    enter_(run);
 }
 
 } // namespace hall

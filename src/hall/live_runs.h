@@ -47,7 +47,8 @@ class LiveRuns {
 public:
   using Clock = LiveRun::Clock;
   using Wake = std::function<void()>;
-  LiveRuns(LiveConfig config, std::function<void(const EndedLiveRun &)> enter)
+  // `enter` queues an ended run and returns its submission's id (0: none).
+  LiveRuns(LiveConfig config, std::function<int64_t(const EndedLiveRun &)> enter)
       : config_(config), enter_(std::move(enter)) {}
 
   struct Started {
@@ -91,13 +92,15 @@ private:
     int watchers = 0;
     double tokens = 0;
     Clock::time_point bucket_at, ended_at;
-    bool entered = false;
+    int64_t submission = 0; // once ended and queued
   };
   std::vector<Wake> wake_all(Held &held);
   EndedLiveRun ended(int64_t id, Held &held);
 
   LiveConfig config_;
-  std::function<void(const EndedLiveRun &)> enter_;
+  void entered(int64_t id, int64_t submission);
+
+  std::function<int64_t(const EndedLiveRun &)> enter_;
   std::mutex mutex_;
   std::map<int64_t, std::unique_ptr<Held>> runs_;
   int64_t next_id_ = 1;

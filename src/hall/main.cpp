@@ -6,6 +6,7 @@
 //                 [--live-per-address N]
 //   kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease S]
 //   kxhall submit FILE --server URL [--name NAME]
+//   kxhall stream FILE --server URL [--pace real|fast] [--name NAME]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "hall/http_client.h"
+#include "hall/live_stream.h"
 #include "hall/replay_folder.h"
 #include "hall/server.h"
 #include "hall/stop_signal.h"
@@ -31,7 +33,8 @@ const char *const kUsage =
     "                    [--programs DIR] [--web DIR] [--workers N] [--lease SECONDS]\n"
     "                    [--rate PER_SECOND] [--max-body BYTES] [--live-per-address N]\n"
     "       kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease SECONDS]\n"
-    "       kxhall submit FILE --server URL [--name NAME]\n";
+    "       kxhall submit FILE --server URL [--name NAME]\n"
+    "       kxhall stream FILE --server URL [--pace real|fast] [--name NAME]\n";
 
 int usage() {
   std::fputs(kUsage, stderr);
@@ -125,6 +128,39 @@ void raise_open_files_limit() {
   }
 }
 
+// Sends a recording as a live run: at the game's own pace (real), or as
+// fast as the hall takes it (fast), which never earns the live mark.
+int stream(const std::map<std::string, std::string> &options,
+           const std::vector<std::string> &words) {
+  std::string server = option(options, "server", "");
+  std::string pace = option(options, "pace", "real");
+  if (words.size() != 1 || server.empty() || (pace != "real" && pace != "fast"))
+    return usage();
+  hall::http::ServerAddress address;
+  std::string problem = hall::http::parse_server_address(server, address);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "kxhall: %s\n", problem.c_str());
+    return 1;
+  }
+  size_t limit = hall::ServerConfig().max_body;
+  std::string text;
+  host::RegularFileRead read = host::read_regular_file(words[0], limit, text);
+  if (read.status != host::RegularFileRead::Status::read) {
+    std::fprintf(stderr, "kxhall: %s: cannot send the recording: %s\n", words[0].c_str(),
+                 host::regular_file_problem(read, limit).c_str());
+    return 1;
+  }
+  hall::StreamResult result =
+      hall::stream_recording(address, hall::cut_recording(text),
+                             pace == "real" ? hall::StreamPace::real : hall::StreamPace::fast,
+                             option(options, "name", ""));
+  std::fputs(result.start.c_str(), stdout);
+  std::fputs(result.status.c_str(), stdout);
+  if (!result.ok)
+    std::fprintf(stderr, "kxhall: %s\n", result.error.c_str());
+  return result.ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -138,6 +174,8 @@ int main(int argc, char **argv) {
   try {
     if (command == "submit")
       return submit(options, words);
+    if (command == "stream")
+      return stream(options, words);
     if ((command != "serve" && command != "verify") || !words.empty())
       return usage();
     hall::block_stop_signals();

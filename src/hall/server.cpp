@@ -116,9 +116,7 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
                              checked.ticks};
     submission.live = run.live_mark;
     // Its game time was bounded as it came: it is never refused now.
-    if (store.enqueue(submission, std::numeric_limits<int64_t>::max(), unix_now()) == 0)
-      std::fprintf(stderr, "kxhall: live run %lld was not queued\n",
-                   static_cast<long long>(run.id));
+    return store.enqueue(submission, std::numeric_limits<int64_t>::max(), unix_now());
   });
 
   // The page is made at most once a second, however many read it.
