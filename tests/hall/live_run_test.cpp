@@ -17,7 +17,9 @@ using std::chrono::seconds;
 const std::string kOpening = "build b1\nprogram KXEGAHI\nfile KESTRAX.SCR none\n";
 
 // Game time in ticks reached after `s` seconds of play.
-int64_t ticks_in(double s) { return static_cast<int64_t>(s * hall::kTicksPerSecond); }
+int64_t ticks_in(double s) {
+  return static_cast<int64_t>(s * hall::kTicksPerSecond);
+}
 
 TEST(LiveRun, BatchesSentAgainOrAfterAGapLoseAndDoubleNothing) {
   Clock::time_point start = Clock::now() - seconds(60);
