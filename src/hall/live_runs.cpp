@@ -163,6 +163,7 @@ std::vector<LiveRunSummary> LiveRuns::list() {
     LiveRunSummary run;
     run.id = id;
     run.program = held->run.program();
+    run.name = held->given_name;
     run.through = held->run.through();
     run.watchers = held->watchers;
     run.live_mark = held->run.live_mark();
@@ -177,6 +178,7 @@ std::string LiveRuns::list_json() {
     if (json.size() > 1)
       json += ',';
     json += "{\"id\":" + std::to_string(run.id) + ",\"program\":" + json_string(run.program) +
+            ",\"name\":" + json_string(run.name) +
             ",\"score\":" + (run.score ? std::to_string(*run.score) : std::string("null")) +
             ",\"ticks\":" + std::to_string(run.through) + ",\"length\":\"" +
             game_length(run.through) + "\",\"watchers\":" + std::to_string(run.watchers) +

@@ -29,7 +29,7 @@ struct LiveConfig {
 // A run being played, as the hall lists it.
 struct LiveRunSummary {
   int64_t id = 0;
-  std::string program;
+  std::string program, name;    // the name given at its start, if any
   int64_t through = 0;          // game time, in ticks
   std::optional<int64_t> score; // so far, once the hall's replay has told it
   int watchers = 0;             // long polls waiting on it now

@@ -113,10 +113,11 @@ std::string hall_page(const std::map<std::string, std::vector<Entry>> &tables, b
       "a{color:#8cf}</style></head><body>\n<h1>Kestrax hall of fame</h1>\n"
       "<p>Every score here was made again by replaying its recording on this server.</p>\n";
   if (!live_now.empty()) {
-    html += "<h2>Live now</h2>\n<table><tr><th>Program</th><th>Score so far</th>"
+    html += "<h2>Live now</h2>\n<table><tr><th>Program</th><th>Name</th><th>Score so far</th>"
             "<th>Game time</th><th>Watchers</th><th></th></tr>\n";
     for (const LiveRunSummary &run : live_now) {
-      html += "<tr><td>" + escape_html(run.program) + "</td><td class=\"n\">" +
+      html += "<tr><td>" + escape_html(run.program) + "</td><td>" + escape_html(run.name) +
+              "</td><td class=\"n\">" +
               (run.score ? std::to_string(*run.score) : std::string("-")) +
               "</td><td class=\"n\">" + game_length(run.through) + "</td><td class=\"n\">" +
               std::to_string(run.watchers) + "</td><td>";
