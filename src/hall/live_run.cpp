@@ -106,6 +106,19 @@ BatchAnswer LiveRun::take(const LiveBatch &batch, Clock::time_point now) {
   return {200, "", have()};
 }
 
+void LiveRun::restore(std::vector<std::string> lines, int64_t through, bool live_mark, bool ended,
+                      Clock::time_point last_batch) {
+  lines_ = std::move(lines);
+  last_timed_line_.clear();
+  for (auto line = lines_.rbegin(); line != lines_.rend() && last_timed_line_.empty(); ++line)
+    if (timed(*line))
+      last_timed_line_ = *line;
+  through_ = through;
+  live_mark_ = live_mark;
+  ended_ = ended;
+  last_batch_ = last_batch;
+}
+
 std::string LiveRun::recording() const {
   std::string text = opening_;
   if (!text.empty() && text.back() != '\n')

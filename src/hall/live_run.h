@@ -42,6 +42,9 @@ public:
   BatchAnswer take(const LiveBatch &batch, Clock::time_point now);
   // Ends the run (its `quit` came, or it went quiet): no batch is taken after.
   void end() { ended_ = true; }
+  // The run as a database kept it: its lines so far and its state.
+  void restore(std::vector<std::string> lines, int64_t through, bool live_mark, bool ended,
+               Clock::time_point last_batch);
 
   const std::string &opening() const { return opening_; }
   const std::string &program() const { return program_; }
@@ -53,6 +56,7 @@ public:
   // take-over, and never ahead of the hall's clock.
   bool live_mark() const { return live_mark_; }
   Clock::time_point last_batch() const { return last_batch_; }
+  Clock::time_point started() const { return started_; }
   // The whole recording as it stands: the opening and every line.
   std::string recording() const;
 
