@@ -67,6 +67,7 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
   auto held =
       std::make_unique<Held>(LiveRun(opening, first_program, now), live_token_hash(token), address);
   held->given_name = given_name;
+  held->run.set_max_bytes(config_.max_run);
   held->tokens = config_.batch_burst;
   held->bucket_at = now;
   int64_t id = shared_ ? shared_->live_start(record_of(0, *held)) : next_id_++;
@@ -106,6 +107,7 @@ LiveRuns::Held *LiveRuns::find(int64_t id) {
   held->run.restore(shared_->live_lines(id, 0, r->have), r->through, r->live_mark, r->ended,
                     steady_of(r->last_batch_ms));
   held->given_name = r->given_name;
+  held->run.set_max_bytes(config_.max_run);
   held->submission = r->submission;
   held->tokens = config_.batch_burst;
   held->bucket_at = Clock::now();

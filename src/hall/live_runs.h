@@ -20,6 +20,7 @@ namespace hall {
 struct LiveConfig {
   int runs_per_address = 8;            // live runs one address plays at once
   size_t max_batch = 256u << 10;       // bytes in one batch
+  size_t max_run = 8u << 20;           // bytes in a run's recording, as in an upload
   double batches_per_second = 10;      // per run, on average
   double batch_burst = 20;             // per run, at once
   std::chrono::seconds quiet{60};      // without a batch: the run is ended

@@ -228,6 +228,7 @@ int main(int argc, char **argv) {
     config.rate = std::stod(option(options, "rate", "2"));
     config.burst = std::max(1.0, config.rate * 10);
     config.max_body = std::stoul(option(options, "max-body", std::to_string(8u << 20)));
+    config.live.max_run = config.max_body;
     config.live.runs_per_address = std::stoi(
         option(options, "live-per-address", std::to_string(config.live.runs_per_address)));
     std::string error;
