@@ -356,6 +356,8 @@ void LiveRuns::sweep_shared(Clock::time_point now) {
   }
   for (Wake &wake : waiters)
     wake();
+  // An ended run is watchable for `kept`, as on one server.
+  shared_->live_forget(wall_ms(now - config_.kept - config_.quiet));
   // Each quiet run is ended by one server, which enters it.
   for (int64_t id : shared_->live_end_quiet(wall_ms(now - config_.quiet))) {
     std::optional<LiveRecord> r = shared_->live_record(id);

@@ -517,6 +517,28 @@ public:
     });
   }
 
+  void live_forget(int64_t before_ms) override {
+    with_connection([&](Connection &c) {
+      Transaction t(c);
+      Result r = c.run("SELECT id FROM live_runs WHERE ended AND submission <> 0 "
+                       "AND last_batch_ms < $1 FOR UPDATE",
+                       {std::to_string(before_ms)});
+      if (r.rows() > 0) {
+        std::string ids = "{";
+        for (int row = 0; row < r.rows(); ++row) {
+          if (row > 0)
+            ids += ',';
+          ids += r.text(row, 0);
+        }
+        ids += "}";
+        c.run("DELETE FROM live_lines WHERE run = ANY ($1::bigint[])", {ids});
+        c.run("DELETE FROM live_runs WHERE id = ANY ($1::bigint[])", {ids});
+      }
+      t.commit();
+      return 0;
+    });
+  }
+
   std::vector<LiveRecord> live_list() override {
     return with_connection([&](Connection &c) {
       Result r = c.run(

@@ -77,6 +77,9 @@ public:
   // one call only, which returns it.
   virtual std::vector<int64_t> live_end_quiet(int64_t quiet_before_ms) = 0;
   virtual void live_entered(int64_t id, int64_t submission) = 0;
+  // Removes the runs ended and queued whose last batch came before
+  // `before_ms`, with their lines: their recordings are submissions now.
+  virtual void live_forget(int64_t before_ms) = 0;
   // The runs not ended, oldest first (without their openings).
   virtual std::vector<LiveRecord> live_list() = 0;
 };
