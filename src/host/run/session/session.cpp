@@ -43,6 +43,8 @@ bool Session::finish() {
   if (video_)
     video_->finish(pc::now());
   outputs_.close();
+  if (speech_)
+    speech_->flush();
   std::fflush(stdout);
   check_outputs();
   return !output_failed_;
@@ -128,6 +130,10 @@ pc::Time Session::idle_until(pc::Time until) {
 
 void Session::poll() {
   check_arrival();
+  if (one_switch_ && !loading_)
+    if (std::optional<std::string> offer =
+            one_switch_->changed(pc::now(), pc::video::shows_graphics()))
+      switch_offer(*offer);
   run_actions(Moment::poll, pc::now());
   try {
     on_poll();
@@ -137,7 +143,10 @@ void Session::poll() {
   }
 }
 
-void Session::key_pressed(const Keystroke &key) {
+void Session::key_pressed(const Keystroke &pressed) {
+  Keystroke key = pressed;
+  if (aid_key(key))
+    return;
   // While a recording is watched its keys steer it, bound to a game key
   // or not.
   if (std::optional<HostKey> own = host_key_for(key); own && steers_replay(*own) && replay()) {
@@ -190,6 +199,7 @@ void Session::before_tick(uint32_t tick) {
 
 void Session::frame_ready() {
   send_picture();
+  aids_picture();
   outputs_.picture_finished();
   run_actions(Moment::picture, pc::now());
   take_due_captures();
@@ -199,6 +209,7 @@ void Session::frame_ready() {
 
 void Session::waiting_for_key() {
   send_picture();
+  aids_picture();
   outputs_.picture_finished();
   run_actions(Moment::picture, pc::now());
   take_due_captures();

@@ -38,6 +38,8 @@
 #include <vector>
 
 #include "host/picture/font.h"
+#include "host/run/aids/one_switch.h"
+#include "host/run/aids/speech.h"
 #include "host/run/config/options.h"
 #include "host/run/input/name_strip.h"
 #include "host/run/outputs/run_outputs.h"
@@ -211,6 +213,12 @@ protected:
   // script's place counted in the script alone.
   StateOptions passed_states(Continuation *continuation);
 
+  // The aids (session_aids.cpp). Speech, when it is on or logged: a host
+  // with a voice gives it one.
+  Speech *speech() { return speech_.get(); }
+  // The one switch's offer changed: the host shows it (the title).
+  virtual void switch_offer(const std::string &name) { (void)name; }
+
   const char *name_;
   const Options &options_;
   const Font &font_;
@@ -264,6 +272,12 @@ private:
   // Reports the first output that failed; during the run it ends the run.
   void check_outputs();
 
+  // The aids (session_aids.cpp).
+  bool open_aids(std::string &error);
+  void aids_picture();
+  // A key of the host's keyboard the aids take (true), or change.
+  bool aid_key(Keystroke &key);
+
   ScriptSchedule schedule_;
   bool waiting_ = false;             // inside wait_until
   pc::Time halt_until_ = 0;          // the end of the halt being waited for
@@ -285,6 +299,8 @@ private:
   bool leaving_ = false; // a load starts the run anew in place of this one
   int slot_ = 0;
   std::optional<ReplayControl> replay_;
+  std::unique_ptr<Speech> speech_;
+  std::optional<OneSwitch> one_switch_;
 };
 
 } // namespace host

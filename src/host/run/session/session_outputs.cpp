@@ -24,6 +24,8 @@ bool Session::open_outputs(std::string &error) {
   if (!outputs_.open(so_far, build_identity(), error))
     return false;
   outputs_.set_loading(loading_);
+  if (!open_aids(error))
+    return false;
   return options_.video.empty() || open_video(error);
 }
 
@@ -47,6 +49,8 @@ void Session::check_outputs() {
   const std::string *problem = outputs_.problem();
   if (!problem && video_ && !video_->problem().empty())
     problem = &video_->problem();
+  if (!problem && speech_ && !speech_->problem().empty())
+    problem = &speech_->problem();
   if (problem && !output_failed_) {
     output_failed_ = true;
     std::fprintf(stderr, "%s: %s\n", name_, problem->c_str());
@@ -107,6 +111,8 @@ void Session::fm_samples(const int16_t *frames, size_t count) {
 
 void Session::flush_outputs() {
   outputs_.flush();
+  if (speech_)
+    speech_->flush();
   std::fflush(stdout);
   std::fflush(stderr);
   check_outputs();
