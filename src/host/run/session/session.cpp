@@ -33,6 +33,8 @@ void Session::start() {
   // Already recorded by the program that left them.
   for (uint16_t word : options_.continuation.keys)
     pc::key_arrive(word);
+  if (!loading_)
+    note_speed();
   run_actions(Moment::start, pc::now());
 }
 

@@ -218,6 +218,11 @@ protected:
   Speech *speech() { return speech_.get(); }
   // The one switch's offer changed: the host shows it (the title).
   virtual void switch_offer(const std::string &name) { (void)name; }
+  // The host paces the machine by a clock of its own, which --speed slows
+  // (a window, a page): the recording notes the speed.
+  virtual bool paces_by_wall() const { return false; }
+  // The note of a slowed run, at its start and where a load goes live.
+  void note_speed();
 
   const char *name_;
   const Options &options_;

@@ -28,6 +28,11 @@ bool Session::open_aids(std::string &error) {
   return true;
 }
 
+void Session::note_speed() {
+  if (paces_by_wall() && options_.aids.speed < 100)
+    recorder_.note({pc::ticks(), std::nullopt}, "speed-" + std::to_string(options_.aids.speed));
+}
+
 void Session::aids_picture() {
   if (loading_)
     return; // a load shows and says nothing until its state's end
