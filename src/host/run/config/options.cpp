@@ -229,25 +229,25 @@ const OptionSpec kOptions[] = {
      set_flag<&Options::pause_unfocused, true>, "no-pause-unfocused"},
     {"speech", nullptr, Use::setting,
      "say the screens, the menu's choice and the name typed;\n"
-     "  F5 in play says the score, jets, mission and targets",
+     "F5 in play says the score, jets, mission and targets",
      set_aid_flag<&AidOptions::speech, true>, "no-speech"},
     {"speech-log", "FILE", Use::run, "each thing speech says, as a line: \"TICK words\"",
      [](Options &o, const std::string &v) { return !(o.aids.speech_log = v).empty(); }},
     {"speed", "PERCENT", Use::setting,
      "the window and the page run the machine at 25 to 100 percent\n"
-     "  of its pace; its time and every output stay the same",
+     "of its pace; its time and every output stay the same",
      set_speed},
     {"calm", nullptr, Use::setting,
      "no full-screen flashes and no blinking text in the picture\n"
-     "  shown (captures, videos and recordings keep them)",
+     "shown (captures, videos and recordings keep them)",
      set_aid_flag<&AidOptions::calm, true>, "no-calm"},
     {"colours", "VISION", Use::setting,
      "colours kept apart for protan, deutan, tritan or mono\n"
-     "  vision, or normal (the window, the page, the video)",
+     "vision, or normal (the window, the page, the video)",
      [](Options &o, const std::string &v) { return vision_of_name(v, o.aids.colours); }},
     {"controls", "PRESET", Use::setting,
      "keyboard (default), one-hand-left, one-hand-right or\n"
-     "  one-switch: Space or Enter gives the key on offer",
+     "one-switch: Space or Enter gives the key on offer",
      set_controls},
     {"scan-ms", "N", Use::setting, "one switch: each key is on offer N ms (default 1000)",
      set_scan_ms},

@@ -70,6 +70,10 @@ void Session::send_picture() {
       static_cast<int64_t>(static_cast<double>(now) * 1e9 / pc::kTimePerSecond)));
   RenderSettings settings{options_.phosphor, blink.characters_on, blink.cursor_on};
   render(pc::scan_out(), font_, settings, video_image_);
+  // A video is for watching: in the colours of the player's vision.
+  if (options_.aids.colours != Vision::normal)
+    for (uint32_t &pixel : video_image_.pixels)
+      pixel = shown_colour(options_.aids.colours, pixel);
   video_->picture(now, video_image_);
   check_outputs();
 }
