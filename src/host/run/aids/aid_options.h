@@ -21,6 +21,8 @@ struct AidOptions {
   Vision colours = Vision::normal;
   Controls controls = Controls::keyboard;
   int scan_ms = 1000; // one switch: how long each choice is offered
+  // Headless: the flashes of the pictures as shown (calm, colours), counted.
+  std::string flash_log;
 };
 
 } // namespace host

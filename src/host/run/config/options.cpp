@@ -249,6 +249,10 @@ const OptionSpec kOptions[] = {
      "keyboard (default), one-hand-left, one-hand-right or\n"
      "one-switch: Space or Enter gives the key on offer",
      set_controls},
+    {"flash-log", "FILE", Use::run,
+     "headless: the flashes of the pictures as the window would\n"
+     "show them, counted (\"flashes N\", \"seconds-with-too-many N\")",
+     [](Options &o, const std::string &v) { return !(o.aids.flash_log = v).empty(); }},
     {"scan-ms", "N", Use::setting, "one switch: each key is on offer N ms (default 1000)",
      set_scan_ms},
     // The usage shows these in one line, under the first.

@@ -45,8 +45,11 @@ bool Session::finish() {
   if (video_)
     video_->finish(pc::now());
   outputs_.close();
-  if (speech_)
-    speech_->flush();
+  if (!finish_aids() && !output_failed_) {
+    output_failed_ = true;
+    std::fprintf(stderr, "%s: cannot write %s\n", name_,
+                 printable(options_.aids.flash_log).c_str());
+  }
   std::fflush(stdout);
   check_outputs();
   return !output_failed_;

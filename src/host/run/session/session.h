@@ -37,7 +37,9 @@
 #include <string>
 #include <vector>
 
+#include "host/picture/flash_detector.h"
 #include "host/picture/font.h"
+#include "host/picture/presenter.h"
 #include "host/run/aids/one_switch.h"
 #include "host/run/aids/speech.h"
 #include "host/run/config/options.h"
@@ -280,6 +282,8 @@ private:
   // The aids (session_aids.cpp).
   bool open_aids(std::string &error);
   void aids_picture();
+  // The run ends: the flash count written. False when it could not be.
+  bool finish_aids();
   // A key of the host's keyboard the aids take (true), or change.
   bool aid_key(Keystroke &key);
 
@@ -306,6 +310,8 @@ private:
   std::optional<ReplayControl> replay_;
   std::unique_ptr<Speech> speech_;
   std::optional<OneSwitch> one_switch_;
+  std::optional<Presenter> flash_view_; // the picture as shown, for the flash log
+  FlashDetector flashes_;
 };
 
 } // namespace host

@@ -2,6 +2,9 @@
 // the host's key, and the one switch's offer. Neither changes what the run
 // writes: speech reads the screen and the state report, and the switch
 // gives an ordinary key, which the recording holds as any other.
+#include <cstdio>
+
+#include "host/run/session/blink.h"
 #include "host/run/session/session.h"
 #include "pc/video.h"
 
@@ -17,6 +20,11 @@ bool Session::open_aids(std::string &error) {
   const AidOptions &aids = options_.aids;
   if (aids.controls == Controls::one_switch)
     one_switch_.emplace(aids.scan_ms);
+  // Headless alone: the window's presenter reads the adapter's changes.
+  if (!aids.flash_log.empty() && options_.headless) {
+    flash_view_.emplace(font_, options_.phosphor, options_.look);
+    flash_view_->set_aids(aids.calm, aids.colours);
+  }
   if (!aids.speech && aids.speech_log.empty())
     return true;
   speech_ = std::make_unique<Speech>();
@@ -36,6 +44,16 @@ void Session::note_speed() {
 void Session::aids_picture() {
   if (loading_)
     return; // a load shows and says nothing until its state's end
+  if (flash_view_) {
+    // On the machine's clock, as a window at full speed shows it.
+    std::chrono::nanoseconds since(
+        static_cast<int64_t>(static_cast<double>(pc::now()) * 1e9 / pc::kTimePerSecond));
+    double seconds = std::chrono::duration<double>(since).count();
+    BlinkPhases blink = blink_phases(since);
+    flash_view_->set_clock(seconds);
+    flash_view_->update_image(blink.characters_on, blink.cursor_on);
+    flashes_.picture(flash_view_->image(), seconds);
+  }
   if (speech_)
     speech_->picture(pc::ticks());
   if (one_switch_)
@@ -45,6 +63,19 @@ void Session::aids_picture() {
       if (speech_)
         speech_->say(pc::ticks(), *offer);
     }
+}
+
+bool Session::finish_aids() {
+  if (speech_)
+    speech_->flush();
+  if (!flash_view_)
+    return true;
+  std::FILE *file = std::fopen(options_.aids.flash_log.c_str(), "we");
+  if (!file)
+    return false;
+  bool written = std::fprintf(file, "flashes %d\nseconds-with-too-many %d\n", flashes_.flashes(),
+                              flashes_.seconds_with_too_many()) > 0;
+  return std::fclose(file) == 0 && written;
 }
 
 bool Session::aid_key(Keystroke &key) {
