@@ -71,9 +71,16 @@ void Session::send_picture() {
   RenderSettings settings{options_.phosphor, blink.characters_on, blink.cursor_on};
   render(pc::scan_out(), font_, settings, video_image_);
   // A video is for watching: in the colours of the player's vision.
-  if (options_.aids.colours != Vision::normal)
-    for (uint32_t &pixel : video_image_.pixels)
-      pixel = shown_colour(options_.aids.colours, pixel);
+  if (options_.aids.colours != Vision::normal) {
+    uint32_t last_in = 0, last_out = shown_colour(options_.aids.colours, 0);
+    for (uint32_t &pixel : video_image_.pixels) {
+      if (pixel != last_in) {
+        last_in = pixel;
+        last_out = shown_colour(options_.aids.colours, pixel);
+      }
+      pixel = last_out;
+    }
+  }
   video_->picture(now, video_image_);
   check_outputs();
 }
