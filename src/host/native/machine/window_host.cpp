@@ -47,9 +47,6 @@ bool WindowHost::open(std::string &error) {
   present_interval_ = monitor_->present_interval();
   presenter_.emplace(font_, options_.phosphor, options_.look);
   presenter_->set_aids(options_.aids.calm, options_.aids.colours);
-  if (options_.aids.speech && speech())
-    if ((voice_ = SpeechDevice::open(name_)))
-      speech()->set_voice([this](const std::string &words) { voice_->say(words); });
   if (options_.fm_card)
     open_sound();
   last_pump_ = last_present_ = last_halt_ = Clock::now();
@@ -68,6 +65,10 @@ void WindowHost::open_sound() {
 }
 
 void WindowHost::begin() {
+  // Speech is made with the outputs, after open().
+  if (options_.aids.speech && speech() && !voice_)
+    if ((voice_ = SpeechDevice::open(name_)))
+      speech()->set_voice([this](const std::string &words) { voice_->say(words); });
   if (loading())
     return; // the clock and the sound start where the load ends
   anchor_pace();
