@@ -1,6 +1,7 @@
 // The aids in whole runs: speech says every line of every text screen of a
 // tour of the five programs and the item a menu moves to; the one-switch
-// preset plays a briefing and a game from the space bar alone; --calm
+// preset plays a briefing and a game from the space bar alone, speech
+// saying the briefing and each key on offer; --calm
 // leaves no flash in a game on CGA, whose crash flashes the screen red;
 // and --speed 50 in the window takes twice the wall time of --speed 100.
 #include <gtest/gtest.h>
@@ -135,7 +136,7 @@ TEST(Aids, OneSwitchPlaysABriefingAndAGameFromTheSpaceBarAlone) {
                        std::to_string(shots[2] + 3) + " quit\n";
   ASSERT_EQ(program_run::run_program(dir.path(), "KXEGAHI", script,
                                      "--controls one-switch --scan-ms 250 --kx-keyboard keys.txt "
-                                     "--record rec.txt"),
+                                     "--record rec.txt --speech-log speech.txt"),
             0)
       << dir.read("log.txt");
   std::string state = dir.read("fired.json");
@@ -145,6 +146,11 @@ TEST(Aids, OneSwitchPlaysABriefingAndAGameFromTheSpaceBarAlone) {
   std::string recording = dir.read("rec.txt");
   EXPECT_NE(recording.find("0x1C0D"), std::string::npos) << recording;
   EXPECT_NE(recording.find("0x3920"), std::string::npos) << recording;
+  // Speech says the briefing from the state report, and each offer.
+  std::string speech = dir.read("speech.txt");
+  for (const char *words : {" Briefing, mission 1. 3 targets left. Press Enter to fly.\n",
+                            " Flying.\n", " fire\n", " enter\n", " down\n"})
+    EXPECT_NE(speech.find(words), std::string::npos) << words << speech;
 }
 
 TEST(Aids, CalmLeavesNoFlashInAGameOnCga) {
