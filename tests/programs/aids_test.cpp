@@ -3,7 +3,8 @@
 // preset plays a briefing and a game from the space bar alone, speech
 // saying the briefing and each key on offer; --calm
 // leaves no flash in a game on CGA, whose crash flashes the screen red;
-// and --speed 50 in the window takes twice the wall time of --speed 100.
+// and --speed 50 in the window takes twice the wall time of --speed 100,
+// noted in the recording.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,8 +92,9 @@ TEST(Aids, SpeechSaysEveryLineOfEveryTextScreenOfTheTour) {
           before.insert(words);
       std::istringstream text(dir.read(file));
       for (std::string line; std::getline(text, line);)
-        if (std::string words = as_said(line); !words.empty())
+        if (std::string words = as_said(line); !words.empty()) {
           EXPECT_TRUE(before.count(words)) << file << ": \"" << words << "\" not said";
+        }
     }
     if (std::string(program.name) == "KXSTART") {
       // The bar's move says the item it moved to, and nothing else.
@@ -185,11 +187,15 @@ TEST(Aids, HalfSpeedInTheWindowTakesTwiceTheWallTime) {
     GameDirectory dir;
     dir.write("s.txt", "80 text end.txt\n81 quit\n");
     window_run::run(dir.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE",
-                    "--script s.txt --scale 1 --speed " + std::to_string(speed), "KXEGAHI",
+                    "--script s.txt --record rec.txt --scale 1 --speed " + std::to_string(speed),
+                    "KXEGAHI",
                     "focus; t0=$(date +%s%N); wait $pid; t1=$(date +%s%N)\n"
                     "echo $(( (t1 - t0) / 1000000 )) > wall.txt");
     ASSERT_FALSE(dir.read("end.txt").empty()) << dir.read("err.txt");
     seconds[speed] = std::stod(dir.read("wall.txt")) / 1000;
+    // The recording notes a slowed run, for the hall.
+    EXPECT_EQ(dir.read("rec.txt").find("0 note speed-50\n") != std::string::npos, speed == 50)
+        << dir.read("rec.txt");
   }
   double ratio = seconds[50] / seconds[100];
   EXPECT_GT(ratio, 1.6) << seconds[100] << " s, " << seconds[50] << " s";

@@ -16,7 +16,7 @@ constexpr Palette kAdapterColours = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xA
                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-// Each vision's replacements, searched for (tools: a local search) so that
+// Each vision's replacements, found by a local search so that
 // the sixteen stay as far apart as they can as that vision sees them
 // (seen_colour), while each stays near its own colour. The closest pair
 // as seen, in 0..255 RGB distance: protan 13 before, 70 after; deutan 32,
