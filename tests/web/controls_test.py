@@ -5,7 +5,8 @@ touch events on a phone-sized touch screen, and again only by a game
 controller (a navigator.getGamepads stand-in installed before the page
 loads). The state captures of a script that only captures show the shots
 fired. The touch controls never cover the picture, in landscape and in
-portrait. The crt look draws the canvas at its size on the screen.
+portrait. The crt look draws the canvas at its size on the screen. Speech
+says the menu through the page.
 
 usage: controls_test.py WEB_SITE_DIR [SCREENSHOT.png]"""
 import base64
@@ -253,6 +254,26 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
             self.assertNotEqual(amber, white)
             self.assertTrue(all(c[0] == c[2] for c in white), white)
             self.assertTrue(any(c[0] > c[2] for c in amber), amber)
+        finally:
+            page.close()
+
+    def test_speech_says_the_menu_through_the_page(self):
+        # The setting speech=yes: the same decider as the programs' says the
+        # title page and its menu, and the page hands each line to the
+        # browser's speech (kept for the test; a headless page speaks none).
+        shot = "program=KXEGAHI&headless&script=shot.script"
+        page = Page(self.site_dir, 1024, 768, query=shot)
+        try:
+            page.value("document.getElementById('open-files').click();"
+                       "document.querySelector('#settings textarea').value = 'speech=yes\\n';"
+                       "document.getElementById('settings-save').click()")
+            with open(os.path.join(page.folder.name, "menu.script"), "w") as file:
+                file.write("40 text menu.txt\n41 quit\n")
+            page.open("program=KXEGAHI&headless&script=menu.script")
+            page.captures()
+            spoken = json.loads(page.value("JSON.stringify(Module.kxPage.spoken)"))
+            for line in ["Play game", "Introduction", "Review score", "Exit"]:
+                self.assertIn(line, spoken)
         finally:
             page.close()
 

@@ -89,11 +89,11 @@
     return audio && !why && !stalled && audio.state === 'running' ? 1 : 0;
   };
   Module.kxSoundMade = function (frames) { made += frames; };
-  Module.kxSoundBegin = function (before) {
+  Module.kxSoundBegin = function (before, speed) {
     ++stream;
     taken = 0;
     if (stream === 1) framesBefore = before;
-    node.port.postMessage({ stream: stream, start: true });
+    node.port.postMessage({ stream: stream, start: true, speed: speed });
     status();
   };
   Module.kxSoundPush = function (frames) {

@@ -54,6 +54,17 @@
     '<code>no-fm</code>, <code>mpu401</code>, ' +
     'and bindings such as <code>key.Space = Left Ctrl</code> or <code>button.Space = x</code>. ' +
     'They apply when the page is loaded again.</p>' +
+    '<p>Aids (docs/accessibility.md says what each does and does not do):</p><ul>' +
+    '<li><code>speech = yes</code>: the browser says the screens, the menu\'s choice and each ' +
+    'letter of a name; F5 in play says the score, jets, mission and targets left.</li>' +
+    '<li><code>speed = 50</code>: the game runs at 25 to 100 percent of its pace, its sound ' +
+    'slower and lower with it.</li>' +
+    '<li><code>calm = yes</code>: no full-screen flashes and no blinking text.</li>' +
+    '<li><code>colours = deutan</code>: colours kept apart for protan, deutan, tritan or ' +
+    'mono vision.</li>' +
+    '<li><code>controls = one-switch</code>: Space or Enter gives the key on offer, which ' +
+    'changes every <code>scan-ms</code> milliseconds; <code>one-hand-left</code>, ' +
+    '<code>one-hand-right</code>: every key of play under one hand.</li></ul>' +
     '<textarea spellcheck="false" aria-label="Settings"></textarea>' +
     '<p id="settings-message" role="status"></p>' +
     '<p><button id="settings-save">Save settings</button></p>';

@@ -6,7 +6,9 @@ class KestraxSound extends AudioWorkletProcessor {
   constructor(options) {
     super();
     const settings = options.processorOptions || {};
+    this.rate = settings.rate;
     this.step = settings.rate / sampleRate; // machine frames per output frame
+    this.before = [0, 0];                   // the frame before, to slow smoothly
     this.keep = !!settings.keep;             // a test keeps every frame taken
     this.reset(0);
     this.port.onmessage = (event) => this.receive(event.data);
@@ -27,6 +29,9 @@ class KestraxSound extends AudioWorkletProcessor {
       if (message.start) this.reset(message.stream);
       else return;  // left over from a stream that ended
     }
+    // A slowed machine: its frames are taken slower and played between
+    // each other, lower, without steps.
+    if (message.speed !== undefined) this.step = this.rate / sampleRate * message.speed;
     if (message.frames) this.queue.push(message.frames);
     if (message.wakeAt !== undefined) this.wakeAt = message.wakeAt;
     if (message.report) {
@@ -72,7 +77,9 @@ class KestraxSound extends AudioWorkletProcessor {
       // At equal rates one frame in, one frame out; otherwise the nearest.
       this.position += this.step;
       let have = true;
+      const slowed = this.step < this.rate / sampleRate;
       while (this.position >= 1 && have) {
+        if (slowed) this.before[0] = frame[0], this.before[1] = frame[1];
         have = this.take(frame);
         if (have) this.position -= 1;
       }
@@ -80,8 +87,13 @@ class KestraxSound extends AudioWorkletProcessor {
         this.position = 0;
         frame[0] = frame[1] = 0;
       }
-      left[i] = frame[0];
-      right[i] = frame[1];
+      if (slowed) {
+        left[i] = this.before[0] + (frame[0] - this.before[0]) * this.position;
+        right[i] = this.before[1] + (frame[1] - this.before[1]) * this.position;
+      } else {
+        left[i] = frame[0];
+        right[i] = frame[1];
+      }
     }
     this.tell();
     return true;

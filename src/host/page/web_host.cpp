@@ -43,7 +43,11 @@ EM_JS(int, kx_sound_may_run, (), { return Module.kxSoundMayRun(); });
 EM_JS(void, kx_text_wanted, (int wanted), {
   if (Module.kxTextWanted) Module.kxTextWanted(wanted);
 });
-EM_JS(void, kx_sound_begin, (double frames_before), { Module.kxSoundBegin(frames_before); });
+EM_JS(void, kx_sound_begin, (double frames_before, double speed), {
+  Module.kxSoundBegin(frames_before, speed);
+});
+// Speech (--speech): the browser's speech synthesis (page_speech.js).
+EM_JS(void, kx_say, (const char *words), { Module.kxSay(UTF8ToString(words)); });
 EM_JS(void, kx_sound_push, (const int16_t *frames, int count), {
   Module.kxSoundPush(HEAP16.subarray(frames >> 1, (frames >> 1) + 2 * count));
 });
@@ -170,9 +174,11 @@ bool WebHost::plays_sound() const {
 
 void WebHost::begin() {
   g_running = this;
+  if (options_.aids.speech && speech())
+    speech()->set_voice([](const std::string &words) { kx_say(words.c_str()); });
   if (loading())
     return; // the clock starts where the load ends
-  pace_.anchor(PageClock::now(), pc::now());
+  anchor_pace();
   last_yield_ = blink_origin_ = emscripten_get_now();
   if (replay())
     replay_changed();
@@ -212,7 +218,7 @@ void WebHost::follow_sound_state() {
     stream_origin_ = pc::now();
     pushed_frames_ = 0;
     streaming_ = true;
-    kx_sound_begin(static_cast<double>(made_frames_));
+    kx_sound_begin(static_cast<double>(made_frames_), options_.aids.speed / 100.0);
   }
 }
 
@@ -220,7 +226,16 @@ void WebHost::stop_stream() {
   streaming_ = false;
   sound_.clear();
   fm_listeners_changed();
-  pace_.anchor(PageClock::now(), pc::now());
+  anchor_pace();
+}
+
+void WebHost::anchor_pace() {
+  Speed speed = replay() ? replay()->speed() : Speed{};
+  pace_.anchor(PageClock::now(), pc::now(), speed.times * options_.aids.speed, speed.per * 100);
+}
+
+void WebHost::switch_offer(const std::string &name) {
+  show_note("switch: " + name);
 }
 
 void WebHost::play_samples(const int16_t *frames, size_t count) {
@@ -431,8 +446,7 @@ void WebHost::replay_changed() {
     stop_stream(); // its queue starts afresh when the replay sounds again
   else
     fm_listeners_changed();
-  Speed speed = replay ? replay->speed() : Speed{};
-  pace_.anchor(PageClock::now(), pc::now(), speed.times, speed.per);
+  anchor_pace();
   show_replay_line();
   if (!replay || !replay->skipping_to())
     update_picture();
@@ -517,8 +531,10 @@ void WebHost::update_picture() {
       PageClock::now() - PageClock::time_point(PageClock::duration(blink_origin_))));
   frame_.set_display_size(kx_display_width(), kx_display_height());
   frame_.set_strip(text_strip());
+  frame_.presenter().set_clock(emscripten_get_now() / 1000);
   bool changed = frame_.update(blink.characters_on, blink.cursor_on);
-  blinking_ = frame_.blinks();
+  // A calm fade goes on as blinking does: the halts wake to show it.
+  blinking_ = frame_.blinks() || frame_.presenter().calming();
   last_picture_ = emscripten_get_now();
   if (!changed)
     return;

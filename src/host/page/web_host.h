@@ -35,6 +35,7 @@ public:
           const Font &font)
       : Session(program_name, options, std::move(actions), font) {
     script_alone_ = options.headless;
+    frame_.presenter().set_aids(options.aids.calm, options.aids.colours);
   }
   ~WebHost() override;
 
@@ -67,8 +68,12 @@ protected:
   void replay_changed() override;
   void went_live() override;
   void show_note(const std::string &note) override;
+  void switch_offer(const std::string &name) override;
+  bool paces_by_wall() const override { return !options_.headless; }
 
 private:
+  // The page's clock paces the machine at the replay's speed and --speed.
+  void anchor_pace();
   // The page's clock, in milliseconds.
   struct PageClock {
     using duration = std::chrono::duration<double, std::milli>;

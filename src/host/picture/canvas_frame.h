@@ -34,6 +34,8 @@ public:
   // The whole picture after a change of size (the canvas is cleared then).
   bool resized() const { return resized_; }
   bool blinks() const { return presenter_.blinks(); }
+  // For the aids (Presenter::set_aids, set_clock).
+  Presenter &presenter() { return presenter_; }
 
 private:
   bool update_at_display_size(bool blink_on, bool cursor_on);

@@ -37,7 +37,43 @@ int end_of_difference(const uint32_t *a, const uint32_t *b, int first, int end) 
 
 } // namespace
 
+void Presenter::set_aids(bool calm, Vision colours) {
+  vision_ = colours;
+  if (calm)
+    calm_.emplace();
+  else
+    calm_.reset();
+}
+
 bool Presenter::update_image(bool blink_on, bool cursor_on) {
+  if (!calm_)
+    return update_truth(blink_on, cursor_on);
+  // Calm: blinking text and the cursor shown steady.
+  bool changed = update_truth(true, true);
+  if (!calm_->update(image_, seconds_, changed))
+    return false;
+  image_rows_.assign(static_cast<size_t>(image_.height), Span{0, image_.width});
+  return true;
+}
+
+// In place, the rows update_truth made again.
+void Presenter::recolour_rows() {
+  if (vision_ == Vision::normal)
+    return;
+  uint32_t last_in = 0, last_out = shown_colour(vision_, 0);
+  for (size_t y = 0; y < image_rows_.size(); ++y) {
+    uint32_t *row = &image_.pixels[y * static_cast<size_t>(image_.width)];
+    for (int x = image_rows_[y].first; x < image_rows_[y].end; ++x) {
+      if (row[x] != last_in) {
+        last_in = row[x];
+        last_out = shown_colour(vision_, last_in);
+      }
+      row[x] = last_out;
+    }
+  }
+}
+
+bool Presenter::update_truth(bool blink_on, bool cursor_on) {
   bool any = pc::scan_out_changes(picture_, changed_);
   const bool was_text = image_is_text_;
   if (picture_.kind == pc::Picture::Kind::graphics) {
@@ -50,8 +86,19 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
     image_.monochrome = picture_.hercules;
     image_.pixels.resize(picture_.pixels.size());
     image_rows_.assign(static_cast<size_t>(image_.height), Span{});
-    bool recolour = picture_.hercules && phosphor_ != Phosphor::white;
-    uint32_t lit = phosphor_colour(phosphor_);
+    bool recolour =
+        (picture_.hercules && phosphor_ != Phosphor::white) || vision_ != Vision::normal;
+    uint32_t lit = picture_.hercules ? phosphor_colour(phosphor_) : 0;
+    uint32_t last_in = 0, last_out = shown_colour(vision_, 0);
+    auto colour = [&](uint32_t p) {
+      if (lit)
+        p = p ? lit : 0u;
+      if (p != last_in) {
+        last_in = p;
+        last_out = shown_colour(vision_, p);
+      }
+      return last_out;
+    };
     size_t width = static_cast<size_t>(image_.width);
     bool any_row = false;
     for (size_t y = 0; y < image_rows_.size(); ++y) {
@@ -63,8 +110,7 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
       // it was (a sprite that stays in place).
       if (recolour) {
         row_.resize(width);
-        std::transform(from, from + width, row_.begin(),
-                       [lit](uint32_t p) { return p ? lit : 0u; });
+        std::transform(from, from + width, row_.begin(), colour);
         from = row_.data();
       }
       Span span{0, image_.width};
@@ -102,6 +148,7 @@ bool Presenter::update_image(bool blink_on, bool cursor_on) {
   for (int row = 0; row < kTextRows; ++row)
     if (!was_text || rows[row])
       std::fill_n(image_rows_.begin() + row * cell_height, cell_height, Span{0, image_.width});
+  recolour_rows();
   return true;
 }
 
@@ -119,7 +166,7 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
   if (image_.width == 0 || target.width <= 0 || target.height <= 0)
     return drawn_;
   // The largest 4:3 area that fits, centred (whole scanlines for the crt).
-  Rect area = scaler_.area(image_, target.width, target.height);
+  Rect area = scaler_.area(image(), target.width, target.height);
   if (area.w <= 0 || area.h <= 0)
     return drawn_;
   bool moved = area.x != area_.x || area.y != area_.y || area.w != area_.w || area.h != area_.h;
@@ -129,7 +176,7 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
   bool strip_stays = strip_ && shown_strip_ &&
                      text_strip_rect(*strip_, font_, area.w, area.h) ==
                          text_strip_rect(*shown_strip_, font_, area.w, area.h);
-  bool full = redraw || target.fresh || moved || !scaler_.matches(image_, area.w, area.h) ||
+  bool full = redraw || target.fresh || moved || !scaler_.matches(image(), area.w, area.h) ||
               (strip_moved && !strip_stays);
   if (!full && !image_changed && !strip_moved)
     return drawn_;
@@ -140,7 +187,7 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
   }
   uint32_t *origin = target.pixels + static_cast<size_t>(area.y) * target.pitch + area.x;
   if (full || image_changed)
-    scaler_.draw(image_, full ? nullptr : image_rows_.data(), area.w, area.h, origin, target.pitch,
+    scaler_.draw(image(), full ? nullptr : image_rows_.data(), area.w, area.h, origin, target.pitch,
                  drawn_);
   shown_strip_ = strip_;
   if (strip_ && (!drawn_.empty() || strip_moved)) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "host/picture/calm_filter.h"
+#include "host/picture/colour_vision.h"
 #include "host/picture/font.h"
 #include "host/picture/look_scaler.h"
 #include "host/picture/render.h"
@@ -41,7 +43,7 @@ public:
   // does). True when it changed; image_rows() then holds, per row of the
   // image, the columns made again.
   bool update_image(bool blink_on, bool cursor_on);
-  const Image &image() const { return image_; }
+  const Image &image() const { return calm_ ? calm_->shown() : image_; }
   const std::vector<Span> &image_rows() const { return image_rows_; }
   // The picture is text that blinks or shows a cursor: it changes with the
   // blink phases.
@@ -50,7 +52,19 @@ public:
   // present() on; null: none.
   void set_strip(const TextStrip *strip);
 
+  // The aids: colours for another vision, and a calm picture (no blinking,
+  // flashes softened, on a clock of `set_clock`'s seconds). The adapter's
+  // own picture is still what captures take.
+  void set_aids(bool calm, Vision colours);
+  void set_clock(double seconds) { seconds_ = seconds; }
+  // A calm fade goes on: present again soon.
+  bool calming() const { return calm_ && calm_->calming(); }
+
 private:
+  // The picture as the adapter shows it, in the vision's colours.
+  bool update_truth(bool blink_on, bool cursor_on);
+  void recolour_rows();
+
   const Font &font_;
   Phosphor phosphor_;
   pc::Picture picture_;
@@ -64,6 +78,9 @@ private:
   Rect area_;
   std::vector<Rect> drawn_;
   std::optional<TextStrip> strip_, shown_strip_;
+  Vision vision_ = Vision::normal;
+  std::optional<CalmFilter> calm_;
+  double seconds_ = 0;
 };
 
 } // namespace host

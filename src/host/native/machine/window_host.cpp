@@ -46,6 +46,7 @@ bool WindowHost::open(std::string &error) {
   sound_ = &monitor_->sound();
   present_interval_ = monitor_->present_interval();
   presenter_.emplace(font_, options_.phosphor, options_.look);
+  presenter_->set_aids(options_.aids.calm, options_.aids.colours);
   if (options_.fm_card)
     open_sound();
   last_pump_ = last_present_ = last_halt_ = Clock::now();
@@ -55,13 +56,19 @@ bool WindowHost::open(std::string &error) {
 void WindowHost::open_sound() {
   measure_latency_ = std::getenv("KX_SOUND_LATENCY") != nullptr;
   std::string why;
-  if (!sound_->open(pc::kFmSampleRate, why, measure_latency_)) {
+  // A slowed machine's sound plays slower (and lower) at the same frames.
+  int rate = pc::kFmSampleRate * options_.aids.speed / 100;
+  if (!sound_->open(rate, why, measure_latency_)) {
     sound_->close();
     std::fprintf(stderr, "%s: no sound device (%s); running silent\n", name_, why.c_str());
   }
 }
 
 void WindowHost::begin() {
+  // Speech is made with the outputs, after open().
+  if (options_.aids.speech && speech() && !voice_)
+    if ((voice_ = SpeechDevice::open(name_)))
+      speech()->set_voice([this](const std::string &words) { voice_->say(words); });
   if (loading())
     return; // the clock and the sound start where the load ends
   anchor_pace();
@@ -73,7 +80,7 @@ void WindowHost::begin() {
 
 void WindowHost::anchor_pace() {
   Speed speed = replay() ? replay()->speed() : Speed{};
-  pace_.anchor(Clock::now(), pc::now(), speed.times, speed.per);
+  pace_.anchor(Clock::now(), pc::now(), speed.times * options_.aids.speed, speed.per * 100);
 }
 
 void WindowHost::replay_changed() {
@@ -148,6 +155,10 @@ void WindowHost::went_live() {
   begin();
   dirty_ = true;
   show();
+}
+
+void WindowHost::switch_offer(const std::string &name) {
+  show_note("switch: " + name);
 }
 
 void WindowHost::show_note(const std::string &note) {
@@ -451,11 +462,14 @@ void WindowHost::show() {
     return;
   BlinkPhases blink = blink_phases(Clock::now() - pace_.origin());
   presenter_->set_strip(text_strip());
+  presenter_->set_clock(std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
   const std::vector<Rect> &drawn =
       presenter_->present(target, blink.characters_on, blink.cursor_on, dirty_);
   monitor_->end_picture(drawn, dirty_);
   if (!drawn.empty())
     dirty_ = false;
+  if (presenter_->calming())
+    dirty_ = true; // the fade goes on at the next wait's end
   if (begun && !drawn.empty())
     latency_mark("drawn", ++pictures_drawn_, begun); // when this picture was begun
 }

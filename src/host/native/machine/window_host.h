@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "host/native/cable/monitor.h"
+#include "host/native/machine/speech_device.h"
 #include "host/picture/presenter.h"
 #include "host/run/session/session.h"
 #include "host/run/session/wall_pace.h"
@@ -60,6 +61,8 @@ protected:
   bool steers_replays() const override { return true; }
   bool load_elsewhere(const std::string &first, const std::vector<std::string> &options) override;
   void replay_changed() override;
+  void switch_offer(const std::string &name) override;
+  bool paces_by_wall() const override { return true; }
 
 private:
   using Clock = std::chrono::steady_clock;
@@ -110,6 +113,7 @@ private:
   // until the load is done.
   void during_load();
 
+  std::unique_ptr<SpeechDevice> voice_; // with --speech, when one answers
   std::unique_ptr<Monitor> monitor_;
   LinkedMonitor *snapshots_ = nullptr;
   std::optional<Presenter> presenter_;

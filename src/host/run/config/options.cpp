@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/run/aids/control_presets.h"
 #include "host/run/config/printable.h"
 
 namespace host {
@@ -130,6 +131,34 @@ bool set_binding(Options &options, const std::string &value) {
          options.bindings.add(value.substr(0, eq), value.substr(eq + 1), problem);
 }
 
+// The aids (run/aids/).
+template <bool AidOptions::*flag, bool on>
+bool set_aid_flag(Options &options, const std::string &) {
+  options.aids.*flag = on;
+  return true;
+}
+
+bool set_speed(Options &options, const std::string &value) {
+  return parse_number(value, options.aids.speed) && options.aids.speed >= 25 &&
+         options.aids.speed <= 100;
+}
+
+bool set_scan_ms(Options &options, const std::string &value) {
+  return parse_number(value, options.aids.scan_ms) && options.aids.scan_ms >= 250 &&
+         options.aids.scan_ms <= 10000;
+}
+
+// A preset's bindings come on top of the player's own lines.
+bool set_controls(Options &options, const std::string &value) {
+  if (!controls_of_name(value, options.aids.controls))
+    return false;
+  std::string problem;
+  for (const auto &[what, list] : preset_bindings(options.aids.controls))
+    if (!options.bindings.add(what, list, problem))
+      return false;
+  return true;
+}
+
 // SPEED,PAUSED,TAKEN_OVER
 bool parse_replay(const std::string &text, ReplayState &state) {
   std::vector<std::string> parts = split(text, ',');
@@ -198,12 +227,42 @@ const OptionSpec kOptions[] = {
      set_look},
     {"pause-unfocused", nullptr, Use::setting, "the machine stops while the window has no focus",
      set_flag<&Options::pause_unfocused, true>, "no-pause-unfocused"},
-    // The usage shows these four in one line, under the first.
+    {"speech", nullptr, Use::setting,
+     "say the screens, the menu's choice and the name typed;\n"
+     "F5 in play says the score, jets, mission and targets",
+     set_aid_flag<&AidOptions::speech, true>, "no-speech"},
+    {"speech-log", "FILE", Use::run, "each thing speech says, as a line: \"TICK words\"",
+     [](Options &o, const std::string &v) { return !(o.aids.speech_log = v).empty(); }},
+    {"speed", "PERCENT", Use::setting,
+     "the window and the page run the machine at 25 to 100 percent\n"
+     "of its pace; its time and every output stay the same",
+     set_speed},
+    {"calm", nullptr, Use::setting,
+     "no full-screen flashes and no blinking text in the picture\n"
+     "shown (captures, videos and recordings keep them)",
+     set_aid_flag<&AidOptions::calm, true>, "no-calm"},
+    {"colours", "VISION", Use::setting,
+     "colours kept apart for protan, deutan, tritan or mono\n"
+     "vision, or normal (the window, the page, the video)",
+     [](Options &o, const std::string &v) { return vision_of_name(v, o.aids.colours); }},
+    {"controls", "PRESET", Use::setting,
+     "keyboard (default), one-hand-left, one-hand-right or\n"
+     "one-switch: Space or Enter gives the key on offer",
+     set_controls},
+    {"flash-log", "FILE", Use::run,
+     "headless: the flashes of the pictures as the window would\n"
+     "show them, counted (\"flashes N\", \"seconds-with-too-many N\")",
+     [](Options &o, const std::string &v) { return !(o.aids.flash_log = v).empty(); }},
+    {"scan-ms", "N", Use::setting, "one switch: each key is on offer N ms (default 1000)",
+     set_scan_ms},
+    // The usage shows these in one line, under the first.
     {"no-fullscreen", nullptr, Use::off, "turn a setting off again (the last one given wins)",
      set_flag<&Options::fullscreen, false>},
     {"fm", nullptr, Use::off, nullptr, set_flag<&Options::fm_card, true>},
     {"no-mpu401", nullptr, Use::off, nullptr, set_flag<&Options::mpu401, false>},
     {"no-pause-unfocused", nullptr, Use::off, nullptr, set_flag<&Options::pause_unfocused, false>},
+    {"no-speech", nullptr, Use::off, nullptr, set_aid_flag<&AidOptions::speech, false>},
+    {"no-calm", nullptr, Use::off, nullptr, set_aid_flag<&AidOptions::calm, false>},
     {"bind", "KIND.GAMEKEY=NAMES", Use::run,
      "in play, these keys or controller buttons give GAMEKEY\n"
      "  (key.Space=Left Ctrl,J or button.Space=x; settings file:\n"

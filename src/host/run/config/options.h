@@ -14,6 +14,7 @@
 
 #include "host/picture/crt_look.h"
 #include "host/picture/render.h"
+#include "host/run/aids/aid_options.h"
 #include "host/run/input/bindings.h"
 #include "host/run/outputs/video_sink.h"
 #include "host/run/script/replay_control.h"
@@ -73,6 +74,7 @@ struct Options {
   Phosphor phosphor = Phosphor::white;
   Look look = Look::sharp; // of the window, the page and the video
   Bindings bindings;       // keys and buttons of the game in play
+  AidOptions aids;         // speech, pace, calm, colours, controls
   Continuation continuation;
   StateOptions states;
   ReplayOptions replay;

@@ -33,6 +33,8 @@ void Session::start() {
   // Already recorded by the program that left them.
   for (uint16_t word : options_.continuation.keys)
     pc::key_arrive(word);
+  if (!loading_)
+    note_speed();
   run_actions(Moment::start, pc::now());
 }
 
@@ -43,6 +45,11 @@ bool Session::finish() {
   if (video_)
     video_->finish(pc::now());
   outputs_.close();
+  if (!finish_aids() && !output_failed_) {
+    output_failed_ = true;
+    std::fprintf(stderr, "%s: cannot write %s\n", name_,
+                 printable(options_.aids.flash_log).c_str());
+  }
   std::fflush(stdout);
   check_outputs();
   return !output_failed_;
@@ -128,6 +135,10 @@ pc::Time Session::idle_until(pc::Time until) {
 
 void Session::poll() {
   check_arrival();
+  if (one_switch_ && !loading_)
+    if (std::optional<std::string> offer =
+            one_switch_->changed(pc::now(), pc::video::shows_graphics()))
+      switch_offer(*offer);
   run_actions(Moment::poll, pc::now());
   try {
     on_poll();
@@ -137,7 +148,10 @@ void Session::poll() {
   }
 }
 
-void Session::key_pressed(const Keystroke &key) {
+void Session::key_pressed(const Keystroke &pressed) {
+  Keystroke key = pressed;
+  if (aid_key(key))
+    return;
   // While a recording is watched its keys steer it, bound to a game key
   // or not.
   if (std::optional<HostKey> own = host_key_for(key); own && steers_replay(*own) && replay()) {
@@ -190,6 +204,7 @@ void Session::before_tick(uint32_t tick) {
 
 void Session::frame_ready() {
   send_picture();
+  aids_picture();
   outputs_.picture_finished();
   run_actions(Moment::picture, pc::now());
   take_due_captures();
@@ -199,6 +214,7 @@ void Session::frame_ready() {
 
 void Session::waiting_for_key() {
   send_picture();
+  aids_picture();
   outputs_.picture_finished();
   run_actions(Moment::picture, pc::now());
   take_due_captures();

@@ -37,7 +37,11 @@
 #include <string>
 #include <vector>
 
+#include "host/picture/flash_detector.h"
 #include "host/picture/font.h"
+#include "host/picture/presenter.h"
+#include "host/run/aids/one_switch.h"
+#include "host/run/aids/speech.h"
 #include "host/run/config/options.h"
 #include "host/run/input/name_strip.h"
 #include "host/run/outputs/run_outputs.h"
@@ -211,6 +215,17 @@ protected:
   // script's place counted in the script alone.
   StateOptions passed_states(Continuation *continuation);
 
+  // The aids (session_aids.cpp). Speech, when it is on or logged: a host
+  // with a voice gives it one.
+  Speech *speech() { return speech_.get(); }
+  // The one switch's offer changed: the host shows it (the title).
+  virtual void switch_offer(const std::string &name) { (void)name; }
+  // The host paces the machine by a clock of its own, which --speed slows
+  // (a window, a page): the recording notes the speed.
+  virtual bool paces_by_wall() const { return false; }
+  // The note of a slowed run, at its start and where a load goes live.
+  void note_speed();
+
   const char *name_;
   const Options &options_;
   const Font &font_;
@@ -264,6 +279,14 @@ private:
   // Reports the first output that failed; during the run it ends the run.
   void check_outputs();
 
+  // The aids (session_aids.cpp).
+  bool open_aids(std::string &error);
+  void aids_picture();
+  // The run ends: the flash count written. False when it could not be.
+  bool finish_aids();
+  // A key of the host's keyboard the aids take (true), or change.
+  bool aid_key(Keystroke &key);
+
   ScriptSchedule schedule_;
   bool waiting_ = false;             // inside wait_until
   pc::Time halt_until_ = 0;          // the end of the halt being waited for
@@ -285,6 +308,10 @@ private:
   bool leaving_ = false; // a load starts the run anew in place of this one
   int slot_ = 0;
   std::optional<ReplayControl> replay_;
+  std::unique_ptr<Speech> speech_;
+  std::optional<OneSwitch> one_switch_;
+  std::optional<Presenter> flash_view_; // the picture as shown, for the flash log
+  FlashDetector flashes_;
 };
 
 } // namespace host

@@ -24,6 +24,8 @@ bool Session::open_outputs(std::string &error) {
   if (!outputs_.open(so_far, build_identity(), error))
     return false;
   outputs_.set_loading(loading_);
+  if (!open_aids(error))
+    return false;
   return options_.video.empty() || open_video(error);
 }
 
@@ -47,6 +49,8 @@ void Session::check_outputs() {
   const std::string *problem = outputs_.problem();
   if (!problem && video_ && !video_->problem().empty())
     problem = &video_->problem();
+  if (!problem && speech_ && !speech_->problem().empty())
+    problem = &speech_->problem();
   if (problem && !output_failed_) {
     output_failed_ = true;
     std::fprintf(stderr, "%s: %s\n", name_, problem->c_str());
@@ -66,6 +70,17 @@ void Session::send_picture() {
       static_cast<int64_t>(static_cast<double>(now) * 1e9 / pc::kTimePerSecond)));
   RenderSettings settings{options_.phosphor, blink.characters_on, blink.cursor_on};
   render(pc::scan_out(), font_, settings, video_image_);
+  // A video is for watching: in the colours of the player's vision.
+  if (options_.aids.colours != Vision::normal) {
+    uint32_t last_in = 0, last_out = shown_colour(options_.aids.colours, 0);
+    for (uint32_t &pixel : video_image_.pixels) {
+      if (pixel != last_in) {
+        last_in = pixel;
+        last_out = shown_colour(options_.aids.colours, pixel);
+      }
+      pixel = last_out;
+    }
+  }
   video_->picture(now, video_image_);
   check_outputs();
 }
@@ -107,6 +122,8 @@ void Session::fm_samples(const int16_t *frames, size_t count) {
 
 void Session::flush_outputs() {
   outputs_.flush();
+  if (speech_)
+    speech_->flush();
   std::fflush(stdout);
   std::fflush(stderr);
   check_outputs();

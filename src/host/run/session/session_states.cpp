@@ -200,6 +200,7 @@ void Session::go_live() {
   // A watched replay that jumps back goes on with the recording's keys.
   if (!replay())
     recorder_.note({pc::ticks(), std::nullopt}, options_.states.rewound ? "rewound" : "loaded");
+  note_speed();
   if (!script_files_)
     pc::use_memory_files({}); // the player's own files from here on
   went_live();
