@@ -64,6 +64,8 @@ public:
   void set_recorded(RecordedRun run, std::optional<State> state);
   // A state is being loaded: the run has not reached its end yet.
   bool loading() const { return loading_; }
+  // The run's recording as it is written (its text, and who else takes it).
+  Recorder &recorder() { return recorder_; }
   // The moment the state being loaded ends (its `saved` line).
   pc::Time load_end() const;
   // The recording being watched, while the player steers it (a window, a
