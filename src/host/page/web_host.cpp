@@ -60,6 +60,14 @@ EM_JS(void, kx_replay_line, (const char *text), {
   }
 });
 EM_JS(void, kx_note, (const char *text), { Module.kxNote(UTF8ToString(text)); });
+// A live run being watched (page_live.js): how often the page has written
+// lines to the script (-1: no live run), and the tick up to which the hall
+// has all of them (-1: the run has ended, or none is watched).
+EM_JS(double, kx_live_version, (), { return Module.kxLiveVersion ? Module.kxLiveVersion() : -1; });
+// A point of a watched recording the page's seek bar asks for, in seconds
+// of game time, once (-1: none).
+EM_JS(double, kx_take_seek, (), { return Module.kxTakeSeek ? Module.kxTakeSeek() : -1; });
+EM_JS(double, kx_live_through, (), { return Module.kxLiveThrough ? Module.kxLiveThrough() : -1; });
 // Snapshots of the machine (page_snapshots.js): whether one is due at this
 // moment of the run, and the sleep in which the page takes it (the module's
 // memory once the program's frames are put away). It returns 1 when the
@@ -109,6 +117,12 @@ constexpr double kFastPictureMs = 1000.0 / 60;
 constexpr double kReplayLineMs = 250;
 // A paused replay looks at the page's keys this often.
 constexpr double kPausedWakeMs = 100;
+// A watcher at the newest line of a live run looks for the next this often.
+constexpr double kLiveWaitMs = 20;
+// A watcher further than this behind the newest line runs on without
+// pictures to a moment this close behind it.
+constexpr pc::Time kLiveFarBehind = 2 * pc::kTimePerSecond;
+constexpr pc::Time kLiveCaughtUp = pc::kTimePerSecond / 4;
 
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
 
@@ -170,6 +184,14 @@ bool WebHost::plays_sound() const {
 
 void WebHost::begin() {
   g_running = this;
+  // The lines of a live run this program read at its start.
+  if (kx_live_version() >= 0) {
+    live_version_ = kx_live_version();
+    std::vector<Action> known;
+    std::string error;
+    if (parse_script(options_.script, known, error) && !known.empty())
+      live_last_line_ = known.back().line;
+  }
   if (loading())
     return; // the clock starts where the load ends
   pace_.anchor(PageClock::now(), pc::now());
@@ -292,6 +314,7 @@ pc::Time WebHost::wait_until(pc::Time until) {
     yield_now_and_then();
     return until;
   }
+  until = follow_live(until);
   if (replay() && replay()->skipping_to()) {
     yield_now_and_then(); // a jump forward: as fast as the machine goes
     return until;
@@ -355,6 +378,7 @@ void WebHost::on_poll() {
   }
   while (replay() && replay()->paused())
     wait_while_replay_paused();
+  follow_live(pc::now());
   // A program that counts loops instead of halting still runs at the
   // machine's speed: the worklet's or the page's.
   follow_sound_state();
@@ -438,6 +462,53 @@ void WebHost::replay_changed() {
     update_picture();
 }
 
+void WebHost::take_live_lines() {
+  double version = kx_live_version();
+  if (version < 0 || version == live_version_)
+    return;
+  live_version_ = version;
+  std::vector<Action> all;
+  std::string error;
+  if (!parse_script(options_.script, all, error))
+    return;
+  std::vector<Action> more;
+  for (Action &action : all)
+    if (action.line > live_last_line_)
+      more.push_back(std::move(action));
+  if (more.empty())
+    return;
+  live_last_line_ = more.back().line;
+  extend_recording(std::move(more));
+}
+
+pc::Time WebHost::follow_live(pc::Time until) {
+  if (live_version_ < 0)
+    return until;
+  for (;;) {
+    take_live_lines();
+    double through = kx_live_through();
+    // Ended (the recording is whole now), or a game key took over.
+    if (through < 0 || !replay())
+      return until;
+    auto newest = static_cast<uint32_t>(through);
+    // Interrupt newest + 1 may bring keys not here yet: the machine stops
+    // just before it.
+    pc::Time edge = tick_time(newest + 1) - 1;
+    if (tick_time(newest) > pc::now() + kLiveFarBehind)
+      catch_up(tick_time(newest) - kLiveCaughtUp);
+    if (pc::now() < edge)
+      return std::min(until, edge);
+    if (streaming_)
+      stop_stream(); // the sound starts again with the next lines
+    kx_wait(kLiveWaitMs);
+    last_yield_ = emscripten_get_now();
+    take_keys();
+    // The clock goes on from here, not from before the wait.
+    Speed speed = replay() ? replay()->speed() : Speed{};
+    pace_.anchor(PageClock::now(), pc::now(), speed.times, speed.per);
+  }
+}
+
 void WebHost::show_replay_line() {
   std::string line = replay() ? replay()->line(pc::now()) : "";
   // Again now and then: the page's own line may have come and gone.
@@ -493,6 +564,10 @@ void WebHost::show_note(const std::string &note) {
 
 bool WebHost::take_keys() {
   bool any = false;
+  if (double seconds = kx_take_seek(); seconds >= 0) {
+    any = true;
+    seek_replay(static_cast<pc::Time>(seconds * pc::kTimePerSecond));
+  }
   char code[32];
   for (int modifiers; (modifiers = kx_take_key(code, sizeof code)) >= 0;) {
     any = true;
@@ -586,4 +661,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kx_page_screenshot() {
 // The page's panel of quick saves: the slot F2 saves to now.
 extern "C" EMSCRIPTEN_KEEPALIVE int kx_page_slot() {
   return host::WebHost::running_slot();
+}
+
+// The overlay over a watched run (page_overlay.js): the game's state report
+// (score, mission) and the timer interrupts since the run's power on.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_page_report() {
+  static std::string report;
+  report = host::g_running ? pc::report_state() : "{}";
+  return report.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double kx_page_ticks() {
+  return host::g_running ? static_cast<double>(pc::ticks()) : -1;
 }
