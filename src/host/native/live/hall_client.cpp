@@ -77,26 +77,26 @@ bool call_hall(const HallAddress &hall, const std::string &target, const std::st
           return;
         }
         stream.expires_after(timeout);
-        stream.async_connect(addresses, [&](beast::error_code code,
-                                            const net::ip::tcp::endpoint &) {
-          if (code) {
-            failure = code;
-            deadline.cancel();
-            return;
-          }
-          http::async_write(stream, request, [&](beast::error_code code, size_t) {
-            if (code) {
-              failure = code;
-              deadline.cancel();
-              return;
-            }
-            http::async_read(stream, buffer, response, [&](beast::error_code code, size_t) {
-              failure = code;
-              answered = !code;
-              deadline.cancel();
+        stream.async_connect(
+            addresses, [&](beast::error_code code, const net::ip::tcp::endpoint &) {
+              if (code) {
+                failure = code;
+                deadline.cancel();
+                return;
+              }
+              http::async_write(stream, request, [&](beast::error_code code, size_t) {
+                if (code) {
+                  failure = code;
+                  deadline.cancel();
+                  return;
+                }
+                http::async_read(stream, buffer, response, [&](beast::error_code code, size_t) {
+                  failure = code;
+                  answered = !code;
+                  deadline.cancel();
+                });
+              });
             });
-          });
-        });
       });
   io.run();
   beast::error_code ignored;

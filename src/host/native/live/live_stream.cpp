@@ -190,8 +190,8 @@ void LiveStream::run() {
         stop_by = std::chrono::steady_clock::now() + kEndGrace;
       bool all_sent = opened_ && have_ == lines_.timed_count() && lines_.ended();
       // A hall out of reach is not waited for at the end.
-      bool given_up = stopping_ && (status_ != Status::live ||
-                                    std::chrono::steady_clock::now() >= stop_by);
+      bool given_up =
+          stopping_ && (status_ != Status::live || std::chrono::steady_clock::now() >= stop_by);
       if (all_sent || given_up)
         break;
     }

@@ -68,8 +68,8 @@ private:
   uint32_t reached_ = 0;
   bool opened_ = false; // the hall knows the run
   std::string id_, token_, watch_;
-  size_t have_ = 0;            // timed lines the hall has
-  uint32_t sent_through_ = 0;  // the tick the last batch said
+  size_t have_ = 0;           // timed lines the hall has
+  uint32_t sent_through_ = 0; // the tick the last batch said
   bool stopping_ = false;
   std::string why_; // of a refusal
   std::atomic<Status> status_{Status::starting};
