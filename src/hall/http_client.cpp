@@ -47,15 +47,25 @@ std::string parse_server_address(const std::string &url, ServerAddress &address)
 
 bool post(const ServerAddress &address, const std::string &target, const std::string &body,
           std::chrono::seconds timeout, ClientAnswer &answer, std::string &error) {
+  return request(address, "POST", target, body, "", timeout, answer, error);
+}
+
+bool request(const ServerAddress &address, const std::string &method, const std::string &target,
+             const std::string &body, const std::string &authorization,
+             std::chrono::seconds timeout, ClientAnswer &answer, std::string &error) {
   net::io_context io;
   beast::tcp_stream stream(io);
   beast::flat_buffer buffer;
-  bhttp::request<bhttp::string_body> request(bhttp::verb::post, target, 11);
+  bhttp::request<bhttp::string_body> request(bhttp::string_to_verb(method), target, 11);
+  if (!authorization.empty())
+    request.set(bhttp::field::authorization, authorization);
   bool ipv6 = address.host.find(':') != std::string::npos;
   request.set(bhttp::field::host,
               (ipv6 ? "[" + address.host + "]" : address.host) + ":" + address.port);
-  request.set(bhttp::field::content_type, "text/plain");
-  request.body() = body;
+  if (method != "GET") {
+    request.set(bhttp::field::content_type, "text/plain");
+    request.body() = body;
+  }
   request.prepare_payload();
   bhttp::response<bhttp::string_body> response;
   beast::error_code result;

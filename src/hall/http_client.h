@@ -25,6 +25,12 @@ struct ClientAnswer {
 bool post(const ServerAddress &address, const std::string &target, const std::string &body,
           std::chrono::seconds timeout, ClientAnswer &answer, std::string &error);
 
+// The same for any method, with `authorization` as that header's value when
+// not empty (a GET sends no body).
+bool request(const ServerAddress &address, const std::string &method, const std::string &target,
+             const std::string &body, const std::string &authorization,
+             std::chrono::seconds timeout, ClientAnswer &answer, std::string &error);
+
 // "a b&c" -> "a%20b%26c", for a query's value.
 std::string encode_query_value(const std::string &value);
 

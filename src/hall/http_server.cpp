@@ -213,6 +213,7 @@ private:
     if (question != std::string::npos)
       request.params = parse_query(target.substr(question + 1));
     request.remote_addr = address_;
+    request.authorization = std::string(message[bhttp::field::authorization]);
     request.body = std::move(message.body());
     auto strand = stream_.get_executor();
     server_->handler(std::move(request), [self = shared_from_this(), strand](Response response) {

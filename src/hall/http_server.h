@@ -19,6 +19,7 @@ struct Request {
   std::string path;                               // decoded, without the query
   std::string remote_addr;                        // the client's address, "127.0.0.1"
   std::multimap<std::string, std::string> params; // the query's, decoded
+  std::string authorization;                      // the header's value, "" when none
   std::string body;
   std::vector<std::string> matches; // the route's groups, [0] the whole path
 

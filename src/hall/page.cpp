@@ -70,7 +70,7 @@ std::string date(int64_t seconds) {
 }
 
 std::string marks(const Entry &e) {
-  std::string marks = "verified";
+  std::string marks = e.live ? "live verified" : "verified";
   if (e.assisted)
     marks += " assisted";
   if (!e.finished)
@@ -88,8 +88,8 @@ std::string entry_json(const Entry &e) {
          ",\"length\":\"" + game_length(e.ticks) + "\",\"date\":\"" + date(e.created) +
          "\",\"finished\":" + (e.finished ? "true" : "false") +
          ",\"assisted\":" + (e.assisted ? "true" : "false") +
-         ",\"game\":" + std::to_string(e.game) + ",\"url\":\"/api/runs/" + id +
-         "\",\"recording\":\"/runs/" + id + ".txt\"}";
+         ",\"live\":" + (e.live ? "true" : "false") + ",\"game\":" + std::to_string(e.game) +
+         ",\"url\":\"/api/runs/" + id + "\",\"recording\":\"/runs/" + id + ".txt\"}";
 }
 
 std::string entries_json(const std::vector<Entry> &entries) {
@@ -102,7 +102,8 @@ std::string entries_json(const std::vector<Entry> &entries) {
   return json + "]";
 }
 
-std::string hall_page(const std::map<std::string, std::vector<Entry>> &tables, bool watch) {
+std::string hall_page(const std::map<std::string, std::vector<Entry>> &tables, bool watch,
+                      const std::vector<LiveRunSummary> &live_now) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<title>Kestrax hall of fame</title><style>"
@@ -111,6 +112,21 @@ std::string hall_page(const std::map<std::string, std::vector<Entry>> &tables, b
       "td,th{padding:.2em .8em;text-align:left}td.n{text-align:right}"
       "a{color:#8cf}</style></head><body>\n<h1>Kestrax hall of fame</h1>\n"
       "<p>Every score here was made again by replaying its recording on this server.</p>\n";
+  if (!live_now.empty()) {
+    html += "<h2>Live now</h2>\n<table><tr><th>Program</th><th>Name</th><th>Score so far</th>"
+            "<th>Game time</th><th>Watchers</th><th></th></tr>\n";
+    for (const LiveRunSummary &run : live_now) {
+      html += "<tr><td>" + escape_html(run.program) + "</td><td>" + escape_html(run.name) +
+              "</td><td class=\"n\">" +
+              (run.score ? std::to_string(*run.score) : std::string("-")) +
+              "</td><td class=\"n\">" + game_length(run.through) + "</td><td class=\"n\">" +
+              std::to_string(run.watchers) + "</td><td>";
+      if (watch)
+        html += "<a href=\"/live/" + std::to_string(run.id) + "\">Watch live</a>";
+      html += "</td></tr>\n";
+    }
+    html += "</table>\n";
+  }
   if (tables.empty())
     html += "<p>No verified runs yet.</p>\n";
   for (const auto &[program, entries] : tables) {

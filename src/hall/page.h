@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hall/live_runs.h"
 #include "hall/store.h"
 
 namespace hall {
@@ -19,8 +20,10 @@ std::string game_length(int64_t ticks);
 std::string entry_json(const Entry &entry);
 std::string entries_json(const std::vector<Entry> &entries);
 
-// The page: a table for each program. `watch` tells whether the page's
-// player is served (the "Watch" links).
-std::string hall_page(const std::map<std::string, std::vector<Entry>> &tables, bool watch);
+// The page: the runs being played ("Live now") and a table for each
+// program. `watch` tells whether the page's player is served (the "Watch"
+// links).
+std::string hall_page(const std::map<std::string, std::vector<Entry>> &tables, bool watch,
+                      const std::vector<LiveRunSummary> &live_now = {});
 
 } // namespace hall

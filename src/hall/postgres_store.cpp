@@ -52,10 +52,9 @@ CREATE INDEX IF NOT EXISTS entries_rank ON entries (program, score DESC, id);
 // column is there, which would stall (or deadlock with) the servers and
 // workers already running on it.
 const char *const kAddedColumns[][2] = {
-    {"first_program", "TEXT NOT NULL DEFAULT ''"},
-    {"address", "TEXT NOT NULL DEFAULT ''"},
-    {"ticks", "BIGINT NOT NULL DEFAULT 0"},
-    {"unlisted", "BIGINT NOT NULL DEFAULT 0"},
+    {"first_program", "TEXT NOT NULL DEFAULT ''"}, {"address", "TEXT NOT NULL DEFAULT ''"},
+    {"ticks", "BIGINT NOT NULL DEFAULT 0"},        {"unlisted", "BIGINT NOT NULL DEFAULT 0"},
+    {"live", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 const char *const kAddedIndexes = R"(
@@ -68,8 +67,11 @@ const char *const kRankCount =
     "(SELECT COUNT(*) FROM entries o WHERE o.program = e.program AND o.score = e.score "
     "AND o.id < e.id)";
 
-const char *const kEntryColumns = "id, submission, game, program, name, score, missions, ticks, "
-                                  "finished::int, assisted::int, created";
+// The live mark is the submission's: read beside each entry.
+const char *const kEntryColumns =
+    "e.id, e.submission, e.game, e.program, e.name, e.score, e.missions, e.ticks, "
+    "e.finished::int, e.assisted::int, e.created, "
+    "(SELECT s.live FROM submissions s WHERE s.id = e.submission)";
 
 class Result {
 public:
@@ -93,6 +95,7 @@ public:
     e.finished = integer(row, 8) != 0;
     e.assisted = integer(row, 9) != 0;
     e.created = integer(row, 10);
+    e.live = integer(row, 11) != 0;
     return e;
   }
 
@@ -257,10 +260,10 @@ public:
           return 0;
       }
       c.run("INSERT INTO submissions (hash, recording, given_name, first_program, address, "
-            "ticks, submitted) VALUES ($1, $2, $3, $4, $5, $6, $7) "
+            "ticks, submitted, live) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) "
             "ON CONFLICT (hash) DO NOTHING",
             {s.hash, s.recording, s.given_name, s.first_program, s.address, std::to_string(s.ticks),
-             std::to_string(now)});
+             std::to_string(now), s.live ? "1" : "0"});
       c.run("UPDATE submissions SET state = 'queued', worker = '', lease_until = 0, "
             "error_status = 0, error = '' "
             "WHERE hash = $1 AND state = 'rejected' AND error_status = 500",
@@ -278,12 +281,12 @@ public:
                        "lease_until = $2, attempts = attempts + 1 WHERE id = ("
                        "SELECT id FROM submissions WHERE (state = 'queued' AND lease_until <= $3) "
                        "OR (state = 'verifying' AND lease_until < $3) ORDER BY id "
-                       "FOR UPDATE SKIP LOCKED LIMIT 1) RETURNING id, recording, given_name",
+                       "FOR UPDATE SKIP LOCKED LIMIT 1) RETURNING id, recording, given_name, live",
                        {worker, std::to_string(now + lease), std::to_string(now)});
       t.commit();
       if (r.rows() == 0)
         return std::nullopt;
-      return Submission{r.integer(0, 0), r.text(0, 1), r.text(0, 2)};
+      return Submission{r.integer(0, 0), r.text(0, 1), r.text(0, 2), r.integer(0, 3) != 0};
     });
   }
 
@@ -349,7 +352,7 @@ public:
                              {std::to_string(id)});
       for (int row = 0; row < entries.rows(); ++row) {
         Entry e = entries.entry(row);
-        e.rank = entries.integer(row, 11);
+        e.rank = entries.integer(row, 12);
         status.entries.push_back(e);
       }
       return std::optional(status);
@@ -359,7 +362,7 @@ public:
   std::vector<Entry> best(const std::string &program, int limit) override {
     return with_connection([&](Connection &c) {
       Result r = c.run((std::string("SELECT ") + kEntryColumns +
-                        " FROM entries WHERE program = $1 ORDER BY score DESC, id LIMIT $2")
+                        " FROM entries e WHERE program = $1 ORDER BY score DESC, id LIMIT $2")
                            .c_str(),
                        {program, std::to_string(limit)});
       std::vector<Entry> entries;

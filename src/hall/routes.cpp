@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "host/run/config/regular_file.h"
@@ -84,12 +85,21 @@ void Routes::run(http::Server &server, std::shared_ptr<Request> request, http::R
       next(*response);
     }
     if (response->next) {
-      server.after(response->next_delay, [this, &server, request, reply, response] {
+      // The timer or the wake, whichever comes first, goes on.
+      auto fired = std::make_shared<std::atomic<bool>>(false);
+      Response::Wake resume = [this, &server, request, reply, response, fired] {
+        if (fired->exchange(true))
+          return;
         pool_.post([this, &server, request, reply, response] {
           response->next_delay = {};
           run(server, request, reply, response);
         });
-      });
+      };
+      auto park = std::move(response->park);
+      response->park = nullptr;
+      server.after(response->next_delay, resume);
+      if (park)
+        park(resume);
       return;
     }
   } catch (const std::exception &e) {

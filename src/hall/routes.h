@@ -26,8 +26,18 @@ struct Response : http::Response {
     next = std::move(then);
     next_delay = delay;
   }
+  // The same, and `park` is given a wake: called (once, from any thread,
+  // never while holding what `park` locks) it runs `then` before `delay`
+  // is over. A long poll's answer comes when its news does.
+  using Wake = std::function<void()>;
+  void later(std::chrono::steady_clock::duration delay, Next then,
+             std::function<void(Wake)> park_with) {
+    later(delay, std::move(then));
+    park = std::move(park_with);
+  }
   Next next;
   std::chrono::steady_clock::duration next_delay{};
+  std::function<void(Wake)> park;
 };
 
 class Routes {

@@ -1,11 +1,14 @@
 #include "hall/server.h"
 
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <mutex>
 
 #include "hall/games.h"
 #include "hall/http_server.h"
+#include "hall/live_routes.h"
+#include "hall/live_runs.h"
 #include "hall/page.h"
 #include "hall/rate_limit.h"
 #include "hall/recording_check.h"
@@ -78,6 +81,15 @@ http::Response error_answer(int status) {
   return res;
 }
 
+// The first program of a watcher's answer: {"id":N,"program":"NAME",...}.
+std::string live_program(const std::string &json) {
+  size_t start = json.find("\"program\":\"");
+  if (start == std::string::npos)
+    return "";
+  start += 11;
+  return json.substr(start, json.find('"', start) - start);
+}
+
 } // namespace
 
 bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
@@ -91,6 +103,22 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
   }
   bool watch = !config.web_dir.empty();
 
+  // An ended live run goes to the queue, verified as an upload of the same
+  // recording is; its hash is its own, so an upload of the same lines stays
+  // another submission.
+  LiveRuns live(config.live, [&](const EndedLiveRun &run) {
+    CheckedRecording checked = check_recording(run.recording, worker.build, worker.programs);
+    NewSubmission submission{sha256_hex("live " + run.token_hash + "\n" + run.recording),
+                             run.recording,
+                             run.given_name,
+                             run.first_program,
+                             run.address,
+                             checked.ticks};
+    submission.live = run.live_mark;
+    // Its game time was bounded as it came: it is never refused now.
+    return store.enqueue(submission, std::numeric_limits<int64_t>::max(), unix_now());
+  });
+
   // The page is made at most once a second, however many read it.
   std::mutex page_mutex;
   std::string page;
@@ -102,7 +130,7 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
       std::map<std::string, std::vector<Entry>> tables;
       for (const std::string &program : store.programs())
         tables[program] = store.best(program, 100);
-      page = hall_page(tables, watch);
+      page = hall_page(tables, watch, live.list());
       page_made = now;
     }
     res.set_content(page, "text/html; charset=utf-8");
@@ -159,6 +187,17 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
     res.set_redirect("/play/?program=" + *program + "&script=" + id + ".txt");
   });
 
+  add_live_routes(server, live, worker, config.max_body);
+
+  server.Get(R"(/live/(\d{1,18}))", [&](const Request &req, Response &res) {
+    std::string id = req.matches[1];
+    std::string json;
+    bool ready = false;
+    if (!watch || live.lines_json(std::stoll(id), 0, json, ready) != 200)
+      return send_error(res, 404, watch ? "no such live run" : "this hall serves no page");
+    res.set_redirect("/play/?program=" + live_program(json) + "&live=" + id);
+  });
+
   server.Post("/api/runs", [&](const Request &req, Response &res) {
     auto wait = limit.take(req.remote_addr, RateLimit::Clock::now());
     if (wait.count() < 0) {
@@ -195,6 +234,18 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
       error_answer);
   if (!transport.listen(config.host, config.port, error))
     return false;
+  // Quiet live runs are ended once a second, on the pool: ending one writes.
+  std::function<void()> sweep = [&] {
+    pool.post([&] {
+      try {
+        live.sweep(LiveRuns::Clock::now());
+      } catch (const std::exception &e) {
+        std::fprintf(stderr, "kxhall: live runs: %s\n", e.what());
+      }
+      transport.after(std::chrono::seconds(1), sweep);
+    });
+  };
+  transport.after(std::chrono::seconds(1), sweep);
   std::printf("kxhall: serving on http://%s:%d/\n", config.host.c_str(), config.port);
   std::fflush(stdout);
   transport.run();

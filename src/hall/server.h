@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "hall/live_runs.h"
 #include "hall/store.h"
 #include "hall/worker.h"
 
@@ -17,6 +18,7 @@ struct ServerConfig {
   size_t max_body = 8u << 20;
   double rate = 2, burst = 20; // submissions a second and at once, per address
   int max_wait = 120;          // seconds a submitter may wait for its entry
+  LiveConfig live;
 };
 
 // Serves until the process ends. Prints the address once listening.

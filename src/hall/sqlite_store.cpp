@@ -52,8 +52,10 @@ const char *const kRankCount =
     "(SELECT COUNT(*) FROM entries o WHERE o.program = e.program AND o.score = e.score "
     "AND o.id < e.id)";
 
+// The live mark is the submission's: read beside each entry.
 const char *const kEntryColumns =
-    "id, submission, game, program, name, score, missions, ticks, finished, assisted, created";
+    "e.id, e.submission, e.game, e.program, e.name, e.score, e.missions, e.ticks, e.finished, "
+    "e.assisted, e.created, (SELECT s.live FROM submissions s WHERE s.id = e.submission)";
 
 class Statement {
 public:
@@ -100,6 +102,7 @@ public:
     e.finished = integer(8) != 0;
     e.assisted = integer(9) != 0;
     e.created = integer(10);
+    e.live = integer(11) != 0;
     return e;
   }
 
@@ -110,10 +113,9 @@ private:
 
 // Columns added after the first release, for databases made before them.
 const char *const kAddedColumns[][2] = {
-    {"first_program", "TEXT NOT NULL DEFAULT ''"},
-    {"address", "TEXT NOT NULL DEFAULT ''"},
-    {"ticks", "INTEGER NOT NULL DEFAULT 0"},
-    {"unlisted", "INTEGER NOT NULL DEFAULT 0"},
+    {"first_program", "TEXT NOT NULL DEFAULT ''"}, {"address", "TEXT NOT NULL DEFAULT ''"},
+    {"ticks", "INTEGER NOT NULL DEFAULT 0"},       {"unlisted", "INTEGER NOT NULL DEFAULT 0"},
+    {"live", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 const char *const kAddedIndexes = R"(
@@ -177,7 +179,7 @@ public:
     if (queued.integer(0) + s.ticks > max_queued_ticks)
       return 0;
     Statement(db_, "INSERT INTO submissions (hash, recording, given_name, first_program, "
-                   "address, ticks, submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+                   "address, ticks, submitted, live) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
         .bind(1, s.hash)
         .bind(2, s.recording)
         .bind(3, s.given_name)
@@ -185,6 +187,7 @@ public:
         .bind(5, s.address)
         .bind(6, s.ticks)
         .bind(7, now)
+        .bind(8, int64_t{s.live})
         .step();
     int64_t id = sqlite3_last_insert_rowid(db_);
     transaction.commit();
@@ -194,13 +197,14 @@ public:
   std::optional<Submission> claim(const std::string &worker, int64_t now, int64_t lease) override {
     std::lock_guard lock(mutex_);
     Transaction transaction(*this);
-    Statement select(db_, "SELECT id, recording, given_name FROM submissions "
+    Statement select(db_, "SELECT id, recording, given_name, live FROM submissions "
                           "WHERE (state = 'queued' AND lease_until <= ?1) "
                           "OR (state = 'verifying' AND lease_until < ?1) "
                           "ORDER BY id LIMIT 1");
     if (!select.bind(1, now).step())
       return std::nullopt;
-    Submission submission{select.integer(0), select.text(1), select.text(2)};
+    Submission submission{select.integer(0), select.text(1), select.text(2),
+                          select.integer(3) != 0};
     Statement(db_, "UPDATE submissions SET state = 'verifying', worker = ?1, "
                    "lease_until = ?2, attempts = attempts + 1 WHERE id = ?3")
         .bind(1, worker)
@@ -290,7 +294,7 @@ public:
     entries.bind(1, id);
     while (entries.step()) {
       Entry e = entries.entry();
-      e.rank = entries.integer(11);
+      e.rank = entries.integer(12);
       status.entries.push_back(e);
     }
     return status;
@@ -300,7 +304,7 @@ public:
     Reader reader(*this);
     Statement select(reader.db,
                      (std::string("SELECT ") + kEntryColumns +
-                      " FROM entries WHERE program = ?1 ORDER BY score DESC, id LIMIT ?2")
+                      " FROM entries e WHERE program = ?1 ORDER BY score DESC, id LIMIT ?2")
                          .c_str());
     select.bind(1, program).bind(2, limit);
     std::vector<Entry> entries;

@@ -18,6 +18,7 @@ struct Entry {
   std::string program, name;
   int64_t score = 0, missions = 0, ticks = 0;
   bool finished = true, assisted = false;
+  bool live = false;   // its run was streamed live and kept the game's pace
   int64_t created = 0; // seconds since 1970
   int64_t rank = 0;    // among the entries of its program, from 1
 };
@@ -25,6 +26,7 @@ struct Entry {
 struct Submission {
   int64_t id = 0;
   std::string recording, given_name;
+  bool live = false; // a live run that kept its live mark
 };
 
 struct NewSubmission {
@@ -32,6 +34,7 @@ struct NewSubmission {
   std::string first_program; // as the recording check read it: what Watch starts
   std::string address;       // the submitter's
   int64_t ticks = 0;         // the recording's length: the work it queues
+  bool live = false;         // an ended live run that kept its live mark
 };
 
 struct SubmissionStatus {

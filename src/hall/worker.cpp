@@ -40,6 +40,7 @@ bool verify_one(Store &store, const WorkerConfig &config, const std::string &wor
   KeptGames kept = keep_best_games(played.games, kEntriesPerProgram);
   for (Entry &e : kept.entries) {
     e.assisted = checked.assisted;
+    e.live = job->live && !checked.assisted;
     if (e.name.empty())
       e.name = job->given_name;
   }

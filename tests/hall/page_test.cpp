@@ -28,6 +28,27 @@ TEST(Page, NamesAreEscapedInHtmlAndJson) {
   EXPECT_NE(json.find("\\u003cscript\\u003e"), std::string::npos) << json;
 }
 
+TEST(Page, LiveRunsAreListedAndTheirEntriesMarked) {
+  hall::LiveRunSummary run;
+  run.id = 9;
+  run.program = "KXEGAHI";
+  run.name = "<b>Ace</b>";
+  run.through = 1093;
+  hall::Entry e;
+  e.program = "KXEGAHI";
+  e.submission = 3;
+  e.live = true;
+  std::string html = hall::hall_page({{"KXEGAHI", {e}}}, true, {run});
+  EXPECT_NE(html.find("Live now"), std::string::npos) << html;
+  EXPECT_NE(html.find("&lt;b&gt;Ace&lt;/b&gt;"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td class=\"n\">1:00</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("href=\"/live/9\">Watch live"), std::string::npos) << html;
+  EXPECT_NE(html.find("live verified"), std::string::npos) << html;
+  EXPECT_EQ(hall::hall_page({}, false, {run}).find("Watch live"), std::string::npos);
+  EXPECT_EQ(hall::hall_page({}, true).find("Live now"), std::string::npos);
+  EXPECT_NE(hall::entry_json(e).find("\"live\":true"), std::string::npos);
+}
+
 TEST(Games, TheLogsLinesBecomeEntries) {
   std::optional<std::vector<hall::Entry>> games = hall::parse_games_log(
       "{\"program\":\"KXEGAHI\",\"score\":1200,\"missions\":2,\"ticks\":480,\"finished\":true,"

@@ -1,0 +1,109 @@
+// The live runs a server holds: started, fed batch by batch under their
+// token, watched by long polls, and ended by their `quit` or by going
+// quiet; an ended run is handed to `enter`, which puts it in the queue to
+// be verified as an upload is.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hall/live_run.h"
+
+namespace hall {
+
+struct LiveConfig {
+  int runs_per_address = 8;            // live runs one address plays at once
+  size_t max_batch = 256u << 10;       // bytes in one batch
+  double batches_per_second = 10;      // per run, on average
+  double batch_burst = 20;             // per run, at once
+  std::chrono::seconds quiet{60};      // without a batch: the run is ended
+  std::chrono::seconds kept{600};      // an ended run stays watchable this long
+  size_t max_lines_per_answer = 10000; // a watcher far behind gets the rest next
+};
+
+// A run being played, as the hall lists it.
+struct LiveRunSummary {
+  int64_t id = 0;
+  std::string program, name;    // the name given at its start, if any
+  int64_t through = 0;          // game time, in ticks
+  std::optional<int64_t> score; // so far, once the hall's replay has told it
+  int watchers = 0;             // long polls waiting on it now
+  bool live_mark = true;
+};
+
+// What the hall keeps of an ended run.
+struct EndedLiveRun {
+  int64_t id = 0;
+  std::string recording, first_program, address, token_hash, given_name;
+  bool live_mark = false;
+};
+
+class LiveRuns {
+public:
+  using Clock = LiveRun::Clock;
+  using Wake = std::function<void()>;
+  // `enter` queues an ended run and returns its submission's id (0: none).
+  LiveRuns(LiveConfig config, std::function<int64_t(const EndedLiveRun &)> enter)
+      : config_(config), enter_(std::move(enter)) {}
+
+  struct Started {
+    int status = 201; // or 429: the address plays enough runs already
+    int64_t id = 0;
+    std::string token;
+  };
+  // A run whose opening was checked.
+  // `given_name`: for games whose name entry leaves none.
+  Started start(const std::string &opening, const std::string &first_program,
+                const std::string &address, const std::string &given_name, Clock::time_point now);
+
+  // 404 for no such run, 403 for another token, 413 past the size of a
+  // batch, 429 past the batches a second; else the run's own answer.
+  BatchAnswer batch(int64_t id, const std::string &token, const LiveBatch &batch,
+                    Clock::time_point now);
+
+  // The run's answer to a watcher from line `from` as JSON; 404 when there
+  // is no such run, 409 when `from` is past what it has. `ready` tells
+  // whether there is anything to wait for: lines from `from`, or its end.
+  int lines_json(int64_t id, int64_t from, std::string &json, bool &ready);
+  // `wake` runs once lines past `from` come or the run ends (at once when
+  // they already have). A watcher counts as one while it waits.
+  void wait(int64_t id, int64_t from, Wake wake);
+  void stop_waiting(int64_t id);
+
+  // The runs being played, and the same as JSON.
+  std::vector<LiveRunSummary> list();
+  std::string list_json();
+  // Ends the runs quiet for longer than `quiet`, and forgets those ended
+  // longer than `kept` ago.
+  void sweep(Clock::time_point now);
+
+private:
+  struct Held {
+    Held(LiveRun r, std::string hash, std::string from)
+        : run(std::move(r)), token_hash(std::move(hash)), address(std::move(from)) {}
+    LiveRun run;
+    std::string token_hash, address, given_name;
+    std::vector<Wake> waiters;
+    int watchers = 0;
+    double tokens = 0;
+    Clock::time_point bucket_at, ended_at;
+    int64_t submission = 0; // once ended and queued
+  };
+  std::vector<Wake> wake_all(Held &held);
+  EndedLiveRun ended(int64_t id, Held &held);
+
+  LiveConfig config_;
+  void entered(int64_t id, int64_t submission);
+
+  std::function<int64_t(const EndedLiveRun &)> enter_;
+  std::mutex mutex_;
+  std::map<int64_t, std::unique_ptr<Held>> runs_;
+  int64_t next_id_ = 1;
+};
+
+} // namespace hall

@@ -1,0 +1,170 @@
+// Live runs end to end: kxhall serve with the hall's own programs, fed by
+// kxhall stream's code at the game's pace and fast, watched by a long
+// poll, against an upload of the same recording.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "hall/http_client.h"
+#include "hall/live_stream.h"
+#include "hall/replay.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A port free on loopback now.
+int free_port() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(s, reinterpret_cast<sockaddr *>(&address), &size);
+  close(s);
+  return ntohs(address.sin_port);
+}
+
+// The entries of a submission's answer without what differs between two
+// submissions of the same play: rank, addresses, the live mark.
+std::string entries_played(const std::string &status) {
+  std::string entries = status.substr(status.find("\"entries\":"));
+  return std::regex_replace(
+      entries, std::regex(R"re("(rank|live|url|recording)":("[^"]*"|[a-z0-9]+),?)re"), "");
+}
+
+class LiveStream : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (kSanitized)
+      GTEST_SKIP() << "replays run the programs under limits a sanitizer build cannot start in";
+    build_ = hall::programs_build(KX_DOS_DIR);
+    ASSERT_FALSE(build_.empty()) << "no programs in " << KX_DOS_DIR;
+    char dir[] = "/tmp/kxhall-test-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    address_ = {"127.0.0.1", std::to_string(free_port())};
+    std::string listen = "127.0.0.1:" + address_.port, database = "sqlite:" + dir_ + "/hall.db";
+    server_ = fork();
+    if (server_ == 0) {
+      execl(KX_BINARY_DIR "/kxhall", "kxhall", "serve", "--listen", listen.c_str(), "--database",
+            database.c_str(), "--programs", KX_DOS_DIR, static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    hall::http::ClientAnswer answer;
+    std::string error;
+    for (int i = 0; i < 200; ++i) {
+      if (hall::http::request(address_, "GET", "/api/hall", "", "", std::chrono::seconds(5), answer,
+                              error))
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    FAIL() << "the hall did not start: " << error;
+  }
+  void TearDown() override {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+    if (!dir_.empty())
+      std::filesystem::remove_all(dir_);
+  }
+  // About five seconds of KXEGAHI: games started and left with Esc, and
+  // `extra` lines at tick 50.
+  std::string recording(const std::string &extra = "") const {
+    std::string text =
+        "# recorded by KXEGAHI\nbuild " + build_ + "\nprogram KXEGAHI\nfile KESTRAX.SCR none\n";
+    for (int tick = 5; tick < 89; tick += 12) {
+      text += std::to_string(tick) + " key p\n" + std::to_string(tick + 3) + " key Space\n" +
+              std::to_string(tick + 6) + " key Enter\n" + std::to_string(tick + 9) + " key Esc\n";
+      if (tick == 41)
+        text += extra;
+    }
+    return text + "89 quit\n";
+  }
+  hall::StreamResult stream(const std::string &text, hall::StreamPace pace) {
+    return hall::stream_recording(address_, hall::cut_recording(text), pace, "Ace");
+  }
+
+  std::string build_, dir_;
+  hall::http::ServerAddress address_;
+  pid_t server_ = 0;
+};
+
+TEST_F(LiveStream, OnlyARunAtTheGamesPaceWithoutNotesIsMarkedLive) {
+  std::string text = recording();
+  // A watcher from the start: every line, in order, as batches come.
+  std::vector<std::string> watched;
+  std::thread watcher([&] {
+    hall::http::ClientAnswer answer;
+    std::string error;
+    for (int i = 0; i < 100 && watched.empty(); ++i) // until the run exists
+      if (hall::http::request(address_, "GET", "/api/live/1?from=0", "", "",
+                              std::chrono::seconds(30), answer, error) &&
+          answer.status == 200)
+        break;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    size_t from = 0;
+    for (int polls = 0; polls < 100; ++polls) {
+      ASSERT_TRUE(hall::http::request(address_, "GET", "/api/live/1?from=" + std::to_string(from),
+                                      "", "", std::chrono::seconds(30), answer, error));
+      std::smatch lines;
+      std::string body = answer.body;
+      ASSERT_TRUE(std::regex_search(body, lines, std::regex(R"re("lines":\[([^\]]*)\])re")));
+      std::string list = lines[1];
+      const std::regex quoted(R"re("([^"]*)")re");
+      for (std::sregex_iterator it(list.begin(), list.end(), quoted), end; it != end; ++it)
+        watched.push_back((*it)[1]);
+      from = watched.size();
+      if (body.find("\"ended\":true") != std::string::npos)
+        return;
+    }
+  });
+  hall::StreamResult real;
+  std::thread real_run([&] { real = stream(text, hall::StreamPace::real); });
+  // Started after the first: its id is 2.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  hall::StreamResult noted = stream(recording("50 note rewound\n"), hall::StreamPace::real);
+  real_run.join();
+  watcher.join();
+  hall::StreamResult fast = stream(text, hall::StreamPace::fast);
+  hall::http::ClientAnswer upload;
+  std::string error;
+  ASSERT_TRUE(hall::http::post(address_, "/api/runs?wait=60&name=Ace", text,
+                               std::chrono::seconds(90), upload, error));
+
+  ASSERT_TRUE(real.ok) << real.error;
+  ASSERT_TRUE(noted.ok) << noted.error;
+  ASSERT_TRUE(fast.ok) << fast.error;
+  ASSERT_EQ(upload.status, 200) << upload.body;
+  EXPECT_NE(real.status.find("\"live\":true"), std::string::npos) << real.status;
+  for (const std::string &other : {noted.status, fast.status, upload.body})
+    EXPECT_EQ(other.find("\"live\":true"), std::string::npos) << other;
+  EXPECT_NE(noted.status.find("\"assisted\":true"), std::string::npos);
+  // The same games, scores, missions, lengths and names as the upload.
+  EXPECT_EQ(entries_played(real.status), entries_played(upload.body));
+  EXPECT_EQ(entries_played(fast.status), entries_played(upload.body));
+  EXPECT_NE(upload.body.find("\"name\":\"Ace\""), std::string::npos);
+
+  std::vector<std::string> sent;
+  for (const hall::StreamedRecording::Line &line : hall::cut_recording(text).lines)
+    sent.push_back(line.text);
+  EXPECT_EQ(watched, sent);
+}
+
+} // namespace
