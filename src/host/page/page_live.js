@@ -1,18 +1,19 @@
-// Live runs on the hall that serves the page (kxhall --web). Go live: the
-// game being played is recorded from its start (as Record does) and the
-// recording's lines go to the hall as they are written. ?watch=ID: a run
-// being played elsewhere is watched as its lines arrive, as a recording is
-// (the machine stops at the newest line until the next comes).
+// Live runs on the hall that serves the page (kxhall --web; the protocol
+// is in docs/hall.md). Go live (?stream): the game being played is
+// recorded from its start (as Record does) and the recording's lines go to
+// the hall as they are written. ?live=ID (where the hall's /live/ID
+// sends): a run being played elsewhere is watched as its lines arrive, as
+// a recording is (the machine stops at the newest line until the next
+// comes).
 //
-// The hall counts timed lines ("123 key 0x1C0D"); a line without a tick
-// goes with the timed line after it, so that a batch sent again from the
-// same count carries the same lines, and until then the tick a batch says
-// the game has reached stays before it.
+// The hall counts the lines after the opening; a batch says the tick the
+// game has reached, every line up to it in the batch or before and none
+// after it, so a line of the interrupt being served waits for the next.
 (function (page) {
   'use strict';
   const button = document.getElementById('live');
-  const watchId = page.params.get('watch');
-  const going = page.params.has('live') && page.recording;
+  const watchId = page.params.get('live') || null;
+  const going = page.params.has('stream') && page.recording;
   const kBatchMs = 500;
   const kLongestBackOffMs = 5000;
 
@@ -31,14 +32,14 @@
     }
     button.addEventListener('click', function () {
       const url = new URL(location.href);
-      ['record', 'replay', 'script', 'headless', 'live', 'watch'].forEach(function (name) {
+      ['record', 'replay', 'script', 'headless', 'live', 'stream'].forEach(function (name) {
         url.searchParams.delete(name);
       });
       url.searchParams.set('program', page.program);
       // Stopping ends the stream where it is; the hall ends the run later.
       if (!going) {
         url.searchParams.set('record', '');
-        url.searchParams.set('live', '');
+        url.searchParams.set('stream', '');
       }
       location.href = url.toString();
     });
@@ -46,30 +47,29 @@
 
   if (going) {
     const stream = {
-      opening: '', openingClosed: false, entries: [], pending: '', pendingSince: 0, ended: false,
-      endTick: 0, reached: 0, read: '', id: null, token: null, have: 0, sentThrough: 0,
-      busy: false, failures: 0, next: 0, over: false,
+      opening: '', openingClosed: false, lines: [], ticks: [], ended: false, endTick: 0,
+      reached: 0, read: '', id: null, token: null, have: 0, sentThrough: 0, busy: false,
+      failures: 0, next: 0, over: false,
     };
     page.live = stream;
     function add(line) {
-      if (!timed(line)) {
-        if (!stream.openingClosed && !stream.entries.length) stream.opening += line + '\n';
-        else {
-          if (!stream.pending) stream.pendingSince = stream.reached;
-          stream.pending += line + '\n';
-        }
+      if (!line.trim()) return;
+      if (!timed(line) && !stream.openingClosed && !stream.lines.length) {
+        stream.opening += line + '\n';
         return;
       }
-      stream.entries.push(stream.pending + line + '\n');
-      stream.pending = '';
+      stream.lines.push(line);
+      stream.ticks.push(timed(line) ? parseInt(line, 10) : -1);
       const quit = /^([0-9]+)\S* quit$/.exec(line);
       if (quit) { stream.ended = true; stream.endTick = Number(quit[1]); }
     }
     function batch() {
       let through = stream.reached > 0 ? stream.reached - 1 : 0;
-      if (stream.pending) through = Math.min(through, Math.max(stream.pendingSince - 1, 0));
       if (stream.ended) through = Math.max(through, stream.endTick);
-      return { seq: stream.have, body: stream.entries.slice(stream.have).join(''), through: through };
+      let end = stream.have;
+      while (end < stream.lines.length && stream.ticks[end] <= through) ++end;
+      const body = stream.lines.slice(stream.have, end).map(function (line) { return line + '\n'; });
+      return { seq: stream.have, count: end - stream.have, body: body.join(''), through: through };
     }
     function stop(text) {
       stream.over = true;
@@ -128,13 +128,16 @@
       const target = '/api/live/' + stream.id + '?seq=' + next.seq + '&through=' + next.through;
       return call(target, next.body, stream.token).then(function (reply) {
         const has = reply.answer.have;
-        const known = typeof has === 'number' && has >= 0 && has <= stream.entries.length;
+        const known = typeof has === 'number' && has >= 0 && has <= stream.lines.length;
+        const whole = stream.ended && next.seq + next.count === stream.lines.length;
         if (reply.status === 200) {
-          stream.have = known ? has : next.seq + (stream.entries.length - next.seq);
+          stream.have = known ? has : next.seq + next.count;
           stream.sentThrough = next.through;
           if (stream.failures) page.say('Live: watch at ' + stream.watch);
           stream.failures = 0;
-          if (stream.ended && stream.have === stream.entries.length) stop('Live run sent: ' + stream.watch);
+          if (stream.ended && stream.have === stream.lines.length) stop('Live run sent: ' + stream.watch);
+        } else if (reply.status === 410 && whole) {
+          stop('Live run sent: ' + stream.watch); // the hall had ended it already
         } else if (reply.status === 409 && known) {
           stream.have = has; // a gap: from the hall's count
         } else if (reply.status === 429 || reply.status >= 500) {
@@ -152,7 +155,7 @@
       readLines();
       if (stream.over) return;
       // The opening holds the files the program read at its start.
-      if (stream.id === null && stream.reached < 2 && !stream.entries.length) return;
+      if (stream.id === null && stream.reached < 2 && !stream.lines.length) return;
       stream.busy = true;
       (stream.id === null ? open() : send()).finally(function () { stream.busy = false; });
     }
@@ -161,7 +164,7 @@
     page.endings.push(function () { step(); });
   }
 
-  // ---- Watching: ?watch=ID.
+  // ---- Watching: ?live=ID.
   if (watchId === null) return;
   const liveFile = '/recordings/live.txt';
   const watched = page.watched = { id: watchId, through: 0, ended: false, version: 0, next: 0, name: null };
@@ -174,8 +177,10 @@
         return response.json();
       });
   }
-  function take(answer) {
-    const lines = Array.isArray(answer.lines) ? answer.lines.map(String) : [];
+  // An answer for lines from `from` on: those past what the page has.
+  function take(answer, from) {
+    const lines = (Array.isArray(answer.lines) ? answer.lines.map(String) : [])
+      .slice(Math.max(0, watched.next - from));
     if (lines.length) {
       const stream = FS.open(liveFile, 'a');
       const bytes = new TextEncoder().encode(lines.join('\n') + '\n');
@@ -183,17 +188,31 @@
       FS.close(stream);
       watched.version += 1;
     }
-    if (typeof answer.next === 'number') watched.next = answer.next;
+    if (typeof answer.next === 'number') watched.next = Math.max(watched.next, answer.next);
     if (typeof answer.through === 'number') watched.through = Math.max(watched.through, answer.through);
     if (answer.ended === true) watched.ended = true;
   }
+  // The long poll is answered when a batch brings a line; while the player
+  // presses nothing, a look from the last line the page has (answered at
+  // once) each second says how far the game has come.
+  let answered = 0;
   function follow() {
     if (watched.ended) return;
-    fetchFrom(watched.next).then(function (answer) {
-      take(answer);
+    const from = watched.next;
+    fetchFrom(from).then(function (answer) {
+      answered = performance.now();
+      take(answer, from);
       follow();
     }, function () { setTimeout(follow, 1000); });
   }
+  setInterval(function () {
+    if (watched.ended || watched.next === 0 || performance.now() - answered < 1000) return;
+    const from = watched.next - 1;
+    fetchFrom(from).then(function (answer) {
+      answered = performance.now();
+      take(answer, from);
+    }, function () {});
+  }, 1000);
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     addRunDependency('kx-live');
@@ -203,12 +222,14 @@
         .filter(Boolean)[0];
       if (named) page.program = page.args[0] = named[1];
       FS.writeFile(liveFile, opening.join('\n') + '\n');
-      take(answer);
+      take(answer, 0);
       page.args.push('--script', liveFile);
       follow();
+      removeRunDependency('kx-live');
     }, function (error) {
+      // Nothing starts: the page says why.
       page.say('This live run cannot be watched: ' + error.message + '.');
-    }).finally(function () { removeRunDependency('kx-live'); });
+    });
   });
   // Who plays: the hall's list of live runs names the player when it knows.
   fetch('/api/live', { cache: 'no-store' })
@@ -216,7 +237,8 @@
     .then(function (answer) {
       const runs = answer && (Array.isArray(answer) ? answer : answer.runs);
       (Array.isArray(runs) ? runs : []).forEach(function (run) {
-        if (run && String(run.id) === watchId && typeof run.name === 'string') watched.name = run.name;
+        if (run && String(run.id) === watchId && typeof run.name === 'string' && run.name)
+          watched.name = run.name;
       });
     }).catch(function () {});
 })(Module.kxPage);

@@ -6,14 +6,14 @@
 (function (page) {
   'use strict';
   const overlay = document.getElementById('overlay');
-  const watching = page.params.has('watch') || (page.params.has('replay') && page.scratch);
+  const watching = !!page.params.get('live') || (page.params.has('replay') && page.scratch);
   if (!overlay || !watching) return;
   const who = document.getElementById('overlay-who');
   const what = document.getElementById('overlay-what');
   const bar = document.getElementById('seek');
   const done = document.getElementById('seek-done');
   const controls = document.getElementById('replay-controls');
-  const live = page.params.has('watch');
+  const live = !!page.params.get('live');
   const kTickSeconds = 65536 / 1193182;
   overlay.hidden = false;
 

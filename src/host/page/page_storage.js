@@ -11,14 +11,14 @@
 // memory.
 //
 // A recording played from the Files panel (?replay), or a live run watched
-// (?watch=ID), is a file from anyone: its run has a folder of its own in
+// (?live=ID), is a file from anyone: its run has a folder of its own in
 // memory, so that nothing it writes or names reaches the player's stored
 // files, and it reads none of them.
 (function (page) {
   'use strict';
   let syncing = false, again = false, waiting = [];
   page.storageOk = true;
-  page.scratch = page.params.has('watch') || page.params.has('replay') && (function () {
+  page.scratch = !!page.params.get('live') || page.params.has('replay') && (function () {
     try { return sessionStorage.getItem('kestrax-replay') !== null; } catch (e) { return false; }
   })();
   // The last store of each file: a promise of null, or of why it failed.

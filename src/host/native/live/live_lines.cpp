@@ -14,21 +14,19 @@ uint32_t line_tick(const std::string &line) {
   return static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10));
 }
 
-void LiveLines::add(const std::string &line, uint32_t reached) {
-  if (!is_timed_line(line)) {
-    if (!opening_closed()) {
-      opening_ += line + "\n";
-    } else {
-      if (pending_.empty())
-        pending_since_ = reached;
-      pending_ += line + "\n";
-    }
+void LiveLines::add(const std::string &line) {
+  if (line.find_first_not_of(" \t\r") == std::string::npos)
+    return;
+  bool timed = is_timed_line(line);
+  if (!timed && !opening_closed()) {
+    opening_ += line + "\n";
+    ++opening_count_;
     return;
   }
-  entries_.push_back(pending_ + line + "\n");
-  pending_.clear();
+  lines_.push_back(line);
+  ticks_.push_back(timed ? static_cast<int64_t>(line_tick(line)) : -1);
   size_t space = line.find(' ');
-  if (space != std::string::npos && line.compare(space, std::string::npos, " quit") == 0) {
+  if (timed && space != std::string::npos && line.compare(space, std::string::npos, " quit") == 0) {
     ended_ = true;
     end_tick_ = line_tick(line);
   }
@@ -40,18 +38,15 @@ void LiveLines::reached(uint32_t tick) {
 
 LiveLines::Batch LiveLines::batch_from(size_t have) const {
   Batch batch;
-  batch.seq = std::min(have, entries_.size());
-  batch.count = entries_.size() - batch.seq;
-  for (size_t i = batch.seq; i < entries_.size(); ++i)
-    batch.body += entries_[i];
+  batch.seq = std::min(have, lines_.size());
   // The interrupt being served may yet get lines: the one before is whole.
-  uint32_t whole = reached_ > 0 ? reached_ - 1 : 0;
-  if (!pending_.empty())
-    whole = std::min(whole, pending_since_ > 0 ? pending_since_ - 1 : 0);
-  // Nothing comes after the quit.
-  if (ended_)
-    whole = std::max(whole, end_tick_);
-  batch.through = whole;
+  batch.through = reached_ > 0 ? reached_ - 1 : 0;
+  if (ended_) // nothing comes after the quit
+    batch.through = std::max(batch.through, end_tick_);
+  size_t end = batch.seq;
+  while (end < lines_.size() && ticks_[end] <= static_cast<int64_t>(batch.through))
+    batch.body += lines_[end++] + "\n";
+  batch.count = end - batch.seq;
   return batch;
 }
 

@@ -81,16 +81,15 @@ bool LiveStream::start(const std::string &text, const std::string &handed, uint3
     }
     opened_ = true;
   }
+  // The handed-over run's opening is as long as the hall took it.
   std::istringstream input(text);
-  size_t count = 0;
-  for (std::string line; std::getline(input, line); ++count) {
-    if (count == opening_lines)
+  for (std::string line; std::getline(input, line);) {
+    if (lines_.opening_lines() >= opening_lines)
       lines_.close_opening();
-    lines_.add(line, reached);
+    lines_.add(line);
   }
-  if (count <= opening_lines && opened_)
+  if (opened_)
     lines_.close_opening();
-  reached_ = reached;
   lines_.reached(reached);
   set_status(opened_ ? Status::live : Status::starting);
   thread_ = std::thread(&LiveStream::run, this);
@@ -103,7 +102,7 @@ void LiveStream::line(const std::string &text) {
   bool ended;
   {
     std::lock_guard lock(mutex_);
-    lines_.add(text, reached_);
+    lines_.add(text);
     ended = lines_.ended();
   }
   if (ended)
@@ -114,7 +113,6 @@ void LiveStream::reached(uint32_t tick) {
   if (forsaken_)
     return;
   std::lock_guard lock(mutex_);
-  reached_ = tick;
   lines_.reached(tick);
 }
 
@@ -130,9 +128,8 @@ std::vector<std::string> LiveStream::hand_over() {
     std::lock_guard lock(mutex_);
     if (!opened_)
       return {}; // the next program starts the run on the hall itself
-    size_t opening_lines = std::count(lines_.opening().begin(), lines_.opening().end(), '\n');
     fields = id_ + "\n" + token_ + "\n" + std::to_string(have_) + "\n" +
-             std::to_string(opening_lines) + "\n" + watch_ + "\n";
+             std::to_string(lines_.opening_lines()) + "\n" + watch_ + "\n";
   }
   // In a file in memory, as the run so far goes: the token stays out of
   // the command line, which anyone on the machine can read.
@@ -188,7 +185,7 @@ void LiveStream::run() {
       wake_.wait_for(lock, kBatchInterval, [this] { return stopping_ || lines_.ended(); });
       if (stopping_ && stop_by == std::chrono::steady_clock::time_point{})
         stop_by = std::chrono::steady_clock::now() + kEndGrace;
-      bool all_sent = opened_ && have_ == lines_.timed_count() && lines_.ended();
+      bool all_sent = opened_ && have_ == lines_.count() && lines_.ended();
       // A hall out of reach is not waited for at the end.
       bool given_up =
           stopping_ && (status_ != Status::live || std::chrono::steady_clock::now() >= stop_by);
@@ -204,7 +201,7 @@ void LiveStream::run() {
       failures_ = 0;
   }
   std::lock_guard lock(mutex_);
-  if (have_ == lines_.timed_count() && lines_.ended())
+  if (have_ == lines_.count() && lines_.ended())
     status_ = Status::ended;
 }
 
@@ -273,18 +270,28 @@ bool LiveStream::send_batch() {
   if (answer.status == 200) {
     std::optional<int64_t> has = json_number_member(answer.body, "have");
     std::lock_guard lock(mutex_);
-    have_ = has && *has >= 0 && static_cast<size_t>(*has) <= lines_.timed_count()
+    have_ = has && *has >= 0 && static_cast<size_t>(*has) <= lines_.count()
                 ? static_cast<size_t>(*has)
                 : batch.seq + batch.count;
     sent_through_ = batch.through;
     status_ = Status::live;
     return true;
   }
+  if (answer.status == 410) {
+    // The run has ended on the hall (its quit came, or a long silence).
+    std::lock_guard lock(mutex_);
+    bool whole = lines_.ended() && batch.seq + batch.count == lines_.count();
+    if (whole) {
+      have_ = lines_.count();
+      status_ = Status::ended;
+      return true;
+    }
+  }
   if (answer.status == 409) {
-    // A gap: the hall has fewer (or more) lines than this batch assumed.
+    // A gap: the hall has fewer lines than this batch assumed.
     std::optional<int64_t> has = json_number_member(answer.body, "have");
     std::lock_guard lock(mutex_);
-    if (has && *has >= 0 && static_cast<size_t>(*has) <= lines_.timed_count()) {
+    if (has && *has >= 0 && static_cast<size_t>(*has) <= lines_.count()) {
       have_ = static_cast<size_t>(*has);
       return true;
     }

@@ -65,10 +65,9 @@ private:
   mutable std::mutex mutex_; // guards what follows, and the wakes
   std::condition_variable wake_;
   LiveLines lines_;
-  uint32_t reached_ = 0;
   bool opened_ = false; // the hall knows the run
   std::string id_, token_, watch_;
-  size_t have_ = 0;           // timed lines the hall has
+  size_t have_ = 0;           // lines the hall has (after the opening)
   uint32_t sent_through_ = 0; // the tick the last batch said
   bool stopping_ = false;
   std::string why_; // of a refusal

@@ -15,72 +15,60 @@ LiveLines run_of(const std::vector<std::pair<std::string, uint32_t>> &lines, uin
   LiveLines live;
   for (const auto &[line, at] : lines) {
     live.reached(at);
-    live.add(line, at);
+    live.add(line);
   }
   live.reached(reached);
   return live;
 }
 
-TEST(LiveLines, TheOpeningIsWhatComesBeforeTheFirstTimedLineAndBatchesCountTimedLines) {
-  LiveLines live = run_of({{"# recorded by KXEGAHI", 0},
+TEST(LiveLines, TheOpeningIsWhatComesBeforeTheFirstTimedLineAndBatchesCountEveryLineAfterIt) {
+  LiveLines live = run_of({{"# recorded by KXSTART", 0},
                            {"build b", 0},
-                           {"program KXEGAHI", 0},
-                           {"file KESTRAX.SCR none", 0},
-                           {"25+54925.401 key 0x1970", 25},
+                           {"program KXSTART", 0},
+                           {"23+54925.401 key 0x1C0D", 23},
+                           {"# KXCOLOR continues the run", 23},
+                           {"program KXCOLOR", 23},
+                           {"", 23},
                            {"28 key 0x1C0D", 28}},
                           40);
-  EXPECT_EQ(live.opening(),
-            "# recorded by KXEGAHI\nbuild b\nprogram KXEGAHI\nfile KESTRAX.SCR none\n");
-  EXPECT_EQ(live.timed_count(), 2u);
+  EXPECT_EQ(live.opening(), "# recorded by KXSTART\nbuild b\nprogram KXSTART\n");
+  EXPECT_EQ(live.opening_lines(), 3u);
+  EXPECT_EQ(live.count(), 4u); // the blank line is none
   LiveLines::Batch all = live.batch_from(0);
   EXPECT_EQ(all.seq, 0u);
-  EXPECT_EQ(all.count, 2u);
-  EXPECT_EQ(all.body, "25+54925.401 key 0x1970\n28 key 0x1C0D\n");
+  EXPECT_EQ(all.count, 4u);
+  EXPECT_EQ(all.body, "23+54925.401 key 0x1C0D\n# KXCOLOR continues the run\nprogram KXCOLOR\n"
+                      "28 key 0x1C0D\n");
   // Interrupt 40 is being served: its keys may yet come.
   EXPECT_EQ(all.through, 39u);
-  LiveLines::Batch rest = live.batch_from(1);
-  EXPECT_EQ(rest.seq, 1u);
-  EXPECT_EQ(rest.body, "28 key 0x1C0D\n");
+  LiveLines::Batch rest = live.batch_from(2);
+  EXPECT_EQ(rest.seq, 2u);
+  EXPECT_EQ(rest.body, "program KXCOLOR\n28 key 0x1C0D\n");
   // The hall cannot have more than there is: a batch from the end.
-  LiveLines::Batch none = live.batch_from(7);
-  EXPECT_EQ(none.seq, 2u);
+  LiveLines::Batch none = live.batch_from(9);
+  EXPECT_EQ(none.seq, 4u);
   EXPECT_EQ(none.count, 0u);
   EXPECT_EQ(none.body, "");
 }
 
-TEST(LiveLines, ALineWithoutATickWaitsForTheNextTimedLineAndHoldsTheTickBeforeIt) {
-  LiveLines live = run_of({{"build b", 0},
-                           {"program KXSTART", 0},
-                           {"23 key 0x1C0D", 23},
-                           {"# KXCOLOR continues the run", 23},
-                           {"program KXCOLOR", 23}},
-                          60);
-  LiveLines::Batch held = live.batch_from(0);
-  EXPECT_EQ(held.body, "23 key 0x1C0D\n");
-  EXPECT_EQ(held.through, 22u);
-  // Sent again from the same count, a batch carries the same lines.
-  EXPECT_EQ(live.batch_from(0).body, held.body);
-  live.reached(70);
-  live.add("70 key 0x1970", 70);
-  live.add("90+0.001 quit", 90);
-  live.reached(90);
-  LiveLines::Batch last = live.batch_from(1);
-  EXPECT_EQ(last.body,
-            "# KXCOLOR continues the run\nprogram KXCOLOR\n70 key 0x1970\n90+0.001 quit\n");
-  EXPECT_TRUE(live.ended());
-  // Nothing comes after the quit: its tick is whole.
-  EXPECT_EQ(last.through, 90u);
-}
-
-TEST(LiveLines, AnOpeningClosedBeforeAnyKeyKeepsLaterFileLinesForTheBatches) {
+TEST(LiveLines, ALineOfTheInterruptBeingServedWaitsAndTheQuitEndsTheRun) {
   LiveLines live = run_of({{"build b", 0}, {"program KXEGAHI", 0}}, 2);
   live.close_opening();
-  live.add("file KESTRAX.SCR none", 3);
+  live.add("file KESTRAX.SCR none");
   live.reached(30);
+  live.add("30+100 key 0x3920");
+  live.add("# after it");
+  LiveLines::Batch held = live.batch_from(0);
   EXPECT_EQ(live.opening(), "build b\nprogram KXEGAHI\n");
-  EXPECT_EQ(live.batch_from(0).through, 2u);
-  live.add("31 key 0x3920", 31);
-  EXPECT_EQ(live.batch_from(0).body, "file KESTRAX.SCR none\n31 key 0x3920\n");
+  EXPECT_EQ(held.body, "file KESTRAX.SCR none\n");
+  EXPECT_EQ(held.through, 29u);
+  live.reached(31);
+  EXPECT_EQ(live.batch_from(1).body, "30+100 key 0x3920\n# after it\n");
+  live.add("31+0.001 quit");
+  EXPECT_TRUE(live.ended());
+  LiveLines::Batch last = live.batch_from(3);
+  EXPECT_EQ(last.body, "31+0.001 quit\n");
+  EXPECT_EQ(last.through, 31u);
 }
 
 TEST(HallClient, ReadsTheHallsAddressAndTheMembersOfItsAnswers) {
