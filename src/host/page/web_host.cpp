@@ -120,8 +120,10 @@ constexpr double kPausedWakeMs = 100;
 // A watcher at the newest line of a live run looks for the next this often.
 constexpr double kLiveWaitMs = 20;
 // A watcher further than this behind the newest line runs on without
-// pictures to a moment this close behind it.
-constexpr pc::Time kLiveFarBehind = 2 * pc::kTimePerSecond;
+// pictures to a moment this close behind it; one more than a second behind
+// runs at twice its speed (without sound) until it is that close again.
+constexpr pc::Time kLiveFarBehind = 3 * pc::kTimePerSecond;
+constexpr pc::Time kLiveBehind = pc::kTimePerSecond;
 constexpr pc::Time kLiveCaughtUp = pc::kTimePerSecond / 4;
 
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
@@ -450,13 +452,15 @@ void WebHost::frame_ready() {
 
 void WebHost::replay_changed() {
   const ReplayControl *replay = this->replay();
-  replay_quiet_ = replay && (replay->muted() || replay->paused());
+  replay_quiet_ = replay && (replay->muted() || replay->paused() || live_hurry_);
   if (replay_quiet_ && streaming_)
     stop_stream(); // its queue starts afresh when the replay sounds again
   else
     fm_listeners_changed();
   Speed speed = replay ? replay->speed() : Speed{};
-  pace_.anchor(PageClock::now(), pc::now(), speed.times, speed.per);
+  // A live run's watcher catching up runs at twice the speed asked for.
+  pace_.anchor(PageClock::now(), pc::now(), speed.times * (live_hurry_ && replay ? 2 : 1),
+               speed.per);
   show_replay_line();
   if (!replay || !replay->skipping_to())
     update_picture();
@@ -494,8 +498,14 @@ pc::Time WebHost::follow_live(pc::Time until) {
     // Interrupt newest + 1 may bring keys not here yet: the machine stops
     // just before it.
     pc::Time edge = tick_time(newest + 1) - 1;
-    if (tick_time(newest) > pc::now() + kLiveFarBehind)
+    pc::Time behind = tick_time(newest) > pc::now() ? tick_time(newest) - pc::now() : 0;
+    if (behind > kLiveFarBehind)
       catch_up(tick_time(newest) - kLiveCaughtUp);
+    bool hurry = behind > kLiveBehind || (live_hurry_ && behind > kLiveCaughtUp);
+    if (hurry != live_hurry_) {
+      live_hurry_ = hurry;
+      replay_changed();
+    }
     if (pc::now() < edge)
       return std::min(until, edge);
     if (streaming_)
@@ -505,7 +515,7 @@ pc::Time WebHost::follow_live(pc::Time until) {
     take_keys();
     // The clock goes on from here, not from before the wait.
     Speed speed = replay() ? replay()->speed() : Speed{};
-    pace_.anchor(PageClock::now(), pc::now(), speed.times, speed.per);
+    pace_.anchor(PageClock::now(), pc::now(), speed.times * (live_hurry_ ? 2 : 1), speed.per);
   }
 }
 

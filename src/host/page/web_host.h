@@ -118,6 +118,7 @@ private:
   std::string replay_line_;   // the replay's line last put under the picture
   double live_version_ = -1;  // of the page's live script last read
   int live_last_line_ = 0;    // the script's last line this program has
+  bool live_hurry_ = false;   // a watcher catching up: twice the speed
   double replay_line_said_ = 0;
   pc::Time stream_origin_ = 0;
   uint64_t made_frames_ = 0;   // FM frames made since power on
