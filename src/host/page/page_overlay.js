@@ -54,6 +54,7 @@
     page.pushKey(code, shift ? 1 : 0);
   }
   controls.hidden = live;
+  overlay.classList.toggle('steering', !live);
   const keyOf = {
     'replay-back': ['F3', false], 'replay-pause': ['F1', false], 'replay-slower': ['F9', false],
     'replay-faster': ['F10', false], 'replay-forward': ['F3', true],
