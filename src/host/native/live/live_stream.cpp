@@ -1,7 +1,5 @@
 #include "host/native/live/live_stream.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -67,18 +65,18 @@ LiveStream::~LiveStream() {
 
 bool LiveStream::start(const std::string &text, const std::string &handed, uint32_t reached,
                        std::string &error) {
-  owner_ = getpid();
   size_t opening_lines = SIZE_MAX;
   if (!handed.empty()) {
     std::string run;
     bool read = read_whole_file(handed, run, error);
     drop_handed_file(handed);
     std::istringstream fields(run);
-    if (!read || !(fields >> id_ >> token_ >> have_ >> opening_lines >> watch_) || !plain_id(id_) ||
+    if (!read || !(fields >> id_ >> token_ >> have_ >> opening_lines) || !plain_id(id_) ||
         !plain_token(token_)) {
       error = "the live run of the program before this one was not handed over";
       return false;
     }
+    watch_ = "/live/" + id_;
     opened_ = true;
   }
   // The handed-over run's opening is as long as the hall took it.
@@ -129,7 +127,7 @@ std::vector<std::string> LiveStream::hand_over() {
     if (!opened_)
       return {}; // the next program starts the run on the hall itself
     fields = id_ + "\n" + token_ + "\n" + std::to_string(have_) + "\n" +
-             std::to_string(lines_.opening_lines()) + "\n" + watch_ + "\n";
+             std::to_string(lines_.opening_lines()) + "\n";
   }
   // In a file in memory, as the run so far goes: the token stays out of
   // the command line, which anyone on the machine can read.
@@ -155,11 +153,6 @@ std::string LiveStream::title_note() const {
     return "live run sent";
   }
   return "";
-}
-
-std::string LiveStream::watch() const {
-  std::lock_guard lock(mutex_);
-  return watch_;
 }
 
 void LiveStream::set_status(Status status, const std::string &why) {
@@ -232,7 +225,6 @@ bool LiveStream::open_run() {
     if (std::optional<int64_t> number = json_number_member(answer.body, "id"))
       id = std::to_string(*number);
   std::optional<std::string> token = json_string_member(answer.body, "token");
-  std::optional<std::string> watch = json_string_member(answer.body, "watch");
   if (!id || !plain_id(*id) || !token || !plain_token(*token)) {
     set_status(Status::refused, "the hall's answer names no run");
     return false;
@@ -241,7 +233,9 @@ bool LiveStream::open_run() {
     std::lock_guard lock(mutex_);
     id_ = *id;
     token_ = *token;
-    watch_ = watch && plain_id(*id) ? *watch : "/live/" + *id;
+    // The hall's own page for it, made here: nothing of the answer but the
+    // checked id reaches the terminal or the next program.
+    watch_ = "/live/" + *id;
     opened_ = true;
   }
   std::fprintf(stderr, "%s: live: watch at http://%s:%s%s%s\n", name_, hall_.host.c_str(),

@@ -45,8 +45,6 @@ public:
   Status status() const { return status_.load(); }
   // "live", "live: connection lost, trying again"...
   std::string title_note() const;
-  // The run's address for watchers ("/live/ID"), once the hall gave it.
-  std::string watch() const;
 
 private:
   void run();
@@ -60,7 +58,6 @@ private:
   const char *name_;
   HallAddress hall_;
   std::thread thread_;
-  pid_t owner_ = 0; // the process whose thread it is
 
   mutable std::mutex mutex_; // guards what follows, and the wakes
   std::condition_variable wake_;
