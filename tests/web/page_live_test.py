@@ -74,7 +74,7 @@ def tap(browser, session, x, y):
 
 
 def replay_line(browser, session):
-    return browser.evaluate(session, "Module.kxPage.replayLine || ''")
+    return browser.evaluate(session, "Module.kxPage.replayNow || ''")
 
 
 def main():
@@ -133,7 +133,7 @@ def main():
             browser.call("Page.bringToFront", player)
             browser.call("Emulation.setTouchEmulationEnabled", player, enabled=True, maxTouchPoints=2)
             browser.evaluate(player, f"Module.kxPage.playRecording({json.dumps(recording)})")
-            wait_for(browser, player, "(Module.kxPage.replayLine || '').startsWith('replay ')", 60,
+            wait_for(browser, player, "(Module.kxPage.replayNow || '').startsWith('replay ')", 60,
                      "the recording never played")
             shown = json.loads(wait_for(browser, player,
                                         "JSON.stringify(Module.kxPage.overlayShown || null) !== 'null'"
@@ -142,11 +142,11 @@ def main():
             if not shown["who"].startswith("Recording") or "KXEGAHI" not in shown["what"]:
                 sys.exit(f"the recording's overlay shows {shown}")
             click(browser, player, "replay-pause")
-            wait_for(browser, player, "(Module.kxPage.replayLine || '').endsWith(' paused')", 10,
+            wait_for(browser, player, "(Module.kxPage.replayNow || '').endsWith(' paused')", 10,
                      f"the pause button did not pause: {replay_line(browser, player)!r}")
             x, y, _ = center(browser, player, "replay-faster")
             tap(browser, player, x, y)
-            wait_for(browser, player, "(Module.kxPage.replayLine || '').includes(' x2')", 10,
+            wait_for(browser, player, "(Module.kxPage.replayNow || '').includes(' x2')", 10,
                      f"a tap on faster did not speed up: {replay_line(browser, player)!r}")
             click(browser, player, "replay-pause")
             _, _, bar = center(browser, player, "seek")
@@ -154,7 +154,7 @@ def main():
             wait_for(browser, player,
                      "(l => { const m = /replay (\\d+):(\\d+) \\/ (\\d+):(\\d+)/.exec(l);"
                      " return m && 60 * m[1] + +m[2] >= 0.7 * (60 * m[3] + +m[4]); })"
-                     "(Module.kxPage.replayLine || '')", 20,
+                     "(Module.kxPage.replayNow || '')", 20,
                      f"a tap on the seek bar did not go there: {replay_line(browser, player)!r}")
             print(f"page_live_test: the watcher saw the player's pictures; {final}; "
                   "the overlay's buttons steer a recording")

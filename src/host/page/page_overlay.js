@@ -6,8 +6,7 @@
 (function (page) {
   'use strict';
   const overlay = document.getElementById('overlay');
-  const watching = !!page.params.get('live') || (page.params.has('replay') && page.scratch);
-  if (!overlay || !watching) return;
+  if (!overlay || page.headless) return;
   const who = document.getElementById('overlay-who');
   const what = document.getElementById('overlay-what');
   const bar = document.getElementById('seek');
@@ -15,7 +14,6 @@
   const controls = document.getElementById('replay-controls');
   const live = !!page.params.get('live');
   const kTickSeconds = 65536 / 1193182;
-  overlay.hidden = false;
 
   function clock(seconds) {
     const whole = Math.floor(seconds);
@@ -26,15 +24,21 @@
   // The replay's own line ("replay 01:23 / 05:40 x4 paused") says where
   // the recording is and how long it is.
   function position() {
-    const said = /replay (\S+) \/ (\S+)/.exec(page.replayLine || '');
+    const said = /replay (\S+) \/ (\S+)/.exec(page.replayNow || '');
     if (!said) return null;
     function seconds(text) {
       return text.split(':').reduce(function (sum, part) { return sum * 60 + Number(part); }, 0);
     }
     return { at: seconds(said[1]), length: seconds(said[2]) };
   }
+  // A recording being watched says so in its line (however it came: the
+  // Files panel, the hall's Watch link, ?script); a live run from the start.
+  function watching() {
+    return live || /^replay /.test(page.replayNow || '');
+  }
   function update() {
-    if (!page.running) return;
+    overlay.hidden = !watching();
+    if (!page.running || overlay.hidden) return;
     const report = UTF8ToString(_kx_page_report());
     const score = /"score":(-?[0-9]+)/.exec(report);
     const ticks = _kx_page_ticks();

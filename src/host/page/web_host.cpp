@@ -54,6 +54,7 @@ EM_JS(void, kx_sound_stalled, (), { Module.kxSoundStalled(); });
 // off, and why) comes first.
 EM_JS(void, kx_replay_line, (const char *text), {
   const page = Module.kxPage, line = UTF8ToString(text);
+  page.replayNow = line; // for the overlay, whatever the line shows
   if (page.saying() !== line && (!page.saying() || page.saying() === page.replayLine)) {
     page.replayLine = line;
     page.say(line);
