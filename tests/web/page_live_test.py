@@ -106,6 +106,9 @@ def main():
             watch = note[len("Live: watch at "):]
             if not watch.startswith(f"{base}/live/"):
                 sys.exit(f"the note says {note!r}")
+            link = browser.evaluate(player, "(a => !a.hidden && a.href)(document.getElementById('live-link'))")
+            if link != watch:
+                sys.exit(f"the watch link beside the button is {link!r}, not {watch!r}")
             _, watcher = browser.open(watch)
             played = wait_for_exit(browser, player, 120)
             seen = wait_for_exit(browser, watcher, 120)

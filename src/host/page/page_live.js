@@ -120,6 +120,10 @@
         const watch = new URL('/live/' + id, location.href).href;
         stream.watch = watch;
         page.say('Live: watch at ' + watch);
+        // The note line's other news may take its place: the link stays.
+        const link = document.getElementById('live-link');
+        link.href = watch;
+        link.hidden = false;
       }, failed);
     }
     function send() {
