@@ -46,8 +46,13 @@ void answer_lines(LiveRuns &runs, int64_t id, int64_t from,
     return send_error(res, 404, "no such live run");
   if (ready || status != 200 || std::chrono::steady_clock::now() >= deadline)
     return send_json(res, status, json);
+  // Woken by this server's batches; where servers share the runs, also a
+  // look at the database every kSharedPoll for the others'.
+  auto wait = deadline - std::chrono::steady_clock::now();
+  if (runs.shared())
+    wait = std::min<std::chrono::steady_clock::duration>(wait, LiveRuns::kSharedPoll);
   res.later(
-      deadline - std::chrono::steady_clock::now(),
+      wait,
       [&runs, id, from, deadline](Response &res) {
         runs.stop_waiting(id);
         answer_lines(runs, id, from, deadline, res);
@@ -104,7 +109,7 @@ void add_live_routes(Routes &routes, LiveRuns &runs, const WorkerConfig &worker,
       return send_json(res, answer.status, "{" + have + "}");
     if (answer.status == 403 || answer.status == 404)
       return send_error(res, answer.status, answer.error);
-    if (answer.status == 429)
+    if (answer.status == 429 || answer.status == 503)
       res.set_header("Retry-After", "1");
     send_json(res, answer.status, "{\"error\":" + json_string(answer.error) + "," + have + "}");
   });

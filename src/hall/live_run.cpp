@@ -74,6 +74,12 @@ BatchAnswer LiveRun::take(const LiveBatch &batch, Clock::time_point now) {
         return refused(422, "a recording is plain ASCII text", have());
     text += line + "\n";
   }
+  size_t fresh_bytes = 0;
+  for (const std::string &line : fresh)
+    fresh_bytes += line.size() + 1;
+  if (bytes_ + fresh_bytes > max_bytes_)
+    return refused(413, "a run is at most " + std::to_string(max_bytes_) + " bytes, as an upload",
+                   have());
   std::vector<host::Action> actions;
   host::RecordedRun run;
   std::string error;
@@ -93,6 +99,7 @@ BatchAnswer LiveRun::take(const LiveBatch &batch, Clock::time_point now) {
       live_mark_ = false; // a load, a rewind or a take-over
     if (timed(line))
       last_timed_line_ = line;
+    bytes_ += line.size() + 1;
     lines_.push_back(line);
   }
   if (batch.through > through_) {
@@ -104,6 +111,22 @@ BatchAnswer LiveRun::take(const LiveBatch &batch, Clock::time_point now) {
   if (quit)
     ended_ = true;
   return {200, "", have()};
+}
+
+void LiveRun::restore(std::vector<std::string> lines, int64_t through, bool live_mark, bool ended,
+                      Clock::time_point last_batch) {
+  lines_ = std::move(lines);
+  bytes_ = opening_.size();
+  for (const std::string &line : lines_)
+    bytes_ += line.size() + 1;
+  last_timed_line_.clear();
+  for (auto line = lines_.rbegin(); line != lines_.rend() && last_timed_line_.empty(); ++line)
+    if (timed(*line))
+      last_timed_line_ = *line;
+  through_ = through;
+  live_mark_ = live_mark;
+  ended_ = ended;
+  last_batch_ = last_batch;
 }
 
 std::string LiveRun::recording() const {

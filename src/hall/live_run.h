@@ -5,6 +5,7 @@
 // read by the script reader before it is kept.
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,13 +36,18 @@ class LiveRun {
 public:
   using Clock = std::chrono::steady_clock;
   LiveRun(std::string opening, std::string first_program, Clock::time_point started)
-      : opening_(std::move(opening)), program_(std::move(first_program)), started_(started),
-        last_batch_(started) {}
+      : opening_(std::move(opening)), program_(std::move(first_program)), bytes_(opening_.size()),
+        started_(started), last_batch_(started) {}
 
   // Takes a batch that arrived at `now`.
   BatchAnswer take(const LiveBatch &batch, Clock::time_point now);
+  // The most a run's recording may hold, as an upload's body (413 past it).
+  void set_max_bytes(size_t bytes) { max_bytes_ = bytes; }
   // Ends the run (its `quit` came, or it went quiet): no batch is taken after.
   void end() { ended_ = true; }
+  // The run as a database kept it: its lines so far and its state.
+  void restore(std::vector<std::string> lines, int64_t through, bool live_mark, bool ended,
+               Clock::time_point last_batch);
 
   const std::string &opening() const { return opening_; }
   const std::string &program() const { return program_; }
@@ -53,6 +59,7 @@ public:
   // take-over, and never ahead of the hall's clock.
   bool live_mark() const { return live_mark_; }
   Clock::time_point last_batch() const { return last_batch_; }
+  Clock::time_point started() const { return started_; }
   // The whole recording as it stands: the opening and every line.
   std::string recording() const;
 
@@ -61,6 +68,7 @@ private:
   std::vector<std::string> lines_;
   std::string last_timed_line_; // where the next batch's ticks go on from
   int64_t through_ = 0;
+  size_t bytes_ = 0, max_bytes_ = SIZE_MAX; // the recording's, as it stands
   Clock::time_point started_, last_batch_;
   bool ended_ = false, live_mark_ = true;
 };

@@ -7,6 +7,47 @@
 
 namespace hall {
 
+namespace {
+
+// The wall clock of a moment of the steady clock, in ms since 1970: what a
+// database shared by servers keeps.
+int64_t wall_ms(LiveRun::Clock::time_point t) {
+  auto wall = std::chrono::system_clock::now() - (LiveRun::Clock::now() - t);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()).count();
+}
+
+LiveRun::Clock::time_point steady_of(int64_t ms) {
+  auto since = std::chrono::system_clock::now().time_since_epoch() - std::chrono::milliseconds(ms);
+  return LiveRun::Clock::now() - std::chrono::duration_cast<LiveRun::Clock::duration>(since);
+}
+
+std::string lines_answer(int64_t id, const std::string &program, const std::string &opening,
+                         const std::vector<std::string> &lines, int64_t from, int64_t have,
+                         int64_t through, bool ended, bool live_mark, int64_t submission) {
+  std::string json =
+      "{\"id\":" + std::to_string(id) + ",\"program\":" + json_string(program) + ",\"opening\":[";
+  bool first = true;
+  for (const std::string &line : batch_lines(opening)) {
+    json += first ? "" : ",";
+    json += json_string(line);
+    first = false;
+  }
+  json += "],\"lines\":[";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    json += i == 0 ? "" : ",";
+    json += json_string(lines[i]);
+  }
+  int64_t next = from + static_cast<int64_t>(lines.size());
+  json += "],\"next\":" + std::to_string(next) + ",\"through\":" + std::to_string(through) +
+          ",\"ended\":" + (ended && next == have ? "true" : "false") +
+          ",\"live\":" + (live_mark ? "true" : "false");
+  if (submission)
+    json += ",\"run\":\"/api/runs/" + std::to_string(submission) + "\"";
+  return json + "}";
+}
+
+} // namespace
+
 LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string &first_program,
                                   const std::string &address, const std::string &given_name,
                                   Clock::time_point now) {
@@ -14,19 +55,63 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
   if (token.empty())
     throw std::runtime_error("no random bytes for a live run's token");
   std::lock_guard lock(mutex_);
-  int playing = 0;
-  for (const auto &[id, held] : runs_)
-    playing += !held->run.ended() && held->address == address;
+  int64_t playing = 0;
+  if (shared_) {
+    playing = shared_->live_playing_at(address);
+  } else {
+    for (const auto &[id, held] : runs_)
+      playing += !held->run.ended() && held->address == address;
+  }
   if (playing >= config_.runs_per_address)
     return {429, 0, ""};
   auto held =
       std::make_unique<Held>(LiveRun(opening, first_program, now), live_token_hash(token), address);
   held->given_name = given_name;
+  held->run.set_max_bytes(config_.max_run);
   held->tokens = config_.batch_burst;
   held->bucket_at = now;
-  int64_t id = next_id_++;
+  int64_t id = shared_ ? shared_->live_start(record_of(0, *held)) : next_id_++;
   runs_[id] = std::move(held);
   return {201, id, token};
+}
+
+LiveRecord LiveRuns::record_of(int64_t id, const Held &held) const {
+  LiveRecord r;
+  r.id = id;
+  r.token_hash = held.token_hash;
+  r.opening = held.run.opening();
+  r.first_program = held.run.program();
+  r.address = held.address;
+  r.given_name = held.given_name;
+  r.started_ms = wall_ms(held.run.started());
+  r.last_batch_ms = wall_ms(held.run.last_batch());
+  r.through = held.run.through();
+  r.have = held.run.have();
+  r.live_mark = held.run.live_mark();
+  r.ended = held.run.ended();
+  r.submission = held.submission;
+  return r;
+}
+
+LiveRuns::Held *LiveRuns::find(int64_t id) {
+  auto it = runs_.find(id);
+  if (it != runs_.end())
+    return it->second.get();
+  if (!shared_)
+    return nullptr;
+  std::optional<LiveRecord> r = shared_->live_record(id);
+  if (!r)
+    return nullptr;
+  auto held = std::make_unique<Held>(
+      LiveRun(r->opening, r->first_program, steady_of(r->started_ms)), r->token_hash, r->address);
+  held->run.restore(shared_->live_lines(id, 0, r->have), r->through, r->live_mark, r->ended,
+                    steady_of(r->last_batch_ms));
+  held->given_name = r->given_name;
+  held->run.set_max_bytes(config_.max_run);
+  held->submission = r->submission;
+  held->tokens = config_.batch_burst;
+  held->bucket_at = Clock::now();
+  return (runs_[id] = std::move(held)).get();
 }
 
 std::vector<LiveRuns::Wake> LiveRuns::wake_all(Held &held) {
@@ -36,6 +121,8 @@ std::vector<LiveRuns::Wake> LiveRuns::wake_all(Held &held) {
 }
 
 void LiveRuns::entered(int64_t id, int64_t submission) {
+  if (shared_)
+    shared_->live_entered(id, submission);
   std::lock_guard lock(mutex_);
   auto it = runs_.find(id);
   if (it != runs_.end())
@@ -52,6 +139,62 @@ EndedLiveRun LiveRuns::ended(int64_t id, Held &held) {
           held.run.live_mark()};
 }
 
+BatchAnswer LiveRuns::take(int64_t id, const std::string &token, const LiveBatch &batch,
+                           Clock::time_point now, std::vector<Wake> &waiters,
+                           std::optional<EndedLiveRun> &to_enter, bool &stale) {
+  Held *found = find(id);
+  if (!found)
+    return {404, "no such live run", 0};
+  Held &held = *found;
+  if (!live_token_matches(token, held.token_hash))
+    return {403, "not this run's token", 0};
+  if (batch.body.size() > config_.max_batch)
+    return {413, "a batch is at most " + std::to_string(config_.max_batch) + " bytes",
+            held.run.have()};
+  double refill =
+      std::chrono::duration<double>(now - held.bucket_at).count() * config_.batches_per_second;
+  held.tokens = std::min(config_.batch_burst, held.tokens + refill);
+  held.bucket_at = now;
+  if (held.tokens < 1)
+    return {429, "too many batches: slow down", held.run.have()};
+  held.tokens -= 1;
+  bool was_ended = held.run.ended();
+  int64_t had = held.run.have();
+  BatchAnswer answer = held.run.take(batch, now);
+  if (shared_) {
+    // What this server holds may be behind another's writes: a gap or an
+    // end is checked against the database before it is answered.
+    if (answer.status == 409 || answer.status == 410) {
+      stale = true;
+      return answer;
+    }
+    // Written before the 200: a server killed after it loses nothing.
+    if (answer.status == 200 && !was_ended) {
+      std::vector<std::string> fresh(held.run.lines().begin() + had, held.run.lines().end());
+      bool written = false;
+      try {
+        written = shared_->live_append(record_of(id, held), had, fresh);
+      } catch (...) {
+        runs_.erase(id);
+        throw;
+      }
+      if (!written) {
+        stale = true;
+        return answer;
+      }
+    }
+  }
+  answer.ended = held.run.ended();
+  answer.submission = held.submission;
+  if (held.run.have() != had || (held.run.ended() && !was_ended))
+    waiters = wake_all(held);
+  if (held.run.ended() && !was_ended) {
+    held.ended_at = now;
+    to_enter = ended(id, held);
+  }
+  return answer;
+}
+
 BatchAnswer LiveRuns::batch(int64_t id, const std::string &token, const LiveBatch &batch,
                             Clock::time_point now) {
   std::vector<Wake> waiters;
@@ -59,32 +202,20 @@ BatchAnswer LiveRuns::batch(int64_t id, const std::string &token, const LiveBatc
   BatchAnswer answer;
   {
     std::lock_guard lock(mutex_);
-    auto it = runs_.find(id);
-    if (it == runs_.end())
-      return {404, "no such live run", 0};
-    Held &held = *it->second;
-    if (!live_token_matches(token, held.token_hash))
-      return {403, "not this run's token", 0};
-    if (batch.body.size() > config_.max_batch)
-      return {413, "a batch is at most " + std::to_string(config_.max_batch) + " bytes",
-              held.run.have()};
-    double refill =
-        std::chrono::duration<double>(now - held.bucket_at).count() * config_.batches_per_second;
-    held.tokens = std::min(config_.batch_burst, held.tokens + refill);
-    held.bucket_at = now;
-    if (held.tokens < 1)
-      return {429, "too many batches: slow down", held.run.have()};
-    held.tokens -= 1;
-    bool was_ended = held.run.ended();
-    int64_t had = held.run.have();
-    answer = held.run.take(batch, now);
-    answer.ended = held.run.ended();
-    answer.submission = held.submission;
-    if (held.run.have() != had || (held.run.ended() && !was_ended))
-      waiters = wake_all(held);
-    if (held.run.ended() && !was_ended) {
-      held.ended_at = now;
-      to_enter = ended(id, held);
+    bool stale = false;
+    answer = take(id, token, batch, now, waiters, to_enter, stale);
+    if (stale) {
+      // Once more from the database's state.
+      runs_.erase(id);
+      stale = false;
+      answer = take(id, token, batch, now, waiters, to_enter, stale);
+      // A gap or an end read from the database stands; a write that lost
+      // to another server's again is told to come back.
+      if (stale && answer.status == 200) {
+        runs_.erase(id);
+        answer.status = 503;
+        answer.error = "another server wrote this run at the same time: send it again";
+      }
     }
   }
   if (to_enter) {
@@ -97,54 +228,57 @@ BatchAnswer LiveRuns::batch(int64_t id, const std::string &token, const LiveBatc
 }
 
 int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &ready) {
+  auto past = [&](int64_t have) {
+    json =
+        "{\"error\":\"from is past the lines the run has\",\"have\":" + std::to_string(have) + "}";
+    return 409;
+  };
+  if (shared_) {
+    std::optional<LiveRecord> r = shared_->live_record(id);
+    if (!r)
+      return 404;
+    if (from < 0 || from > r->have)
+      return past(r->have);
+    ready = from < r->have || r->ended;
+    int64_t count = std::min<int64_t>(r->have - from, config_.max_lines_per_answer);
+    std::vector<std::string> lines =
+        count > 0 ? shared_->live_lines(id, from, count) : std::vector<std::string>();
+    json = lines_answer(id, r->first_program, r->opening, lines, from, r->have, r->through,
+                        r->ended, r->live_mark, r->submission);
+    return 200;
+  }
   std::lock_guard lock(mutex_);
   auto it = runs_.find(id);
   if (it == runs_.end())
     return 404;
   const LiveRun &run = it->second->run;
-  if (from < 0 || from > run.have()) {
-    json =
-        "{\"error\":\"from is past the lines the run has\",\"have\":" + std::to_string(run.have()) +
-        "}";
-    return 409;
-  }
+  if (from < 0 || from > run.have())
+    return past(run.have());
   ready = from < run.have() || run.ended();
-  json = "{\"id\":" + std::to_string(id) + ",\"program\":" + json_string(run.program()) +
-         ",\"opening\":[";
-  bool first = true;
-  for (const std::string &line : batch_lines(run.opening())) {
-    json += first ? "" : ",";
-    json += json_string(line);
-    first = false;
-  }
-  json += "],\"lines\":[";
   int64_t until =
       std::min<int64_t>(run.have(), from + static_cast<int64_t>(config_.max_lines_per_answer));
-  for (int64_t i = from; i < until; ++i) {
-    json += i == from ? "" : ",";
-    json += json_string(run.lines()[static_cast<size_t>(i)]);
-  }
-  json += "],\"next\":" + std::to_string(until) + ",\"through\":" + std::to_string(run.through()) +
-          ",\"ended\":" + (run.ended() && until == run.have() ? "true" : "false") +
-          ",\"live\":" + (run.live_mark() ? "true" : "false");
-  if (it->second->submission)
-    json += ",\"run\":\"/api/runs/" + std::to_string(it->second->submission) + "\"";
-  json += "}";
+  std::vector<std::string> lines(run.lines().begin() + from, run.lines().begin() + until);
+  json = lines_answer(id, run.program(), run.opening(), lines, from, run.have(), run.through(),
+                      run.ended(), run.live_mark(), it->second->submission);
   return 200;
 }
 
 void LiveRuns::wait(int64_t id, int64_t from, Wake wake) {
+  bool now = !shared_; // a run not held here: none (answered 404), or another server's
   {
     std::lock_guard lock(mutex_);
     auto it = runs_.find(id);
-    if (it != runs_.end())
+    if (it != runs_.end()) {
       ++it->second->watchers; // until stop_waiting
-    if (it != runs_.end() && from >= it->second->run.have() && !it->second->run.ended()) {
-      it->second->waiters.push_back(std::move(wake));
-      return;
+      if (from >= it->second->run.have() && !it->second->run.ended()) {
+        it->second->waiters.push_back(std::move(wake));
+        return;
+      }
+      now = true;
     }
   }
-  wake();
+  if (now)
+    wake();
 }
 
 void LiveRuns::stop_waiting(int64_t id) {
@@ -155,8 +289,24 @@ void LiveRuns::stop_waiting(int64_t id) {
 }
 
 std::vector<LiveRunSummary> LiveRuns::list() {
-  std::lock_guard lock(mutex_);
   std::vector<LiveRunSummary> runs;
+  if (shared_) {
+    std::vector<LiveRecord> records = shared_->live_list();
+    std::lock_guard lock(mutex_);
+    for (const LiveRecord &r : records) {
+      LiveRunSummary run;
+      run.id = r.id;
+      run.program = r.first_program;
+      run.name = r.given_name;
+      run.through = r.through;
+      run.live_mark = r.live_mark;
+      auto it = runs_.find(r.id);
+      run.watchers = it == runs_.end() ? 0 : it->second->watchers;
+      runs.push_back(run);
+    }
+    return runs;
+  }
+  std::lock_guard lock(mutex_);
   for (const auto &[id, held] : runs_) {
     if (held->run.ended())
       continue;
@@ -188,7 +338,44 @@ std::string LiveRuns::list_json() {
   return json + "]";
 }
 
+void LiveRuns::sweep_shared(Clock::time_point now) {
+  std::vector<Wake> waiters;
+  {
+    // What this server holds is only a copy: forgotten once quiet or ended.
+    std::lock_guard lock(mutex_);
+    for (auto it = runs_.begin(); it != runs_.end();) {
+      Held &held = *it->second;
+      if (held.run.ended() || now - held.run.last_batch() > config_.quiet) {
+        for (Wake &wake : wake_all(held))
+          waiters.push_back(std::move(wake));
+        it = runs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (Wake &wake : waiters)
+    wake();
+  // An ended run is watchable for `kept`, as on one server.
+  shared_->live_forget(wall_ms(now - config_.kept - config_.quiet));
+  // Each quiet run is ended by one server, which enters it.
+  for (int64_t id : shared_->live_end_quiet(wall_ms(now - config_.quiet))) {
+    std::optional<LiveRecord> r = shared_->live_record(id);
+    if (!r)
+      continue;
+    std::string recording = r->opening;
+    if (!recording.empty() && recording.back() != '\n')
+      recording += '\n';
+    for (const std::string &line : shared_->live_lines(id, 0, r->have))
+      recording += line + "\n";
+    entered(id, enter_({id, recording, r->first_program, r->address, r->token_hash, r->given_name,
+                        r->live_mark}));
+  }
+}
+
 void LiveRuns::sweep(Clock::time_point now) {
+  if (shared_)
+    return sweep_shared(now);
   std::vector<Wake> waiters;
   std::vector<EndedLiveRun> to_enter;
   {

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "hall/live_run.h"
+#include "hall/store.h"
 
 namespace hall {
 
 struct LiveConfig {
   int runs_per_address = 8;            // live runs one address plays at once
   size_t max_batch = 256u << 10;       // bytes in one batch
+  size_t max_run = 8u << 20;           // bytes in a run's recording, as in an upload
   double batches_per_second = 10;      // per run, on average
   double batch_burst = 20;             // per run, at once
   std::chrono::seconds quiet{60};      // without a batch: the run is ended
@@ -48,8 +50,19 @@ public:
   using Clock = LiveRun::Clock;
   using Wake = std::function<void()>;
   // `enter` queues an ended run and returns its submission's id (0: none).
-  LiveRuns(LiveConfig config, std::function<int64_t(const EndedLiveRun &)> enter)
-      : config_(config), enter_(std::move(enter)) {}
+  // With `shared`, every run and line is in the database that servers
+  // share: this server holds a run's state only while it takes its
+  // batches, writes each batch before its 200, and reads watchers' lines
+  // from the database.
+  LiveRuns(LiveConfig config, std::function<int64_t(const EndedLiveRun &)> enter,
+           LiveStore *shared = nullptr)
+      : config_(config), enter_(std::move(enter)), shared_(shared) {}
+
+  // Whether another server may append: a watcher then looks again for
+  // lines every `kSharedPoll`, besides being woken by this server's
+  // batches.
+  bool shared() const { return shared_ != nullptr; }
+  static constexpr std::chrono::milliseconds kSharedPoll{250};
 
   struct Started {
     int status = 201; // or 429: the address plays enough runs already
@@ -96,11 +109,19 @@ private:
   };
   std::vector<Wake> wake_all(Held &held);
   EndedLiveRun ended(int64_t id, Held &held);
+  void entered(int64_t id, int64_t submission);
+  // The run `id`, from memory or (shared) from the database; nullptr when
+  // there is none. Under mutex_.
+  Held *find(int64_t id);
+  LiveRecord record_of(int64_t id, const Held &held) const;
+  BatchAnswer take(int64_t id, const std::string &token, const LiveBatch &batch,
+                   Clock::time_point now, std::vector<Wake> &waiters,
+                   std::optional<EndedLiveRun> &to_enter, bool &stale);
+  void sweep_shared(Clock::time_point now);
 
   LiveConfig config_;
-  void entered(int64_t id, int64_t submission);
-
   std::function<int64_t(const EndedLiveRun &)> enter_;
+  LiveStore *shared_;
   std::mutex mutex_;
   std::map<int64_t, std::unique_ptr<Held>> runs_;
   int64_t next_id_ = 1;

@@ -58,16 +58,18 @@ StreamedRecording cut_recording(const std::string &text) {
   return cut;
 }
 
-StreamResult stream_recording(const http::ServerAddress &address,
+StreamResult stream_recording(const std::vector<http::ServerAddress> &servers,
                               const StreamedRecording &recording, StreamPace pace,
                               const std::string &name) {
   StreamResult result;
+  size_t server = 0;
+  const http::ServerAddress *address = &servers.at(0);
   http::ClientAnswer answer;
   std::string error;
   std::string target = "/api/live";
   if (!name.empty())
     target += "?name=" + http::encode_query_value(name);
-  if (!http::request(address, "POST", target, recording.opening, "", std::chrono::seconds(30),
+  if (!http::request(*address, "POST", target, recording.opening, "", std::chrono::seconds(30),
                      answer, error)) {
     result.error = "cannot reach the hall: " + error;
     return result;
@@ -105,7 +107,7 @@ StreamResult stream_recording(const http::ServerAddress &address,
     std::string body;
     for (size_t i = have; i < end; ++i)
       body += recording.lines[i].text + "\n";
-    if (!http::request(address, "POST",
+    if (!http::request(*address, "POST",
                        "/api/live/" + id + "?seq=" + std::to_string(have) +
                            "&through=" + std::to_string(batch_through),
                        body, authorization, std::chrono::seconds(30), answer, error)) {
@@ -115,11 +117,12 @@ StreamResult stream_recording(const http::ServerAddress &address,
         return result;
       }
       ++result.resumes;
+      address = &servers[++server % servers.size()];
       std::this_thread::sleep_for(std::chrono::seconds(1));
       continue;
     }
     failures = 0;
-    if (answer.status == 429) {
+    if (answer.status == 429 || answer.status == 503) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       continue;
     }
@@ -146,7 +149,7 @@ StreamResult stream_recording(const http::ServerAddress &address,
     return result;
   }
   for (int i = 0; i < 600; ++i) {
-    if (http::request(address, "GET", run, "", "", std::chrono::seconds(30), answer, error) &&
+    if (http::request(*address, "GET", run, "", "", std::chrono::seconds(30), answer, error) &&
         answer.status != 202) {
       result.status = answer.body;
       result.ok = answer.status == 200;

@@ -33,9 +33,10 @@ struct StreamResult {
   int resumes = 0;    // 409s and lost connections gone on from
 };
 
-// Sends `recording` to `address`; waits (up to two minutes) for its
-// verification when it ended.
-StreamResult stream_recording(const http::ServerAddress &address,
+// Sends `recording` to the first of `servers` (halls sharing one
+// database), going on on the next when one is lost; waits (up to two
+// minutes) for its verification when it ended.
+StreamResult stream_recording(const std::vector<http::ServerAddress> &servers,
                               const StreamedRecording &recording, StreamPace pace,
                               const std::string &name);
 

@@ -6,7 +6,7 @@
 //                 [--live-per-address N]
 //   kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease S]
 //   kxhall submit FILE --server URL [--name NAME]
-//   kxhall stream FILE --server URL [--pace real|fast] [--name NAME]
+//   kxhall stream FILE --server URL[,URL...] [--pace real|fast] [--name NAME]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,7 +34,7 @@ const char *const kUsage =
     "                    [--rate PER_SECOND] [--max-body BYTES] [--live-per-address N]\n"
     "       kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease SECONDS]\n"
     "       kxhall submit FILE --server URL [--name NAME]\n"
-    "       kxhall stream FILE --server URL [--pace real|fast] [--name NAME]\n";
+    "       kxhall stream FILE --server URL[,URL...] [--pace real|fast] [--name NAME]\n";
 
 int usage() {
   std::fputs(kUsage, stderr);
@@ -136,11 +136,19 @@ int stream(const std::map<std::string, std::string> &options,
   std::string pace = option(options, "pace", "real");
   if (words.size() != 1 || server.empty() || (pace != "real" && pace != "fast"))
     return usage();
-  hall::http::ServerAddress address;
-  std::string problem = hall::http::parse_server_address(server, address);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "kxhall: %s\n", problem.c_str());
-    return 1;
+  // Halls sharing one database, comma-separated: the next when one is lost.
+  std::vector<hall::http::ServerAddress> servers;
+  for (size_t start = 0; start <= server.size();) {
+    size_t end = std::min(server.find(',', start), server.size());
+    hall::http::ServerAddress address;
+    std::string problem =
+        hall::http::parse_server_address(server.substr(start, end - start), address);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "kxhall: %s\n", problem.c_str());
+      return 1;
+    }
+    servers.push_back(address);
+    start = end + 1;
   }
   size_t limit = hall::ServerConfig().max_body;
   std::string text;
@@ -151,7 +159,7 @@ int stream(const std::map<std::string, std::string> &options,
     return 1;
   }
   hall::StreamResult result =
-      hall::stream_recording(address, hall::cut_recording(text),
+      hall::stream_recording(servers, hall::cut_recording(text),
                              pace == "real" ? hall::StreamPace::real : hall::StreamPace::fast,
                              option(options, "name", ""));
   std::fputs(result.start.c_str(), stdout);
@@ -220,6 +228,7 @@ int main(int argc, char **argv) {
     config.rate = std::stod(option(options, "rate", "2"));
     config.burst = std::max(1.0, config.rate * 10);
     config.max_body = std::stoul(option(options, "max-body", std::to_string(8u << 20)));
+    config.live.max_run = config.max_body;
     config.live.runs_per_address = std::stoi(
         option(options, "live-per-address", std::to_string(config.live.runs_per_address)));
     std::string error;

@@ -45,7 +45,48 @@ CREATE TABLE IF NOT EXISTS entries (
   created BIGINT NOT NULL,
   UNIQUE (submission, game));
 CREATE INDEX IF NOT EXISTS entries_rank ON entries (program, score DESC, id);
+CREATE TABLE IF NOT EXISTS live_runs (
+  id BIGSERIAL PRIMARY KEY,
+  token_hash TEXT NOT NULL,
+  opening TEXT NOT NULL,
+  first_program TEXT NOT NULL,
+  address TEXT NOT NULL,
+  given_name TEXT NOT NULL,
+  started_ms BIGINT NOT NULL,
+  last_batch_ms BIGINT NOT NULL,
+  through BIGINT NOT NULL DEFAULT 0,
+  have BIGINT NOT NULL DEFAULT 0,
+  live_mark BOOLEAN NOT NULL DEFAULT true,
+  ended BOOLEAN NOT NULL DEFAULT false,
+  submission BIGINT NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS live_runs_playing ON live_runs (ended, address);
+CREATE TABLE IF NOT EXISTS live_lines (
+  run BIGINT NOT NULL REFERENCES live_runs (id),
+  seq BIGINT NOT NULL,
+  line TEXT NOT NULL,
+  PRIMARY KEY (run, seq));
 )";
+
+// A PostgreSQL array literal of `texts`: {"a","b\"c"}.
+std::string text_array(const std::vector<std::string> &texts) {
+  std::string array = "{";
+  for (const std::string &text : texts) {
+    if (array.size() > 1)
+      array += ',';
+    array += '"';
+    for (char c : text) {
+      if (c == '"' || c == '\\')
+        array += '\\';
+      array += c;
+    }
+    array += '"';
+  }
+  return array + "}";
+}
+
+const char *const kLiveColumns = "id, token_hash, opening, first_program, address, given_name, "
+                                 "started_ms, last_batch_ms, through, have, live_mark::int, "
+                                 "ended::int, submission";
 
 // Columns added after the first release, for databases made before them.
 // Added only when missing: ALTER TABLE locks the table whole even when the
@@ -177,7 +218,7 @@ private:
   bool done_ = false;
 };
 
-class PostgresStore : public Store {
+class PostgresStore : public Store, public LiveStore {
 public:
   explicit PostgresStore(const std::string &url) : url_(url) {
     Connection c(*this);
@@ -392,7 +433,145 @@ public:
     return text_of(id, "SELECT first_program FROM submissions WHERE id = $1");
   }
 
+  LiveStore *live() override { return this; }
+
+  int64_t live_start(const LiveRecord &run) override {
+    return with_connection([&](Connection &c) {
+      return c
+          .run("INSERT INTO live_runs (token_hash, opening, first_program, address, given_name, "
+               "started_ms, last_batch_ms) VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+               {run.token_hash, run.opening, run.first_program, run.address, run.given_name,
+                std::to_string(run.started_ms), std::to_string(run.last_batch_ms)})
+          .integer(0, 0);
+    });
+  }
+
+  int64_t live_playing_at(const std::string &address) override {
+    return with_connection([&](Connection &c) {
+      return c.run("SELECT COUNT(*) FROM live_runs WHERE NOT ended AND address = $1", {address})
+          .integer(0, 0);
+    });
+  }
+
+  std::optional<LiveRecord> live_record(int64_t id) override {
+    return with_connection([&](Connection &c) -> std::optional<LiveRecord> {
+      Result r =
+          c.run((std::string("SELECT ") + kLiveColumns + " FROM live_runs WHERE id = $1").c_str(),
+                {std::to_string(id)});
+      if (r.rows() == 0)
+        return std::nullopt;
+      return live_row(r, 0);
+    });
+  }
+
+  std::vector<std::string> live_lines(int64_t id, int64_t from, int64_t limit) override {
+    return with_connection([&](Connection &c) {
+      Result r = c.run("SELECT line FROM live_lines WHERE run = $1 AND seq >= $2 AND seq < $3 "
+                       "ORDER BY seq",
+                       {std::to_string(id), std::to_string(from), std::to_string(from + limit)});
+      std::vector<std::string> lines;
+      for (int row = 0; row < r.rows(); ++row)
+        lines.push_back(r.text(row, 0));
+      return lines;
+    });
+  }
+
+  bool live_append(const LiveRecord &after, int64_t have_before,
+                   const std::vector<std::string> &lines) override {
+    return with_connection([&](Connection &c) {
+      Transaction t(c);
+      Result r = c.run("UPDATE live_runs SET last_batch_ms = $3, through = $4, have = $5, "
+                       "live_mark = $6, ended = $7 WHERE id = $1 AND have = $2 AND NOT ended",
+                       {std::to_string(after.id), std::to_string(have_before),
+                        std::to_string(after.last_batch_ms), std::to_string(after.through),
+                        std::to_string(after.have), after.live_mark ? "true" : "false",
+                        after.ended ? "true" : "false"});
+      if (r.changed() != 1)
+        return false;
+      if (!lines.empty())
+        c.run("INSERT INTO live_lines (run, seq, line) SELECT $1, $2 + o - 1, l "
+              "FROM unnest($3::text[]) WITH ORDINALITY AS t (l, o)",
+              {std::to_string(after.id), std::to_string(have_before), text_array(lines)});
+      t.commit();
+      return true;
+    });
+  }
+
+  std::vector<int64_t> live_end_quiet(int64_t quiet_before_ms) override {
+    return with_connection([&](Connection &c) {
+      Result r = c.run("UPDATE live_runs SET ended = true WHERE NOT ended AND last_batch_ms < $1 "
+                       "RETURNING id",
+                       {std::to_string(quiet_before_ms)});
+      std::vector<int64_t> ids;
+      for (int row = 0; row < r.rows(); ++row)
+        ids.push_back(r.integer(row, 0));
+      return ids;
+    });
+  }
+
+  void live_entered(int64_t id, int64_t submission) override {
+    with_connection([&](Connection &c) {
+      c.run("UPDATE live_runs SET submission = $2 WHERE id = $1",
+            {std::to_string(id), std::to_string(submission)});
+      return 0;
+    });
+  }
+
+  void live_forget(int64_t before_ms) override {
+    with_connection([&](Connection &c) {
+      Transaction t(c);
+      Result r = c.run("SELECT id FROM live_runs WHERE ended AND submission <> 0 "
+                       "AND last_batch_ms < $1 FOR UPDATE",
+                       {std::to_string(before_ms)});
+      if (r.rows() > 0) {
+        std::string ids = "{";
+        for (int row = 0; row < r.rows(); ++row) {
+          if (row > 0)
+            ids += ',';
+          ids += r.text(row, 0);
+        }
+        ids += "}";
+        c.run("DELETE FROM live_lines WHERE run = ANY ($1::bigint[])", {ids});
+        c.run("DELETE FROM live_runs WHERE id = ANY ($1::bigint[])", {ids});
+      }
+      t.commit();
+      return 0;
+    });
+  }
+
+  std::vector<LiveRecord> live_list() override {
+    return with_connection([&](Connection &c) {
+      Result r = c.run(
+          (std::string("SELECT ") + kLiveColumns + " FROM live_runs WHERE NOT ended ORDER BY id")
+              .c_str());
+      std::vector<LiveRecord> runs;
+      for (int row = 0; row < r.rows(); ++row) {
+        runs.push_back(live_row(r, row));
+        runs.back().opening.clear();
+      }
+      return runs;
+    });
+  }
+
 private:
+  static LiveRecord live_row(const Result &r, int row) {
+    LiveRecord run;
+    run.id = r.integer(row, 0);
+    run.token_hash = r.text(row, 1);
+    run.opening = r.text(row, 2);
+    run.first_program = r.text(row, 3);
+    run.address = r.text(row, 4);
+    run.given_name = r.text(row, 5);
+    run.started_ms = r.integer(row, 6);
+    run.last_batch_ms = r.integer(row, 7);
+    run.through = r.integer(row, 8);
+    run.have = r.integer(row, 9);
+    run.live_mark = r.integer(row, 10) != 0;
+    run.ended = r.integer(row, 11) != 0;
+    run.submission = r.integer(row, 12);
+    return run;
+  }
+
   std::optional<std::string> text_of(int64_t id, const char *sql) {
     return with_connection([&](Connection &c) -> std::optional<std::string> {
       Result r = c.run(sql, {std::to_string(id)});

@@ -106,18 +106,21 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
   // An ended live run goes to the queue, verified as an upload of the same
   // recording is; its hash is its own, so an upload of the same lines stays
   // another submission.
-  LiveRuns live(config.live, [&](const EndedLiveRun &run) {
-    CheckedRecording checked = check_recording(run.recording, worker.build, worker.programs);
-    NewSubmission submission{sha256_hex("live " + run.token_hash + "\n" + run.recording),
-                             run.recording,
-                             run.given_name,
-                             run.first_program,
-                             run.address,
-                             checked.ticks};
-    submission.live = run.live_mark;
-    // Its game time was bounded as it came: it is never refused now.
-    return store.enqueue(submission, std::numeric_limits<int64_t>::max(), unix_now());
-  });
+  LiveRuns live(
+      config.live,
+      [&](const EndedLiveRun &run) {
+        CheckedRecording checked = check_recording(run.recording, worker.build, worker.programs);
+        NewSubmission submission{sha256_hex("live " + run.token_hash + "\n" + run.recording),
+                                 run.recording,
+                                 run.given_name,
+                                 run.first_program,
+                                 run.address,
+                                 checked.ticks};
+        submission.live = run.live_mark;
+        // Its game time was bounded as it came: it is never refused now.
+        return store.enqueue(submission, std::numeric_limits<int64_t>::max(), unix_now());
+      },
+      store.live());
 
   // The page is made at most once a second, however many read it.
   std::mutex page_mutex;

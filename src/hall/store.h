@@ -46,9 +46,50 @@ struct SubmissionStatus {
   int64_t unlisted = 0; // games the replay played beyond the entries kept
 };
 
+// A live run as the database keeps it when servers share one: every line
+// a server answered 200 for is in it, so that any server can take the
+// run's next batch or show it to a watcher.
+struct LiveRecord {
+  int64_t id = 0;
+  std::string token_hash, opening, first_program, address, given_name;
+  int64_t started_ms = 0, last_batch_ms = 0; // the wall clock, ms since 1970
+  int64_t through = 0, have = 0;
+  bool live_mark = true, ended = false;
+  int64_t submission = 0; // once ended and queued
+};
+
+class LiveStore {
+public:
+  virtual ~LiveStore() = default;
+  // A new run (its id given by the database).
+  virtual int64_t live_start(const LiveRecord &run) = 0;
+  // The runs not ended that `address` started.
+  virtual int64_t live_playing_at(const std::string &address) = 0;
+  virtual std::optional<LiveRecord> live_record(int64_t id) = 0;
+  virtual std::vector<std::string> live_lines(int64_t id, int64_t from, int64_t limit) = 0;
+  // Writes the run's state as `after` and `lines` as its lines from
+  // `have_before` on, in one transaction, if it still has `have_before`
+  // lines and has not ended; false (nothing written) when another server
+  // wrote first.
+  virtual bool live_append(const LiveRecord &after, int64_t have_before,
+                           const std::vector<std::string> &lines) = 0;
+  // Ends the runs with no batch since `quiet_before_ms`; each is ended by
+  // one call only, which returns it.
+  virtual std::vector<int64_t> live_end_quiet(int64_t quiet_before_ms) = 0;
+  virtual void live_entered(int64_t id, int64_t submission) = 0;
+  // Removes the runs ended and queued whose last batch came before
+  // `before_ms`, with their lines: their recordings are submissions now.
+  virtual void live_forget(int64_t before_ms) = 0;
+  // The runs not ended, oldest first (without their openings).
+  virtual std::vector<LiveRecord> live_list() = 0;
+};
+
 class Store {
 public:
   virtual ~Store() = default;
+  // Where live runs are kept for every server, when servers share the
+  // database; nullptr when each server keeps its own (SQLite: one server).
+  virtual LiveStore *live() { return nullptr; }
   // The submission of a recording with this hash: a new one in the queue, or
   // the one already there (queued again if it was rejected for a fault of
   // the hall's, status 500). 0, and nothing stored, when its ticks would

@@ -55,9 +55,11 @@ TEST(LiveRun, RefusedBatchesKeepNothing) {
       {"not plain ASCII", {1, 50, "12 type \xc3\xa9\n"}, 422},
       {"a control character", {1, 50, "12 type a\x1b b\n"}, 422},
       {"past four hours", {1, hall::kMaxTicks + 1, ""}, 413},
+      {"past the size of an upload", {1, 50, "12 type 0123456789012345678901234567890\n"}, 413},
   };
   for (const Case &c : cases) {
     hall::LiveRun run(kOpening, "KXEGAHI", Clock::now() - seconds(60));
+    run.set_max_bytes(kOpening.size() + 40);
     ASSERT_EQ(run.take({0, 10, "5 key p\n"}, Clock::now()).status, 200);
     EXPECT_EQ(run.take(c.batch, Clock::now()).status, c.status) << c.what;
     EXPECT_EQ(run.have(), 1) << c.what;

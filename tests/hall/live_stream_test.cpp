@@ -97,7 +97,7 @@ protected:
     return text + "89 quit\n";
   }
   hall::StreamResult stream(const std::string &text, hall::StreamPace pace) {
-    return hall::stream_recording(address_, hall::cut_recording(text), pace, "Ace");
+    return hall::stream_recording({address_}, hall::cut_recording(text), pace, "Ace");
   }
 
   std::string build_, dir_;
