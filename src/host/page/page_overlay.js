@@ -14,6 +14,19 @@
   const controls = document.getElementById('replay-controls');
   const live = !!page.params.get('live');
   const kTickSeconds = 65536 / 1193182;
+  // A run the hall's Watch link opened (?script=ID.txt): the hall names
+  // who played it.
+  let recordedBy = null;
+  const hallRun = /^([0-9]{1,18})\.txt$/.exec(page.script || '');
+  if (hallRun && window.fetch) {
+    fetch('/api/runs/' + hallRun[1], { cache: 'no-store' })
+      .then(function (response) { return response.ok ? response.json() : null; })
+      .then(function (answer) {
+        const entries = answer && Array.isArray(answer.entries) ? answer.entries : [];
+        const named = entries.filter(function (e) { return e && typeof e.name === 'string' && e.name; })[0];
+        if (named) recordedBy = named.name;
+      }).catch(function () {});
+  }
 
   function clock(seconds) {
     const whole = Math.floor(seconds);
@@ -42,9 +55,10 @@
     const report = UTF8ToString(_kx_page_report());
     const score = /"score":(-?[0-9]+)/.exec(report);
     const ticks = _kx_page_ticks();
-    const name = live ? (page.watched && page.watched.name) : null;
+    const name = live ? (page.watched && page.watched.name) : recordedBy;
     who.textContent = (live ? 'LIVE \u00b7 ' : 'Recording \u00b7 ') + (name || 'player not named');
-    what.textContent = page.program + ' \u00b7 score ' + (score ? score[1] : '\u2013') +
+    const program = UTF8ToString(_kx_page_program()) || page.program;
+    what.textContent = program + ' \u00b7 score ' + (score ? score[1] : '\u2013') +
       ' \u00b7 ' + clock(Math.max(ticks, 0) * kTickSeconds);
     const where = position();
     if (where && where.length > 0)

@@ -168,6 +168,10 @@ int WebHost::running_slot() {
   return g_running ? g_running->slot() : -1;
 }
 
+const char *WebHost::running_program() {
+  return g_running ? g_running->name_ : "";
+}
+
 WebHost::~WebHost() {
   kx_sound_made(static_cast<double>(made_frames_));
   if (g_running == this)
@@ -675,11 +679,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kx_page_slot() {
 }
 
 // The overlay over a watched run (page_overlay.js): the game's state report
-// (score, mission) and the timer interrupts since the run's power on.
+// (score, mission), the program running, and the timer interrupts since the
+// run's power on.
 extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_page_report() {
   static std::string report;
   report = host::g_running ? pc::report_state() : "{}";
   return report.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_page_program() {
+  return host::WebHost::running_program();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double kx_page_ticks() {

@@ -48,6 +48,8 @@ public:
   static bool take_exec(PageExec &exec);
   // The slot the running program's keys save to; -1 between programs.
   static int running_slot();
+  // The running program's name ("KXEGAHI"); "" between programs.
+  static const char *running_program();
   // The screen now as a PNG file at `path`; false when it cannot be written.
   bool save_screenshot(const char *path) const;
 
