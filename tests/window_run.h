@@ -20,15 +20,19 @@ inline bool available() {
 //   focus        wait for the window named `title` and give it the keyboard
 //   press KEY..  xdotool key names (x, Return, space, Up)
 //   close        close the window
-// `sound`: the environment that picks SDL's sound driver.
+// `sound`: the environment that picks SDL's sound driver. `deferred`: the
+// program starts where the steps say `start_program` (after a server they
+// start), not first.
 // Returns the program's exit status, or -1 when it did not end.
 inline int run(const std::string &dir, const std::string &program, const std::string &options,
                const std::string &title, const std::string &steps,
-               const std::string &sound = "SDL_AUDIODRIVER=dummy") {
+               const std::string &sound = "SDL_AUDIODRIVER=dummy", bool deferred = false) {
   std::ofstream(dir + "/drive.sh")
-      << "'" << program << "' " << options << " >out.txt 2>err.txt &\n"
-      << "pid=$!\n"
-      << "focus() {\n"
+      << "start_program() {\n"
+      << "  '" << program << "' " << options << " >out.txt 2>err.txt &\n"
+      << "  pid=$!\n"
+      << "}\n"
+      << (deferred ? "" : "start_program\n") << "focus() {\n"
       << "  w=$(timeout 30 xdotool search --sync --onlyvisible --name '" << title
       << "' | head -1)\n"
       << "  xdotool windowfocus \"$w\"\n"

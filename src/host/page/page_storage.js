@@ -10,14 +10,15 @@
 // reached) is said on the note line; the game goes on with the file in
 // memory.
 //
-// A recording played from the Files panel (?replay) is a file from anyone:
-// its run has a folder of its own in memory, so that nothing it writes or
-// names reaches the player's stored files, and it reads none of them.
+// A recording played from the Files panel (?replay), or a live run watched
+// (?live=ID), is a file from anyone: its run has a folder of its own in
+// memory, so that nothing it writes or names reaches the player's stored
+// files, and it reads none of them.
 (function (page) {
   'use strict';
   let syncing = false, again = false, waiting = [];
   page.storageOk = true;
-  page.scratch = page.params.has('replay') && (function () {
+  page.scratch = !!page.params.get('live') || page.params.has('replay') && (function () {
     try { return sessionStorage.getItem('kestrax-replay') !== null; } catch (e) { return false; }
   })();
   // The last store of each file: a promise of null, or of why it failed.

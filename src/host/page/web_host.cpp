@@ -58,12 +58,21 @@ EM_JS(void, kx_sound_stalled, (), { Module.kxSoundStalled(); });
 // off, and why) comes first.
 EM_JS(void, kx_replay_line, (const char *text), {
   const page = Module.kxPage, line = UTF8ToString(text);
+  page.replayNow = line; // for the overlay, whatever the line shows
   if (page.saying() !== line && (!page.saying() || page.saying() === page.replayLine)) {
     page.replayLine = line;
     page.say(line);
   }
 });
 EM_JS(void, kx_note, (const char *text), { Module.kxNote(UTF8ToString(text)); });
+// A live run being watched (page_live.js): how often the page has written
+// lines to the script (-1: no live run), and the tick up to which the hall
+// has all of them (-1: the run has ended, or none is watched).
+EM_JS(double, kx_live_version, (), { return Module.kxLiveVersion ? Module.kxLiveVersion() : -1; });
+// A point of a watched recording the page's seek bar asks for, in seconds
+// of game time, once (-1: none).
+EM_JS(double, kx_take_seek, (), { return Module.kxTakeSeek ? Module.kxTakeSeek() : -1; });
+EM_JS(double, kx_live_through, (), { return Module.kxLiveThrough ? Module.kxLiveThrough() : -1; });
 // Snapshots of the machine (page_snapshots.js): whether one is due at this
 // moment of the run, and the sleep in which the page takes it (the module's
 // memory once the program's frames are put away). It returns 1 when the
@@ -113,6 +122,14 @@ constexpr double kFastPictureMs = 1000.0 / 60;
 constexpr double kReplayLineMs = 250;
 // A paused replay looks at the page's keys this often.
 constexpr double kPausedWakeMs = 100;
+// A watcher at the newest line of a live run looks for the next this often.
+constexpr double kLiveWaitMs = 20;
+// A watcher further than this behind the newest line runs on without
+// pictures to a moment this close behind it; one more than a second behind
+// runs at twice its speed (without sound) until it is that close again.
+constexpr pc::Time kLiveFarBehind = 3 * pc::kTimePerSecond;
+constexpr pc::Time kLiveBehind = pc::kTimePerSecond;
+constexpr pc::Time kLiveCaughtUp = pc::kTimePerSecond / 4;
 
 constexpr const char *kPrograms[] = {"KXSTART", "KXEGAHI", "KXEGALO", "KXHERC", "KXCOLOR"};
 
@@ -155,6 +172,10 @@ int WebHost::running_slot() {
   return g_running ? g_running->slot() : -1;
 }
 
+const char *WebHost::running_program() {
+  return g_running ? g_running->name_ : "";
+}
+
 WebHost::~WebHost() {
   kx_sound_made(static_cast<double>(made_frames_));
   if (g_running == this)
@@ -176,6 +197,14 @@ void WebHost::begin() {
   g_running = this;
   if (options_.aids.speech && speech())
     speech()->set_voice([](const std::string &words) { kx_say(words.c_str()); });
+  // The lines of a live run this program read at its start.
+  if (kx_live_version() >= 0) {
+    live_version_ = kx_live_version();
+    std::vector<Action> known;
+    std::string error;
+    if (parse_script(options_.script, known, error) && !known.empty())
+      live_last_line_ = known.back().line;
+  }
   if (loading())
     return; // the clock starts where the load ends
   anchor_pace();
@@ -231,7 +260,10 @@ void WebHost::stop_stream() {
 
 void WebHost::anchor_pace() {
   Speed speed = replay() ? replay()->speed() : Speed{};
-  pace_.anchor(PageClock::now(), pc::now(), speed.times * options_.aids.speed, speed.per * 100);
+  // A live run's watcher catching up runs at twice the speed asked for.
+  int hurry = live_hurry_ && replay() ? 2 : 1;
+  pace_.anchor(PageClock::now(), pc::now(), speed.times * options_.aids.speed * hurry,
+               speed.per * 100);
 }
 
 void WebHost::switch_offer(const std::string &name) {
@@ -307,6 +339,7 @@ pc::Time WebHost::wait_until(pc::Time until) {
     yield_now_and_then();
     return until;
   }
+  until = follow_live(until);
   if (replay() && replay()->skipping_to()) {
     yield_now_and_then(); // a jump forward: as fast as the machine goes
     return until;
@@ -370,6 +403,7 @@ void WebHost::on_poll() {
   }
   while (replay() && replay()->paused())
     wait_while_replay_paused();
+  follow_live(pc::now());
   // A program that counts loops instead of halting still runs at the
   // machine's speed: the worklet's or the page's.
   follow_sound_state();
@@ -441,7 +475,7 @@ void WebHost::frame_ready() {
 
 void WebHost::replay_changed() {
   const ReplayControl *replay = this->replay();
-  replay_quiet_ = replay && (replay->muted() || replay->paused());
+  replay_quiet_ = replay && (replay->muted() || replay->paused() || live_hurry_);
   if (replay_quiet_ && streaming_)
     stop_stream(); // its queue starts afresh when the replay sounds again
   else
@@ -450,6 +484,58 @@ void WebHost::replay_changed() {
   show_replay_line();
   if (!replay || !replay->skipping_to())
     update_picture();
+}
+
+void WebHost::take_live_lines() {
+  double version = kx_live_version();
+  if (version < 0 || version == live_version_)
+    return;
+  live_version_ = version;
+  std::vector<Action> all;
+  std::string error;
+  if (!parse_script(options_.script, all, error))
+    return;
+  std::vector<Action> more;
+  for (Action &action : all)
+    if (action.line > live_last_line_)
+      more.push_back(std::move(action));
+  if (more.empty())
+    return;
+  live_last_line_ = more.back().line;
+  extend_recording(std::move(more));
+}
+
+pc::Time WebHost::follow_live(pc::Time until) {
+  if (live_version_ < 0)
+    return until;
+  for (;;) {
+    take_live_lines();
+    double through = kx_live_through();
+    // Ended (the recording is whole now), or a game key took over.
+    if (through < 0 || !replay())
+      return until;
+    auto newest = static_cast<uint32_t>(through);
+    // Interrupt newest + 1 may bring keys not here yet: the machine stops
+    // just before it.
+    pc::Time edge = tick_time(newest + 1) - 1;
+    pc::Time behind = tick_time(newest) > pc::now() ? tick_time(newest) - pc::now() : 0;
+    if (behind > kLiveFarBehind)
+      catch_up(tick_time(newest) - kLiveCaughtUp);
+    bool hurry = behind > kLiveBehind || (live_hurry_ && behind > kLiveCaughtUp);
+    if (hurry != live_hurry_) {
+      live_hurry_ = hurry;
+      replay_changed();
+    }
+    if (pc::now() < edge)
+      return std::min(until, edge);
+    if (streaming_)
+      stop_stream(); // the sound starts again with the next lines
+    kx_wait(kLiveWaitMs);
+    last_yield_ = emscripten_get_now();
+    take_keys();
+    // The clock goes on from here, not from before the wait.
+    anchor_pace();
+  }
 }
 
 void WebHost::show_replay_line() {
@@ -507,6 +593,10 @@ void WebHost::show_note(const std::string &note) {
 
 bool WebHost::take_keys() {
   bool any = false;
+  if (double seconds = kx_take_seek(); seconds >= 0) {
+    any = true;
+    seek_replay(static_cast<pc::Time>(seconds * pc::kTimePerSecond));
+  }
   char code[32];
   for (int modifiers; (modifiers = kx_take_key(code, sizeof code)) >= 0;) {
     any = true;
@@ -602,4 +692,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kx_page_screenshot() {
 // The page's panel of quick saves: the slot F2 saves to now.
 extern "C" EMSCRIPTEN_KEEPALIVE int kx_page_slot() {
   return host::WebHost::running_slot();
+}
+
+// The overlay over a watched run (page_overlay.js): the game's state report
+// (score, mission), the program running, and the timer interrupts since the
+// run's power on.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_page_report() {
+  static std::string report;
+  report = host::g_running ? pc::report_state() : "{}";
+  return report.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_page_program() {
+  return host::WebHost::running_program();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double kx_page_ticks() {
+  return host::g_running ? static_cast<double>(pc::ticks()) : -1;
 }

@@ -49,6 +49,8 @@ public:
   static bool take_exec(PageExec &exec);
   // The slot the running program's keys save to; -1 between programs.
   static int running_slot();
+  // The running program's name ("KXEGAHI"); "" between programs.
+  static const char *running_program();
   // The screen now as a PNG file at `path`; false when it cannot be written.
   bool save_screenshot(const char *path) const;
 
@@ -94,6 +96,11 @@ private:
   void show_replay_line();
   pc::Time wait_while_replay_paused();
   bool skips_picture() const;
+  // A live run being watched (page_live.js): its lines come as the page
+  // fetches them, and the machine never runs past the newest tick the hall
+  // has all lines of. Returns `until`, or the earlier moment the lines end.
+  pc::Time follow_live(pc::Time until);
+  void take_live_lines();
 
   // The sound's stream: frames counted from its start, which the worklet
   // takes at the audio clock's pace.
@@ -116,6 +123,9 @@ private:
   bool streaming_ = false;
   bool replay_quiet_ = false; // a replay paused or not at x1: no sound
   std::string replay_line_;   // the replay's line last put under the picture
+  double live_version_ = -1;  // of the page's live script last read
+  int live_last_line_ = 0;    // the script's last line this program has
+  bool live_hurry_ = false;   // a watcher catching up: twice the speed
   double replay_line_said_ = 0;
   pc::Time stream_origin_ = 0;
   uint64_t made_frames_ = 0;   // FM frames made since power on

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/native/cable/window_link.h"
+#include "host/native/live/live_stream.h"
 #include "host/native/machine/linked_monitor.h"
 #include "host/native/machine/window_host.h"
 #include "host/native/machine/window_start.h"
@@ -56,6 +57,10 @@ struct Machine {
   std::unique_ptr<ProgramSetup> setup;
   std::unique_ptr<WindowHost> session;
   LastSnapshot last_snapshot;
+  // --live: the run streamed to the hall, from the first interrupt on.
+  std::unique_ptr<LiveStream> live;
+  bool live_started = false;
+  LiveStream::Status live_status{};
 };
 Machine g_machine;
 
@@ -143,6 +148,13 @@ void take_on(const LoadOrder &order, uint32_t tick) {
     _exit(1);
   }
   g_machine.session->abandon();
+  if (g_machine.live) {
+    // The run went back to a state: what the hall has is not its past any
+    // more. The stream's thread is not in this copy of the process.
+    g_machine.live->forsake();
+    (void)g_machine.live.release();
+    session->set_live_note("not live: a state was loaded");
+  }
   pc::replace_host(session.get());
   pc::fm_stop_output(); // the sound starts where the load ends
   session->begin();
@@ -162,8 +174,34 @@ bool unchanged_since_last(const WindowHost &session, uint32_t tick, const KeyDig
          last.digest.hash == digest.hash;
 }
 
+// The live run's share of each interrupt: the stream starts at the first
+// (the recording's opening is written by then), and hears of each one; the
+// title follows the stream's state.
+void live_tick(WindowHost &session, uint32_t tick) {
+  LiveStream &live = *g_machine.live;
+  if (!g_machine.live_started) {
+    g_machine.live_started = true;
+    std::string error;
+    if (!live.start(session.recorder().text(), g_machine.setup->options.live_run, tick, error)) {
+      std::fprintf(stderr, "%s: not live: %s\n", g_machine.info->name, error.c_str());
+      g_machine.live.reset();
+      session.set_live_note("not live");
+      return;
+    }
+    session.recorder().listen(&live);
+  } else {
+    live.reached(tick);
+  }
+  if (live.status() != g_machine.live_status || tick == 1) {
+    g_machine.live_status = live.status();
+    session.set_live_note(live.title_note());
+  }
+}
+
 void at_tick(uint32_t tick) {
   WindowHost &session = *g_machine.session;
+  if (g_machine.live)
+    live_tick(session, tick);
   uint32_t end = static_cast<uint32_t>(session.load_end() / pc::kTickPeriod);
   // A load takes those it will keep, but no more than one every so often:
   // each costs the load a fork.
@@ -206,7 +244,18 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
   const Options &options = setup->options;
   pc::MachineConfig config = machine_config(info, options);
 
+  std::optional<HallAddress> hall;
+  if (!options.live.empty() && !(hall = parse_hall_url(options.live))) {
+    std::fprintf(stderr, "%s: --live: not an address of a hall: %s\n", info.name,
+                 options.live.c_str());
+    return 2;
+  }
   if (options.headless) {
+    if (hall) {
+      std::fprintf(stderr, "%s: --live streams a run played in the window, not --headless\n",
+                   info.name);
+      return 2;
+    }
     HeadlessHost host(info.name, options, std::move(setup->actions), *setup->font);
     host.set_player_keys(std::move(setup->keyboard));
     host.set_recorded(std::move(setup->run), std::move(setup->state));
@@ -226,11 +275,19 @@ int run(int argc, char **argv, const ProgramInfo &info, int (*program)()) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     return 1;
   }
+  // A live run is one from power on: a run that starts at a state (or a
+  // load that starts the program anew) is not streamed.
+  if (hall && !options.states.load.empty())
+    g_machine.session->set_live_note("not live: a state was loaded");
+  else if (hall)
+    g_machine.live = std::make_unique<LiveStream>(info.name, *hall);
   g_machine.setup = std::move(setup);
   pc::set_tick_hook(at_tick);
   int status = run_session(*g_machine.session, config, program);
   pc::set_tick_hook(nullptr);
   g_machine.session.reset();
+  // What is left of the run goes to the hall before the program ends.
+  g_machine.live.reset();
   return status;
 }
 

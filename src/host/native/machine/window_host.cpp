@@ -167,8 +167,17 @@ void WindowHost::show_note(const std::string &note) {
   update_title();
 }
 
+void WindowHost::set_live_note(const std::string &note) {
+  if (note == live_note_)
+    return;
+  live_note_ = note;
+  update_title();
+}
+
 void WindowHost::update_title() {
   std::string title = name_;
+  if (!live_note_.empty())
+    title += " (" + live_note_ + ")";
   replay_line_ = replay() ? replay()->line(pc::now()) : "";
   if (paused_) {
     title += " (paused)";

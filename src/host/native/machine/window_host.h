@@ -47,6 +47,10 @@ public:
   // machine's clock.
   void begin() override;
 
+  // What the title says of a live run ("live", "live: connection
+  // lost..."); empty for none.
+  void set_live_note(const std::string &note);
+
   void frame_ready() override;
   void fm_register_written(uint8_t reg, uint8_t value) override;
 
@@ -138,6 +142,7 @@ private:
   std::string replay_line_;        // the replay's position as the title shows it
   Clock::duration present_interval_{};
   std::string note_; // shown in the title until note_until_
+  std::string live_note_;
   Clock::time_point note_until_;
   uint64_t keys_in_ = 0, pictures_drawn_ = 0; // for the latency marks
 };

@@ -213,6 +213,13 @@ const OptionSpec kOptions[] = {
      "one JSON line for each game: program, score, missions,\n"
      "  ticks, finished (false: left in play) and the name entered",
      set_path<&Options::games_log>},
+    {"live", "URL", Use::run,
+     "stream the run as it is played to the hall of fame at URL\n"
+     "  (http://HOST:PORT), which anyone can watch",
+     [](Options &o, const std::string &v) {
+       o.live = v;
+       return v.rfind("http://", 0) == 0 && v.size() > 7;
+     }},
     {"video", "FILE", Use::run,
      "the run as a video: .mp4 (H.264, AAC), .webm (VP9, Opus)\n"
      "or .mkv (lossless: H.264 RGB, FLAC)",
@@ -292,6 +299,9 @@ const OptionSpec kOptions[] = {
      [](Options &o, const std::string &v) { return parse_number(v, o.states.script_at); }},
     {"kx-run", "FILE", Use::hidden, nullptr,
      [](Options &o, const std::string &v) { return !(o.states.run_file = v).empty(); }},
+    // A live run the program this one replaced was streaming.
+    {"kx-live-run", "FILE", Use::hidden, nullptr,
+     [](Options &o, const std::string &v) { return !(o.live_run = v).empty(); }},
     {"kx-loaded", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::loaded>},
     {"kx-append", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::append>},
     {"kx-rewound", nullptr, Use::hidden, nullptr, set_state_flag<&StateOptions::rewound>},

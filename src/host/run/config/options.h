@@ -65,6 +65,8 @@ struct Options {
   bool mpu401 = false;
   std::string mpu_log, opl_log, wav;
   std::string games_log; // one JSON line for each game played
+  std::string live;      // the hall a live run is streamed to (http://HOST:PORT)
+  std::string live_run;  // a file with the live run the replaced program streamed
   std::string video;     // .mp4, .webm or .mkv
   int video_width = kVideoWidth, video_height = kVideoHeight;
   int scale = 0; // 0: fit the screen

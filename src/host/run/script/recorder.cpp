@@ -28,6 +28,8 @@ void Recorder::line(const std::string &text) {
     return;
   text_ += text;
   text_ += '\n';
+  if (listener_)
+    listener_->line(text);
   if (!file_.is_open())
     return;
   file_.write(text + "\n");

@@ -16,6 +16,18 @@
 
 namespace host {
 
+// Someone who takes the run's lines as they are written (a live run's
+// stream), besides the text and the file.
+class RecordingListener {
+public:
+  virtual ~RecordingListener() = default;
+  // One whole line, without its newline.
+  virtual void line(const std::string &text) = 0;
+  // Hidden options that let the program started in place of this one go
+  // on with what the listener does (none: it ends with this program).
+  virtual std::vector<std::string> hand_over() { return {}; }
+};
+
 class Recorder {
 public:
   // Starts the run's text with `so_far` (the run of the program this one
@@ -31,6 +43,11 @@ public:
   const std::string &text() const { return text_; }
   // While a state is loaded its lines are already here: nothing is added.
   void set_muted(bool muted) { muted_ = muted; }
+  // Each line written from now on goes to `listener` too (nullptr: none).
+  void listen(RecordingListener *listener) { listener_ = listener; }
+  std::vector<std::string> hand_over() const {
+    return listener_ ? listener_->hand_over() : std::vector<std::string>{};
+  }
 
   void comment(const std::string &text);
   // Whole lines of text, as they are.
@@ -55,6 +72,7 @@ private:
   std::string text_;
   std::set<std::string> files_; // names that have their line
   bool muted_ = false;
+  RecordingListener *listener_ = nullptr;
 };
 
 } // namespace host

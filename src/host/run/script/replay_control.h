@@ -59,6 +59,13 @@ public:
   pc::Time back_target(pc::Time now) const { return now > kReplayJump ? now - kReplayJump : 0; }
   // Runs on to 10 s later, the recording's end at most.
   void forward(pc::Time now);
+  // A live run's end moves as its lines arrive.
+  void set_length(pc::Time length) { length_ = length; }
+  // Runs on without pictures to `to` (a live run's watcher catching up).
+  void skip_to(pc::Time now, pc::Time to) {
+    if (to > now)
+      skip_to_ = to;
+  }
   // The point a jump forward runs to, while it does.
   std::optional<pc::Time> skipping_to() const { return skip_to_; }
   // The run has reached `now`: true when a jump forward ended here.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,11 @@ public:
   std::optional<pc::Time> next_wake() const;
   // The first action not yet started.
   size_t next() const { return next_; }
+  // More actions after the last (a live run's lines as they arrive).
+  void append(std::vector<Action> more) {
+    actions_.insert(actions_.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+  }
   // Takes the script up at action `next`, the ones before it done (a load
   // taken up midway).
   void start_at(size_t next) {

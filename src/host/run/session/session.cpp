@@ -261,6 +261,8 @@ void Session::exec_program(const std::string &path) {
   std::vector<std::string> more = state_options(states);
   for (std::string &option : replay_options(passed_replay()))
     more.push_back(std::move(option));
+  for (std::string &option : recorder_.hand_over())
+    more.push_back(std::move(option));
   int reason = exec_in_place(path, options_.passed_on, continuation, more);
 
   // Nothing started (a file that is no program): the program goes on as

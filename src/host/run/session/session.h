@@ -68,6 +68,8 @@ public:
   void set_recorded(RecordedRun run, std::optional<State> state);
   // A state is being loaded: the run has not reached its end yet.
   bool loading() const { return loading_; }
+  // The run's recording as it is written (its text, and who else takes it).
+  Recorder &recorder() { return recorder_; }
   // The moment the state being loaded ends (its `saved` line).
   pc::Time load_end() const;
   // The recording being watched, while the player steers it (a window, a
@@ -176,6 +178,14 @@ protected:
 
   // Takes the captures whose tick has come; throws pc::PowerOff at quit.
   void take_due_captures();
+  // A live run being watched: the recording's further actions as they
+  // arrive (checked as the recording's own were), and a jump without
+  // pictures to `to` when the watcher has fallen behind.
+  void extend_recording(std::vector<Action> more);
+  void catch_up(pc::Time to);
+  // A watched recording goes to `to` (a seek bar): on without pictures, or
+  // back from power on as F3 goes back.
+  void seek_replay(pc::Time to);
   bool script_done() const { return schedule_.done(); }
   virtual void play_samples(const int16_t *frames, size_t count) { (void)frames, (void)count; }
   // A capture has been written to its file.
@@ -269,6 +279,7 @@ private:
   bool steer(const Keystroke &key);
   void replay_key(HostKey key);
   void jump_back();
+  void jump_back_to(pc::Time at);
   void take_over();
   // A jump forward that has reached its point ends.
   void check_arrival();

@@ -3,6 +3,8 @@
 // takes over and plays on live from there.
 #include "host/run/session/session.h"
 
+#include "host/run/outputs/capture.h"
+
 namespace host {
 
 namespace {
@@ -66,7 +68,21 @@ void Session::replay_key(HostKey key) {
 // after that point. The line is counted in the whole script: this program
 // may have taken it up from a place (an exec, a load) later than the point.
 void Session::jump_back() {
-  pc::Time at = replay_->back_target(pc::now());
+  jump_back_to(replay_->back_target(pc::now()));
+}
+
+void Session::seek_replay(pc::Time to) {
+  if (!replay_ || !replay_->watching() || loading_)
+    return;
+  if (to > pc::now()) {
+    replay_->skip_to(pc::now(), std::min(to, std::max(replay_->length(), pc::now())));
+    replay_changed();
+  } else {
+    jump_back_to(to);
+  }
+}
+
+void Session::jump_back_to(pc::Time at) {
   std::vector<Action> script;
   std::string error;
   if (!parse_script(options_.script, script, error)) {
@@ -93,6 +109,28 @@ void Session::take_over() {
   replay_->take_over();
   recorder_.note(moment_time(Moment::poll, pc::now()), "took-over");
   note("taken over at " + clock_time(pc::now()));
+  replay_changed();
+}
+
+void Session::extend_recording(std::vector<Action> more) {
+  std::vector<Action> kept;
+  for (Action &action : more) {
+    action.from_recording = true;
+    // A capture takes only a new file of a plain name, as at the start.
+    if (!action.file.empty() && action.kind != Action::Kind::saved &&
+        !recorded_capture_problem(action.file, run_, false).empty())
+      continue;
+    kept.push_back(std::move(action));
+  }
+  schedule_.append(std::move(kept));
+  if (replay_)
+    replay_->set_length(schedule_.end());
+}
+
+void Session::catch_up(pc::Time to) {
+  if (!replay_ || !replay_->watching() || replay_->skipping_to())
+    return;
+  replay_->skip_to(pc::now(), to);
   replay_changed();
 }
 
