@@ -87,6 +87,8 @@ void Recorder::action(const ScriptTime &time, const Action &action) {
 
 void Recorder::note(const ScriptTime &time, const std::string &word) {
   line(format_script_time(time) + " note " + word);
+  if (on_note)
+    on_note(word);
 }
 
 void Recorder::quit(const ScriptTime &time) {

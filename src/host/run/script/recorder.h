@@ -6,6 +6,7 @@
 // (problem()).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -47,6 +48,8 @@ public:
   // A mark for whoever reads the recording: the player loaded a state
   // ("loaded"), rewound ("rewound") or took over a replay ("took-over").
   void note(const ScriptTime &time, const std::string &word);
+  // Told of each note as it is taken (achievements read them).
+  std::function<void(const std::string &word)> on_note;
 
 private:
   void line(const std::string &text);

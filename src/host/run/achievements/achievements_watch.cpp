@@ -1,0 +1,128 @@
+#include "host/run/achievements/achievements_watch.h"
+
+#include <cstdlib>
+
+#include "pc/machine.h"
+
+namespace host {
+
+bool note_breaks_hardcore(const std::string &word) {
+  if (word == "loaded" || word == "rewound" || word == "took-over")
+    return true;
+  if (word.rfind("speed-", 0) == 0) {
+    char *end = nullptr;
+    long percent = std::strtol(word.c_str() + 6, &end, 10);
+    return end != word.c_str() + 6 && percent < 100;
+  }
+  return false;
+}
+
+bool AchievementsWatch::wanted() const {
+  return !options_.achievements_log.empty() || !options_.splits_log.empty() || options_.splits ||
+         !options_.livesplit.empty() || !options_.headless;
+}
+
+bool AchievementsWatch::open(bool append, std::string &error) {
+  if (!wanted())
+    return true;
+  if (!options_.achievements_log.empty() &&
+      !unlocks_log_.open(options_.achievements_log, append, error))
+    return false;
+  if (!options_.splits_log.empty() && !splits_log_.open(options_.splits_log, append, error))
+    return false;
+  if (!options_.livesplit.empty())
+    livesplit_ = std::make_unique<LiveSplitClient>(options_.livesplit);
+  keep_ = fields_read(evaluator_.list());
+  open_ = true;
+  return true;
+}
+
+void AchievementsWatch::set_script_notes(const std::vector<std::string> &words,
+                                         const std::vector<uint32_t> &ticks) {
+  for (size_t i = 0; i < words.size() && i < ticks.size(); ++i)
+    if (note_breaks_hardcore(words[i]) && (!assisted_from_ || ticks[i] < *assisted_from_))
+      assisted_from_ = ticks[i];
+}
+
+void AchievementsWatch::note(const std::string &word) {
+  if (note_breaks_hardcore(word))
+    evaluator_.assist();
+}
+
+void AchievementsWatch::look() {
+  if (!open_)
+    return;
+  bool in_wait = pc::halted_for_key();
+  uint32_t keys = pc::keys_arrived();
+  if (in_wait && last_in_wait_ && keys == last_keys_)
+    return;
+  last_in_wait_ = in_wait;
+  last_keys_ = keys;
+  uint32_t tick = pc::ticks();
+  if (assisted_from_ && tick >= *assisted_from_)
+    evaluator_.assist();
+  std::optional<nlohmann::json> report = read_report(pc::report_state(), keep_);
+  if (report)
+    feed(*report, tick);
+}
+
+void AchievementsWatch::feed(const nlohmann::json &report, uint32_t tick) {
+  for (const Unlock &unlock : evaluator_.look(report, tick)) {
+    if (unlocks_log_.is_open()) {
+      unlocks_log_.write(unlock_line(unlock));
+      unlocks_log_.flush();
+    }
+    if (on_unlock)
+      on_unlock(unlock);
+  }
+  std::string screen = report.value("screen", "");
+  long mission = report.value("mission", 0L);
+  for (const SplitEvent &event : splits_.look(screen, mission, tick)) {
+    if (event.kind == SplitEvent::Kind::split && splits_log_.is_open()) {
+      nlohmann::json part = event.split.part;
+      splits_log_.write(
+          "{\"game\":" + std::to_string(splits_.games() - 1) + ",\"part\":" + part.dump() +
+          ",\"ticks\":" + std::to_string(event.split.ticks) +
+          ",\"tick\":" + std::to_string(event.split.end) + ",\"program\":\"" + program_ + "\"}\n");
+      splits_log_.flush();
+    }
+    if (livesplit_) {
+      if (event.kind == SplitEvent::Kind::start) {
+        livesplit_->send("reset");
+        livesplit_->send("starttimer");
+        livesplit_->send("pausegametime");
+        livesplit_->send("setgametime " + livesplit_time(0));
+      } else if (event.kind == SplitEvent::Kind::split) {
+        livesplit_->send("setgametime " + livesplit_time(event.tick - splits_.game_start()));
+        livesplit_->send("split");
+      } else {
+        livesplit_->send("reset");
+      }
+    }
+    if (on_split)
+      on_split(event);
+  }
+  // Between splits LiveSplit's game time is paused: it is set about once a
+  // second of the game's time.
+  if (livesplit_ && splits_.running() && tick - gametime_sent_ >= 18) {
+    gametime_sent_ = tick;
+    livesplit_->send("setgametime " + livesplit_time(tick - splits_.game_start()));
+  }
+}
+
+void AchievementsWatch::close() {
+  unlocks_log_.close();
+  splits_log_.close();
+  livesplit_.reset();
+  open_ = false;
+}
+
+void AchievementsWatch::abandon() {
+  close();
+}
+
+const std::string &AchievementsWatch::problem() const {
+  return !unlocks_log_.problem().empty() ? unlocks_log_.problem() : splits_log_.problem();
+}
+
+} // namespace host
