@@ -1,5 +1,6 @@
 #include "host/run/achievements/achievements_watch.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "pc/machine.h"
@@ -56,9 +57,11 @@ void AchievementsWatch::look() {
   uint32_t keys = pc::keys_arrived();
   if (in_wait && last_in_wait_ && keys == last_keys_)
     return;
+  // A wait for a key ended at the tick the key that ended it entered.
+  uint32_t tick = pc::ticks();
+  wait_ended_ = last_in_wait_ && !in_wait ? std::min(keys_tick_, tick) : tick;
   last_in_wait_ = in_wait;
   last_keys_ = keys;
-  uint32_t tick = pc::ticks();
   if (assisted_from_ && tick >= *assisted_from_)
     evaluator_.assist();
   std::optional<nlohmann::json> report = read_report(pc::report_state(), keep_);
@@ -77,7 +80,7 @@ void AchievementsWatch::feed(const nlohmann::json &report, uint32_t tick) {
   }
   std::string screen = report.value("screen", "");
   long mission = report.value("mission", 0L);
-  for (const SplitEvent &event : splits_.look(screen, mission, tick)) {
+  for (const SplitEvent &event : splits_.look(screen, mission, tick, wait_ended_)) {
     if (event.kind == SplitEvent::Kind::split && splits_log_.is_open()) {
       nlohmann::json part = event.split.part;
       splits_log_.write(

@@ -38,6 +38,8 @@ public:
   void set_script_notes(const std::vector<std::string> &words, const std::vector<uint32_t> &ticks);
   // The run's own recording took a note (a load, a rewind...).
   void note(const std::string &word);
+  // Keys entered the BIOS buffer at `tick`.
+  void keys_entered(uint32_t tick) { keys_tick_ = tick; }
   // A finished picture.
   void look();
   void close();
@@ -65,6 +67,7 @@ private:
   bool last_in_wait_ = false;
   uint32_t last_keys_ = 0;
   uint32_t gametime_sent_ = 0;
+  uint32_t keys_tick_ = 0, wait_ended_ = 0;
 };
 
 } // namespace host

@@ -30,6 +30,7 @@ bool RunOutputs::open(const std::string &so_far, const std::string &build, std::
   if (!achievements_.open(append, error))
     return false;
   recorder_.on_note = [this](const std::string &word) { achievements_.note(word); };
+  recorder_.on_keys = [this](uint32_t tick) { achievements_.keys_entered(tick); };
   // The run's text is kept with or without --record: a state is made of it.
   if (!recorder_.open(so_far, options_.record, continues, error))
     return false;

@@ -56,6 +56,8 @@ void Recorder::file(const std::string &name, const std::optional<std::string> &c
 void Recorder::keys(const ScriptTime &time, const std::vector<uint16_t> &words) {
   if (words.empty())
     return;
+  if (on_keys)
+    on_keys(time.tick);
   std::string text = format_script_time(time) + " key";
   for (uint16_t word : words) {
     char hex[12];

@@ -33,7 +33,8 @@ SplitEvent event(SplitEvent::Kind kind, uint32_t tick, const Split &split,
 
 } // namespace
 
-std::vector<SplitEvent> SplitTracker::look(const std::string &screen, long mission, uint32_t tick) {
+std::vector<SplitEvent> SplitTracker::look(const std::string &screen, long mission, uint32_t tick,
+                                           uint32_t began) {
   std::vector<SplitEvent> events;
   if (!in_game_ && in_play(screen)) {
     in_game_ = true;
@@ -45,10 +46,10 @@ std::vector<SplitEvent> SplitTracker::look(const std::string &screen, long missi
   if (!running_) {
     if (screen == "playing") {
       running_ = true;
-      game_start_ = part_start_ = tick;
+      game_start_ = part_start_ = began;
       part_ = part_name(screen, mission);
       part_mission_ = mission;
-      events.push_back(event(SplitEvent::Kind::start, tick, Split{}, part_));
+      events.push_back(event(SplitEvent::Kind::start, began, Split{}, part_));
     }
   } else {
     bool in_bonus = part_ == "jets bonus" || part_ == "saucers bonus";

@@ -32,7 +32,10 @@ struct SplitEvent {
 class SplitTracker {
 public:
   // The end of a frame: the report's screen and mission number at `tick`.
-  std::vector<SplitEvent> look(const std::string &screen, long mission, uint32_t tick);
+  // `began`: where the frame began, when a wait for a key (the briefing's
+  // Enter) ended before it; else `tick`. Play begins there.
+  std::vector<SplitEvent> look(const std::string &screen, long mission, uint32_t tick,
+                               uint32_t began);
 
   // The game's parts so far, and the one being played.
   const std::vector<Split> &splits() const { return splits_; }
