@@ -10,6 +10,7 @@
 
 #include "host/picture/font.h"
 #include "host/picture/look_scaler.h"
+#include "host/picture/overlay_box.h"
 #include "host/picture/render.h"
 #include "host/picture/text_strip.h"
 #include "pc/machine.h"
@@ -47,6 +48,9 @@ public:
   // The strip a controller types with, over the picture from the next
   // present() on; null: none.
   void set_strip(const TextStrip *strip);
+  // Boxes of text over the picture from the next present() on (banners,
+  // lists, the split timer); a change draws everything again.
+  void set_overlays(std::vector<OverlayBox> boxes) { overlays_ = std::move(boxes); }
 
 private:
   const Font &font_;
@@ -62,6 +66,7 @@ private:
   Rect area_;
   std::vector<Rect> drawn_;
   std::optional<TextStrip> strip_, shown_strip_;
+  std::vector<OverlayBox> overlays_, shown_overlays_;
 };
 
 } // namespace host

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "host/native/cable/monitor.h"
+#include "host/native/machine/window_overlays.h"
 #include "host/picture/presenter.h"
 #include "host/run/session/session.h"
 #include "host/run/session/wall_pace.h"
@@ -136,6 +137,8 @@ private:
   std::string note_; // shown in the title until note_until_
   Clock::time_point note_until_;
   uint64_t keys_in_ = 0, pictures_drawn_ = 0; // for the latency marks
+  // Achievements and splits over the picture.
+  WindowOverlays overlays_;
 };
 
 } // namespace host

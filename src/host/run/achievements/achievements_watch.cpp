@@ -33,6 +33,11 @@ bool AchievementsWatch::open(bool append, std::string &error) {
     return false;
   if (!options_.livesplit.empty())
     livesplit_ = std::make_unique<LiveSplitClient>(options_.livesplit);
+  if (!options_.headless) {
+    store_ = std::make_unique<UnlockStore>(kUnlocksFile);
+    store_->give_to(evaluator_);
+    bests_ = std::make_unique<SplitBests>(kSplitsFile);
+  }
   keep_ = fields_read(evaluator_.list());
   open_ = true;
   return true;
@@ -70,7 +75,21 @@ void AchievementsWatch::look() {
 }
 
 void AchievementsWatch::feed(const nlohmann::json &report, uint32_t tick) {
-  for (const Unlock &unlock : evaluator_.look(report, tick)) {
+  last_tick_ = tick;
+  std::vector<Unlock> unlocks = evaluator_.look(report, tick);
+  if (store_) {
+    size_t met = 0;
+    for (const Achievement &a : evaluator_.list())
+      met += a.on_every_program ? evaluator_.met_on(a.id).size() : 0;
+    for (const Unlock &unlock : unlocks)
+      store_->add(unlock, date_now());
+    if (!unlocks.empty() || met != met_count_) {
+      met_count_ = met;
+      store_->take_met(evaluator_);
+      store_->save();
+    }
+  }
+  for (const Unlock &unlock : unlocks) {
     if (unlocks_log_.is_open()) {
       unlocks_log_.write(unlock_line(unlock));
       unlocks_log_.flush();
@@ -89,6 +108,11 @@ void AchievementsWatch::feed(const nlohmann::json &report, uint32_t tick) {
           ",\"tick\":" + std::to_string(event.split.end) + ",\"program\":\"" + program_ + "\"}\n");
       splits_log_.flush();
     }
+    // A player's best counts from a run with no load, rewind or slowed
+    // speed.
+    if (bests_ && event.kind == SplitEvent::Kind::split && evaluator_.hardcore() &&
+        bests_->add(program_, event.split))
+      bests_->save();
     if (livesplit_) {
       if (event.kind == SplitEvent::Kind::start) {
         livesplit_->send("reset");
@@ -111,6 +135,11 @@ void AchievementsWatch::feed(const nlohmann::json &report, uint32_t tick) {
     gametime_sent_ = tick;
     livesplit_->send("setgametime " + livesplit_time(tick - splits_.game_start()));
   }
+}
+
+std::vector<std::string> AchievementsWatch::timer_lines() const {
+  static const SplitBests none("");
+  return split_timer_lines(splits_, bests_ ? *bests_ : none, program_, last_tick_);
 }
 
 void AchievementsWatch::close() {

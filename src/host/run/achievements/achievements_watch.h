@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "host/run/achievements/evaluator.h"
+#include "host/run/achievements/unlock_store.h"
 #include "host/run/config/options.h"
 #include "host/run/outputs/output_file.h"
 #include "host/run/splits/livesplit_client.h"
+#include "host/run/splits/split_bests.h"
 #include "host/run/splits/split_tracker.h"
 
 namespace host {
@@ -51,6 +53,11 @@ public:
   std::function<void(const SplitEvent &)> on_split;
   AchievementEvaluator &evaluator() { return evaluator_; }
   const SplitTracker &splits() const { return splits_; }
+  // The player's files, kept by a run that shows itself (the window, the
+  // page); nullptr in a headless run.
+  const UnlockStore *unlock_store() const { return store_.get(); }
+  // The split timer's lines at the last look.
+  std::vector<std::string> timer_lines() const;
 
 private:
   void feed(const nlohmann::json &report, uint32_t tick);
@@ -63,6 +70,10 @@ private:
   std::set<std::string> keep_;
   OutputFile unlocks_log_, splits_log_;
   std::unique_ptr<LiveSplitClient> livesplit_;
+  std::unique_ptr<UnlockStore> store_;
+  std::unique_ptr<SplitBests> bests_;
+  size_t met_count_ = 0; // programs met on, all achievements together
+  uint32_t last_tick_ = 0;
   std::optional<uint32_t> assisted_from_; // the script's first note that breaks hardcore
   bool last_in_wait_ = false;
   uint32_t last_keys_ = 0;
