@@ -30,8 +30,8 @@ Rect overlay_rect(const OverlayBox &box, const Font &font, int area_w, int area_
   rect.h = (static_cast<int>(box.lines.size()) * font.height + 2 * kPad) * scale;
   int margin = area_h / 32;
   switch (box.place) {
-  case OverlayBox::Place::top:
-    rect.x = (area_w - rect.w) / 2, rect.y = margin;
+  case OverlayBox::Place::top: // below the status line and a timer
+    rect.x = (area_w - rect.w) / 2, rect.y = area_h / 5;
     break;
   case OverlayBox::Place::top_right:
     rect.x = area_w - rect.w - margin, rect.y = margin;

@@ -13,6 +13,7 @@
 namespace host {
 
 struct OverlayBox {
+  // top: centred, a fifth of the way down; top_right: in the corner.
   enum class Place : uint8_t { top, top_right, middle } place = Place::top;
   std::vector<std::string> lines; // code page 437, as drawn
   uint32_t ink = 0xF0D040;        // the first line's; the others are lighter grey

@@ -31,13 +31,13 @@ std::vector<std::string> achievement_list_lines(const UnlockStore *store,
     bool hardcore = false;
     if (store && store->unlocked().count(a.id)) {
       const KeptUnlock &kept = store->unlocked().at(a.id);
-      when = kept.date;
+      when = kept.date.substr(0, 10); // the day: two columns fit in 640 dots
       hardcore = kept.hardcore;
     } else if (this_run.count(a.id)) {
       when = "this run";
     }
     char cell[64];
-    std::snprintf(cell, sizeof cell, "%c %-22.22s %-16s%s", when.empty() ? ' ' : '\xFB',
+    std::snprintf(cell, sizeof cell, "%c %-20.20s %-10s%s", when.empty() ? ' ' : '\xFB',
                   a.title.c_str(), when.c_str(), hardcore ? " *" : "  ");
     cells.push_back(cell);
   }
