@@ -23,7 +23,8 @@ set(site_sources ${web_dir}/index.html ${web_dir}/sound_worklet.js
                  ${web_dir}/manifest.webmanifest ${web_dir}/sw.js.in)
 # The page's code, one subject a file, around emscripten's runtime.
 set(page_js page page_keys page_picture page_sound page_storage page_app page_files touch gamepad
-            settings_panel page_snapshots page_restart page_states page_hall)
+            settings_panel page_snapshots page_restart page_states page_hall
+            page_achievements)
 set(page_scripts)
 set(page_files)
 foreach(name ${page_js})

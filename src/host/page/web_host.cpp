@@ -1,3 +1,4 @@
+#include "host/run/achievements/achievement_list.h"
 #include "host/page/web_host.h"
 
 #include <emscripten.h>
@@ -60,6 +61,13 @@ EM_JS(void, kx_replay_line, (const char *text), {
   }
 });
 EM_JS(void, kx_note, (const char *text), { Module.kxNote(UTF8ToString(text)); });
+// Achievements: every one of the list (JSON), once, and each unlock.
+EM_JS(void, kx_achievement_list, (const char *json), {
+  if (Module.kxAchievementList) Module.kxAchievementList(UTF8ToString(json));
+});
+EM_JS(void, kx_unlocked, (const char *id, const char *title, int hardcore), {
+  if (Module.kxUnlocked) Module.kxUnlocked(UTF8ToString(id), UTF8ToString(title), hardcore);
+});
 // Snapshots of the machine (page_snapshots.js): whether one is due at this
 // moment of the run, and the sleep in which the page takes it (the module's
 // memory once the program's frames are put away). It returns 1 when the
@@ -170,6 +178,13 @@ bool WebHost::plays_sound() const {
 
 void WebHost::begin() {
   g_running = this;
+  // The banner over the canvas and the list in the Files panel are the
+  // page's (page_achievements.js); the unlocks are kept in its folder.
+  kx_achievement_list(achievement_list_json().c_str());
+  achievements().on_unlock = [](const Unlock &unlock) {
+    const Achievement *a = find_achievement(unlock.id);
+    kx_unlocked(unlock.id.c_str(), (a ? a->title : unlock.id).c_str(), unlock.hardcore);
+  };
   if (loading())
     return; // the clock starts where the load ends
   pace_.anchor(PageClock::now(), pc::now());

@@ -8,9 +8,9 @@ extern const char *const kAchievementsText;
 
 namespace host {
 
-namespace {
-
 using nlohmann::json;
+
+namespace {
 
 // A mistake in the file, thrown up to parse_achievements.
 struct Mistake : std::runtime_error {
@@ -120,6 +120,13 @@ const std::vector<Achievement> &achievement_list() {
     return out;
   }();
   return list;
+}
+
+std::string achievement_list_json() {
+  json list = json::array();
+  for (const Achievement &a : achievement_list())
+    list.push_back({{"id", a.id}, {"title", a.title}, {"description", a.description}});
+  return list.dump();
 }
 
 const Achievement *find_achievement(const std::string &id) {

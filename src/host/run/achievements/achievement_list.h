@@ -53,6 +53,9 @@ const std::vector<Achievement> &achievement_list();
 bool parse_achievements(const std::string &text, std::vector<Achievement> &list,
                         std::string &error);
 
+// The list for a page: [{"id","title","description"}...].
+std::string achievement_list_json();
+
 // The achievement with `id`, nullptr when none has it.
 const Achievement *find_achievement(const std::string &id);
 

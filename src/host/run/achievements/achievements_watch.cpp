@@ -19,6 +19,9 @@ bool note_breaks_hardcore(const std::string &word) {
 }
 
 bool AchievementsWatch::wanted() const {
+#ifdef __EMSCRIPTEN__
+  return true; // the page shows unlocks in every run, on the virtual clock too
+#endif
   return !options_.achievements_log.empty() || !options_.splits_log.empty() || options_.splits ||
          !options_.livesplit.empty() || !options_.headless;
 }
@@ -33,7 +36,9 @@ bool AchievementsWatch::open(bool append, std::string &error) {
     return false;
   if (!options_.livesplit.empty())
     livesplit_ = std::make_unique<LiveSplitClient>(options_.livesplit);
-  if (!options_.headless) {
+  // The player's own runs only: a recording being watched is someone
+  // else's game, which earns the player nothing.
+  if (!options_.headless && options_.script.empty()) {
     store_ = std::make_unique<UnlockStore>(kUnlocksFile);
     store_->give_to(evaluator_);
     bests_ = std::make_unique<SplitBests>(kSplitsFile);
