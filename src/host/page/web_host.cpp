@@ -1,5 +1,5 @@
-#include "host/run/achievements/achievement_list.h"
 #include "host/page/web_host.h"
+#include "host/run/achievements/achievement_list.h"
 
 #include <emscripten.h>
 #include <unistd.h>
