@@ -23,7 +23,9 @@ ValueTest value_test(const std::string &field, const json &test) {
                           "\"one_of\": VALUE}");
   ValueTest t;
   t.field = field;
-  const auto &[op, value] = *test.items().begin();
+  auto only = test.begin();
+  const std::string op = only.key();
+  const json &value = only.value();
   if (op == "is")
     t.op = ValueTest::Op::is;
   else if (op == "at_least")

@@ -19,10 +19,13 @@ UnlockStore::UnlockStore(std::string path) : path_(std::move(path)) {
   if (file.is_discarded() || !file.is_object())
     return;
   try {
-    for (const auto &[id, u] : file.value("unlocked", json::object()).items())
+    // Each object held while its items are walked.
+    const json unlocked = file.value("unlocked", json::object());
+    const json met = file.value("met", json::object());
+    for (const auto &[id, u] : unlocked.items())
       unlocked_[id] =
           KeptUnlock{u.value("date", ""), u.value("program", ""), u.value("hardcore", true)};
-    for (const auto &[id, programs] : file.value("met", json::object()).items())
+    for (const auto &[id, programs] : met.items())
       met_[id] = programs.get<std::set<std::string>>();
   } catch (const json::exception &) {
     // What was read so far stays; the rest is written anew.
