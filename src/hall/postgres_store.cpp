@@ -65,6 +65,23 @@ CREATE TABLE IF NOT EXISTS live_lines (
   seq BIGINT NOT NULL,
   line TEXT NOT NULL,
   PRIMARY KEY (run, seq));
+CREATE TABLE IF NOT EXISTS awards (
+  submission BIGINT NOT NULL REFERENCES submissions (id),
+  achievement TEXT NOT NULL,
+  program TEXT NOT NULL,
+  name TEXT NOT NULL,
+  tick BIGINT NOT NULL,
+  UNIQUE (submission, achievement));
+CREATE INDEX IF NOT EXISTS awards_name ON awards (name);
+CREATE TABLE IF NOT EXISTS splits (
+  submission BIGINT NOT NULL REFERENCES submissions (id),
+  place INTEGER NOT NULL,
+  game INTEGER NOT NULL,
+  program TEXT NOT NULL,
+  part TEXT NOT NULL,
+  ticks BIGINT NOT NULL,
+  assisted INTEGER NOT NULL,
+  UNIQUE (submission, place));
 )";
 
 // A PostgreSQL array literal of `texts`: {"a","b\"c"}.
@@ -412,6 +429,54 @@ public:
         entries.back().rank = row + 1;
       }
       return entries;
+    });
+  }
+
+  void save_awards(int64_t id, const std::vector<Award> &awards,
+                   const std::vector<RunSplit> &splits) override {
+    with_connection([&](Connection &c) {
+      Transaction t(c);
+      c.run("DELETE FROM awards WHERE submission = $1", {std::to_string(id)});
+      c.run("DELETE FROM splits WHERE submission = $1", {std::to_string(id)});
+      for (const Award &a : awards)
+        c.run("INSERT INTO awards (submission, achievement, program, name, tick) "
+              "VALUES ($1, $2, $3, $4, $5)",
+              {std::to_string(id), a.achievement, a.program, a.name, std::to_string(a.tick)});
+      int place = 0;
+      for (const RunSplit &s : splits)
+        c.run("INSERT INTO splits (submission, place, game, program, part, ticks, assisted) "
+              "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+              {std::to_string(id), std::to_string(place++), std::to_string(s.game), s.program,
+               s.part, std::to_string(s.ticks), s.assisted ? "1" : "0"});
+      t.commit();
+      return true;
+    });
+  }
+
+  std::vector<Award> awards(std::optional<int64_t> id) override {
+    return with_connection([&](Connection &c) {
+      Result r = c.run("SELECT submission, achievement, program, name, tick FROM awards "
+                       "WHERE $1 < 0 OR submission = $1 ORDER BY submission, tick",
+                       {std::to_string(id.value_or(-1))});
+      std::vector<Award> out;
+      for (int row = 0; row < r.rows(); ++row)
+        out.push_back(Award{r.integer(row, 0), r.text(row, 1), r.text(row, 2), r.text(row, 3),
+                            r.integer(row, 4)});
+      return out;
+    });
+  }
+
+  std::vector<RunSplit> splits(std::optional<int64_t> id) override {
+    return with_connection([&](Connection &c) {
+      Result r = c.run("SELECT submission, game, program, part, ticks, assisted FROM splits "
+                       "WHERE $1 < 0 OR submission = $1 ORDER BY submission, place",
+                       {std::to_string(id.value_or(-1))});
+      std::vector<RunSplit> out;
+      for (int row = 0; row < r.rows(); ++row)
+        out.push_back(RunSplit{r.integer(row, 0), static_cast<int>(r.integer(row, 1)),
+                               r.text(row, 2), r.text(row, 3), r.integer(row, 4),
+                               r.integer(row, 5) != 0});
+      return out;
     });
   }
 

@@ -178,7 +178,9 @@ ReplayResult replay(const std::string &programs_dir, const CheckedRecording &rec
   if (folder.path().empty() || !link_programs(programs_dir, folder.path()) ||
       !write_file(folder.path() + "/run.txt", recording.replayed))
     return hall_fault("the hall cannot prepare a replay in " + replay_folder_base());
-  std::vector<std::string> args{"--headless", "--script", "run.txt", "--games-log", "games.log"};
+  std::vector<std::string> args{"--headless",       "--script",     "run.txt",
+                                "--games-log",      "games.log",    "--achievements-log",
+                                "achievements.log", "--splits-log", "splits.log"};
   args.insert(args.end(), recording.machine_options.begin(), recording.machine_options.end());
   int status = run_child(folder.path(), recording.first_program, args,
                          cpu_seconds(limits, recording.ticks), limits);
@@ -205,6 +207,8 @@ ReplayResult replay(const std::string &programs_dir, const CheckedRecording &rec
     return result;
   }
   result.games = *games;
+  result.achievements_log = read_file(folder.path() + "/achievements.log", limits.file_size);
+  result.splits_log = read_file(folder.path() + "/splits.log", limits.file_size);
   return result;
 }
 

@@ -28,6 +28,9 @@ struct ReplayResult {
   bool hall_fault = false;
   std::string error;
   std::vector<Entry> games;
+  // Its logs of unlocks and splits, as the replay wrote them (awards.h
+  // reads them).
+  std::string achievements_log, splits_log;
 };
 
 // CPU seconds a recording of `ticks` may take.

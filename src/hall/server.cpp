@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "hall/awards_page.h"
 #include "hall/games.h"
 #include "hall/http_server.h"
 #include "hall/live_routes.h"
@@ -134,6 +135,8 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
       for (const std::string &program : store.programs())
         tables[program] = store.best(program, 100);
       page = hall_page(tables, watch, live.list());
+      page.insert(page.rfind("</body>"),
+                  awards_section(tables, store.awards(std::nullopt), store.splits(std::nullopt)));
       page_made = now;
     }
     res.set_content(page, "text/html; charset=utf-8");
@@ -162,10 +165,20 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
   });
 
   server.Get(R"(/api/runs/(\d{1,18}))", [&](const Request &req, Response &res) {
-    std::optional<SubmissionStatus> s = store.status(std::stoll(req.matches[1]));
+    int64_t id = std::stoll(req.matches[1]);
+    std::optional<SubmissionStatus> s = store.status(id);
     if (!s)
       return send_error(res, 404, "no such run");
-    send_status(res, *s);
+    if (s->state != "verified")
+      return send_status(res, *s);
+    // The run's achievements and splits, within its object.
+    std::string json = status_json(*s);
+    json.insert(json.size() - 1, run_awards_json(store.awards(id), store.splits(id)));
+    send_json(res, 200, json);
+  });
+
+  server.Get("/api/achievements", [&](const Request &, Response &res) {
+    send_json(res, 200, achievements_json(store.awards(std::nullopt)));
   });
 
   auto recording = [&](const Request &req, Response &res) {

@@ -44,6 +44,23 @@ CREATE TABLE IF NOT EXISTS entries (
   created INTEGER NOT NULL,
   UNIQUE (submission, game));
 CREATE INDEX IF NOT EXISTS entries_rank ON entries (program, score DESC, id);
+CREATE TABLE IF NOT EXISTS awards (
+  submission INTEGER NOT NULL REFERENCES submissions (id),
+  achievement TEXT NOT NULL,
+  program TEXT NOT NULL,
+  name TEXT NOT NULL,
+  tick INTEGER NOT NULL,
+  UNIQUE (submission, achievement));
+CREATE INDEX IF NOT EXISTS awards_name ON awards (name);
+CREATE TABLE IF NOT EXISTS splits (
+  submission INTEGER NOT NULL REFERENCES submissions (id),
+  place INTEGER NOT NULL,
+  game INTEGER NOT NULL,
+  program TEXT NOT NULL,
+  part TEXT NOT NULL,
+  ticks INTEGER NOT NULL,
+  assisted INTEGER NOT NULL,
+  UNIQUE (submission, place));
 )";
 
 // An entry's rank, from 1: an equal score ranks below the one stored first.
@@ -330,6 +347,61 @@ public:
 
   std::optional<std::string> first_program(int64_t id) override {
     return text_of(id, "SELECT first_program FROM submissions WHERE id = ?1");
+  }
+
+  void save_awards(int64_t id, const std::vector<Award> &awards,
+                   const std::vector<RunSplit> &splits) override {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(*this);
+    Statement(db_, "DELETE FROM awards WHERE submission = ?1").bind(1, id).step();
+    Statement(db_, "DELETE FROM splits WHERE submission = ?1").bind(1, id).step();
+    for (const Award &a : awards)
+      Statement(db_, "INSERT INTO awards (submission, achievement, program, name, tick) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5)")
+          .bind(1, id)
+          .bind(2, a.achievement)
+          .bind(3, a.program)
+          .bind(4, a.name)
+          .bind(5, a.tick)
+          .step();
+    int64_t place = 0;
+    for (const RunSplit &s : splits)
+      Statement(db_, "INSERT INTO splits (submission, place, game, program, part, ticks, assisted) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+          .bind(1, id)
+          .bind(2, place++)
+          .bind(3, s.game)
+          .bind(4, s.program)
+          .bind(5, s.part)
+          .bind(6, s.ticks)
+          .bind(7, s.assisted)
+          .step();
+    transaction.commit();
+  }
+
+  std::vector<Award> awards(std::optional<int64_t> id) override {
+    Reader reader(*this);
+    Statement select(reader.db, "SELECT submission, achievement, program, name, tick FROM awards "
+                                "WHERE ?1 < 0 OR submission = ?1 ORDER BY submission, tick");
+    select.bind(1, id.value_or(-1));
+    std::vector<Award> out;
+    while (select.step())
+      out.push_back(Award{select.integer(0), select.text(1), select.text(2), select.text(3),
+                          select.integer(4)});
+    return out;
+  }
+
+  std::vector<RunSplit> splits(std::optional<int64_t> id) override {
+    Reader reader(*this);
+    Statement select(reader.db, "SELECT submission, game, program, part, ticks, assisted "
+                                "FROM splits WHERE ?1 < 0 OR submission = ?1 "
+                                "ORDER BY submission, place");
+    select.bind(1, id.value_or(-1));
+    std::vector<RunSplit> out;
+    while (select.step())
+      out.push_back(RunSplit{select.integer(0), static_cast<int>(select.integer(1)), select.text(2),
+                             select.text(3), select.integer(4), select.integer(5) != 0});
+    return out;
   }
 
 private:

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "hall/awards.h"
+
 namespace hall {
 
 struct Entry {
@@ -119,6 +121,14 @@ public:
   // The first program the recording starts, as checked when it came ("" for
   // submissions stored before it was kept).
   virtual std::optional<std::string> first_program(int64_t id) = 0;
+
+  // Achievements and splits (awards.h), in a table each: a verified run's,
+  // written once its entries are (again on a second verification); a run's;
+  // all of them.
+  virtual void save_awards(int64_t id, const std::vector<Award> &awards,
+                           const std::vector<RunSplit> &splits) = 0;
+  virtual std::vector<Award> awards(std::optional<int64_t> id) = 0;
+  virtual std::vector<RunSplit> splits(std::optional<int64_t> id) = 0;
 };
 
 // "sqlite:PATH" or "postgresql://..."; throws std::runtime_error with the

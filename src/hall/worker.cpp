@@ -44,7 +44,18 @@ bool verify_one(Store &store, const WorkerConfig &config, const std::string &wor
     if (e.name.empty())
       e.name = job->given_name;
   }
-  store.complete(job->id, worker, kept.entries, kept.unlisted, unix_now());
+  if (!store.complete(job->id, worker, kept.entries, kept.unlisted, unix_now()))
+    return true;
+  // Awarded from this replay alone: its hardcore unlocks, and its splits.
+  std::string name = kept.entries.empty() ? job->given_name : kept.entries.front().name;
+  std::optional<std::vector<Award>> awards = hardcore_awards(played.achievements_log, name);
+  std::optional<std::vector<RunSplit>> splits =
+      parse_splits_log(played.splits_log, checked.assisted);
+  if (awards && splits)
+    store.save_awards(job->id, *awards, *splits);
+  else
+    std::fprintf(stderr, "kxhall: %s: submission %lld: its replay's achievements do not parse\n",
+                 worker.c_str(), static_cast<long long>(job->id));
   return true;
 }
 

@@ -42,7 +42,10 @@ int free_port() {
 // The entries of a submission's answer without what differs between two
 // submissions of the same play: rank, addresses, the live mark.
 std::string entries_played(const std::string &status) {
-  std::string entries = status.substr(status.find("\"entries\":"));
+  // The entries' array alone (an entry holds no array); what follows it
+  // (the run's achievements and splits) depends on how it was asked for.
+  size_t from = status.find("\"entries\":");
+  std::string entries = status.substr(from, status.find(']', from) + 1 - from);
   return std::regex_replace(
       entries, std::regex(R"re("(rank|live|url|recording)":("[^"]*"|[a-z0-9]+),?)re"), "");
 }

@@ -1,4 +1,5 @@
 #include "host/page/web_host.h"
+#include "host/run/achievements/achievement_list.h"
 
 #include <emscripten.h>
 #include <unistd.h>
@@ -73,6 +74,13 @@ EM_JS(double, kx_live_version, (), { return Module.kxLiveVersion ? Module.kxLive
 // of game time, once (-1: none).
 EM_JS(double, kx_take_seek, (), { return Module.kxTakeSeek ? Module.kxTakeSeek() : -1; });
 EM_JS(double, kx_live_through, (), { return Module.kxLiveThrough ? Module.kxLiveThrough() : -1; });
+// Achievements: every one of the list (JSON), once, and each unlock.
+EM_JS(void, kx_achievement_list, (const char *json), {
+  if (Module.kxAchievementList) Module.kxAchievementList(UTF8ToString(json));
+});
+EM_JS(void, kx_unlocked, (const char *id, const char *title, int hardcore), {
+  if (Module.kxUnlocked) Module.kxUnlocked(UTF8ToString(id), UTF8ToString(title), hardcore);
+});
 // Snapshots of the machine (page_snapshots.js): whether one is due at this
 // moment of the run, and the sleep in which the page takes it (the module's
 // memory once the program's frames are put away). It returns 1 when the
@@ -205,6 +213,13 @@ void WebHost::begin() {
     if (parse_script(options_.script, known, error) && !known.empty())
       live_last_line_ = known.back().line;
   }
+  // The banner over the canvas and the list in the Files panel are the
+  // page's (page_achievements.js); the unlocks are kept in its folder.
+  kx_achievement_list(achievement_list_json().c_str());
+  achievements().on_unlock = [](const Unlock &unlock) {
+    const Achievement *a = find_achievement(unlock.id);
+    kx_unlocked(unlock.id.c_str(), (a ? a->title : unlock.id).c_str(), unlock.hardcore);
+  };
   if (loading())
     return; // the clock starts where the load ends
   anchor_pace();

@@ -176,9 +176,15 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
   bool strip_stays = strip_ && shown_strip_ &&
                      text_strip_rect(*strip_, font_, area.w, area.h) ==
                          text_strip_rect(*shown_strip_, font_, area.w, area.h);
+  // New text in boxes that stay where they were draws the boxes alone.
+  bool overlays_moved = overlays_ != shown_overlays_;
+  bool overlays_stay = overlays_.size() == shown_overlays_.size();
+  for (size_t i = 0; overlays_stay && i < overlays_.size(); ++i)
+    overlays_stay = overlay_rect(overlays_[i], font_, area.w, area.h) ==
+                    overlay_rect(shown_overlays_[i], font_, area.w, area.h);
   bool full = redraw || target.fresh || moved || !scaler_.matches(image(), area.w, area.h) ||
-              (strip_moved && !strip_stays);
-  if (!full && !image_changed && !strip_moved)
+              (strip_moved && !strip_stays) || (overlays_moved && !overlays_stay);
+  if (!full && !image_changed && !strip_moved && !overlays_moved)
     return drawn_;
   if (full) {
     for (int y = 0; y < target.height; ++y)
@@ -195,6 +201,13 @@ const std::vector<Rect> &Presenter::present(const Target &target, bool blink_on,
     if (!strip.empty())
       drawn_.push_back(strip); // out of order: merge_rects only joins neighbours
   }
+  shown_overlays_ = overlays_;
+  if (!drawn_.empty() || overlays_moved)
+    for (const OverlayBox &box : overlays_) {
+      Rect drawn = draw_overlay(box, font_, origin, target.pitch, area.w, area.h);
+      if (!drawn.empty())
+        drawn_.push_back(drawn);
+    }
   if (full) {
     drawn_.assign(1, Rect{0, 0, target.width, target.height});
   } else {

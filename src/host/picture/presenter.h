@@ -12,6 +12,7 @@
 #include "host/picture/colour_vision.h"
 #include "host/picture/font.h"
 #include "host/picture/look_scaler.h"
+#include "host/picture/overlay_box.h"
 #include "host/picture/render.h"
 #include "host/picture/text_strip.h"
 #include "pc/machine.h"
@@ -51,6 +52,9 @@ public:
   // The strip a controller types with, over the picture from the next
   // present() on; null: none.
   void set_strip(const TextStrip *strip);
+  // Boxes of text over the picture from the next present() on (banners,
+  // lists, the split timer); a change draws everything again.
+  void set_overlays(std::vector<OverlayBox> boxes) { overlays_ = std::move(boxes); }
 
   // The aids: colours for another vision, and a calm picture (no blinking,
   // flashes softened, on a clock of `set_clock`'s seconds). The adapter's
@@ -81,6 +85,7 @@ private:
   Vision vision_ = Vision::normal;
   std::optional<CalmFilter> calm_;
   double seconds_ = 0;
+  std::vector<OverlayBox> overlays_, shown_overlays_;
 };
 
 } // namespace host

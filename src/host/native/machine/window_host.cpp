@@ -47,6 +47,7 @@ bool WindowHost::open(std::string &error) {
   present_interval_ = monitor_->present_interval();
   presenter_.emplace(font_, options_.phosphor, options_.look);
   presenter_->set_aids(options_.aids.calm, options_.aids.colours);
+  overlays_.attach(achievements(), options_.splits);
   if (options_.fm_card)
     open_sound();
   last_pump_ = last_present_ = last_halt_ = Clock::now();
@@ -412,6 +413,11 @@ void WindowHost::handle(const WindowEvent &event) {
     screenshot_asked_ = true;
     break;
   case WindowEvent::Kind::key:
+    if (event.key.scan == kListScanCode && event.key.modifiers == 0) {
+      overlays_.toggle_list(); // the host's: the game never sees it
+      dirty_ = true;
+      break;
+    }
     key_pressed(event.key);
     key_arrived_ = true;
     if (latency_logging())
@@ -472,6 +478,7 @@ void WindowHost::show() {
   BlinkPhases blink = blink_phases(Clock::now() - pace_.origin());
   presenter_->set_strip(text_strip());
   presenter_->set_clock(std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+  presenter_->set_overlays(overlays_.boxes(Clock::now()));
   const std::vector<Rect> &drawn =
       presenter_->present(target, blink.characters_on, blink.cursor_on, dirty_);
   monitor_->end_picture(drawn, dirty_);

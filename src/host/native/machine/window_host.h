@@ -18,6 +18,7 @@
 
 #include "host/native/cable/monitor.h"
 #include "host/native/machine/speech_device.h"
+#include "host/native/machine/window_overlays.h"
 #include "host/picture/presenter.h"
 #include "host/run/session/session.h"
 #include "host/run/session/wall_pace.h"
@@ -145,6 +146,8 @@ private:
   std::string live_note_;
   Clock::time_point note_until_;
   uint64_t keys_in_ = 0, pictures_drawn_ = 0; // for the latency marks
+  // Achievements and splits over the picture.
+  WindowOverlays overlays_;
 };
 
 } // namespace host

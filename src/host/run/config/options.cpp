@@ -82,6 +82,17 @@ template <std::string Options::*path> bool set_path(Options &options, const std:
   return !value.empty();
 }
 
+// HOST:PORT, the port from 1 to 65535.
+bool set_livesplit(Options &options, const std::string &value) {
+  size_t colon = value.rfind(':');
+  int port = 0;
+  if (colon == std::string::npos || colon == 0 || !parse_number(value.substr(colon + 1), port) ||
+      port < 1 || port > 65535)
+    return false;
+  options.livesplit = value;
+  return true;
+}
+
 bool set_scale(Options &options, const std::string &value) {
   return parse_number(value, options.scale) && options.scale >= 1 && options.scale <= 16;
 }
@@ -220,6 +231,22 @@ const OptionSpec kOptions[] = {
        o.live = v;
        return v.rfind("http://", 0) == 0 && v.size() > 7;
      }},
+    {"achievements-log", "FILE", Use::run,
+     "one JSON line for each achievement unlocked: tick, id,\n"
+     "  program and hardcore (no load, rewind, take-over or slowed speed)",
+     set_path<&Options::achievements_log>},
+    {"splits-log", "FILE", Use::run,
+     "one JSON line for each split of a game: game, part, ticks,\n"
+     "  the tick it ended and the program",
+     set_path<&Options::splits_log>},
+    {"splits", nullptr, Use::setting,
+     "a split timer over the picture: the part, against your best,\n"
+     "  and the best possible time",
+     set_flag<&Options::splits, true>, "no-splits"},
+    {"livesplit", "HOST:PORT", Use::setting,
+     "send the game's timing to a LiveSplit Server (its TCP\n"
+     "  commands: starttimer, split, setgametime, reset)",
+     set_livesplit},
     {"video", "FILE", Use::run,
      "the run as a video: .mp4 (H.264, AAC), .webm (VP9, Opus)\n"
      "or .mkv (lossless: H.264 RGB, FLAC)",
@@ -270,6 +297,7 @@ const OptionSpec kOptions[] = {
     {"no-pause-unfocused", nullptr, Use::off, nullptr, set_flag<&Options::pause_unfocused, false>},
     {"no-speech", nullptr, Use::off, nullptr, set_aid_flag<&AidOptions::speech, false>},
     {"no-calm", nullptr, Use::off, nullptr, set_aid_flag<&AidOptions::calm, false>},
+    {"no-splits", nullptr, Use::off, nullptr, set_flag<&Options::splits, false>},
     {"bind", "KIND.GAMEKEY=NAMES", Use::run,
      "in play, these keys or controller buttons give GAMEKEY\n"
      "  (key.Space=Left Ctrl,J or button.Space=x; settings file:\n"

@@ -67,7 +67,12 @@ struct Options {
   std::string games_log; // one JSON line for each game played
   std::string live;      // the hall a live run is streamed to (http://HOST:PORT)
   std::string live_run;  // a file with the live run the replaced program streamed
-  std::string video;     // .mp4, .webm or .mkv
+  // Achievements and splits (docs/achievements.md).
+  std::string achievements_log; // one JSON line for each achievement unlocked
+  std::string splits_log;       // one JSON line for each split of a game
+  bool splits = false;          // the split timer over the picture
+  std::string livesplit;        // HOST:PORT of a LiveSplit Server
+  std::string video;            // .mp4, .webm or .mkv
   int video_width = kVideoWidth, video_height = kVideoHeight;
   int scale = 0; // 0: fit the screen
   bool fullscreen = false;

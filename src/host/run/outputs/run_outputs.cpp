@@ -27,6 +27,10 @@ bool RunOutputs::open(const std::string &so_far, const std::string &build, std::
   }
   if (!options_.games_log.empty() && !games_log_.open(options_.games_log, append, name_, error))
     return false;
+  if (!achievements_.open(append, error))
+    return false;
+  recorder_.on_note = [this](const std::string &word) { achievements_.note(word); };
+  recorder_.on_keys = [this](uint32_t tick) { achievements_.keys_entered(tick); };
   // The run's text is kept with or without --record: a state is made of it.
   if (!recorder_.open(so_far, options_.record, continues, error))
     return false;
@@ -57,6 +61,7 @@ void RunOutputs::abandon() {
   opl_log_.close();
   mpu_log_.close();
   games_log_.abandon();
+  achievements_.abandon();
   recorder_.close();
 }
 
@@ -93,8 +98,10 @@ void RunOutputs::fm_samples(const int16_t *frames, size_t count) {
 }
 
 void RunOutputs::picture_finished() {
-  if (!loading_)
+  if (!loading_) {
     games_log_.look();
+    achievements_.look();
+  }
 }
 
 void RunOutputs::flush() {
@@ -108,12 +115,14 @@ void RunOutputs::close() {
   opl_log_.close();
   mpu_log_.close();
   games_log_.close();
+  achievements_.close();
   recorder_.close();
 }
 
 const std::string *RunOutputs::problem() const {
-  for (const std::string *problem : {&opl_log_.problem(), &mpu_log_.problem(), &wav_.problem(),
-                                     &games_log_.problem(), &recorder_.problem()})
+  for (const std::string *problem :
+       {&opl_log_.problem(), &mpu_log_.problem(), &wav_.problem(), &games_log_.problem(),
+        &achievements_.problem(), &recorder_.problem()})
     if (!problem->empty())
       return problem;
   return nullptr;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/run/achievements/achievements_watch.h"
 #include "host/run/config/options.h"
 #include "host/run/outputs/games_log.h"
 #include "host/run/outputs/output_file.h"
@@ -23,7 +24,7 @@ namespace host {
 class RunOutputs {
 public:
   RunOutputs(const char *program_name, const Options &options)
-      : name_(program_name), options_(options) {}
+      : name_(program_name), options_(options), achievements_(program_name, options) {}
 
   // Opens what the options ask for, appending when the run continues (or a
   // load goes on in it). The recording's text starts with `so_far`, the run
@@ -31,6 +32,7 @@ public:
   // with a one-line `error`.
   bool open(const std::string &so_far, const std::string &build, std::string &error);
   Recorder &recorder() { return recorder_; }
+  AchievementsWatch &achievements() { return achievements_; }
   // While a state loads, its run is being re-made: nothing is written.
   void set_loading(bool loading);
   bool loading() const { return loading_; }
@@ -62,6 +64,7 @@ private:
   OutputFile mpu_log_;
   WavWriter wav_;
   GamesLog games_log_;
+  AchievementsWatch achievements_;
   Recorder recorder_;
   bool loading_ = false;
 };

@@ -58,6 +58,8 @@ void Recorder::file(const std::string &name, const std::optional<std::string> &c
 void Recorder::keys(const ScriptTime &time, const std::vector<uint16_t> &words) {
   if (words.empty())
     return;
+  if (on_keys)
+    on_keys(time.tick);
   std::string text = format_script_time(time) + " key";
   for (uint16_t word : words) {
     char hex[12];
@@ -89,6 +91,8 @@ void Recorder::action(const ScriptTime &time, const Action &action) {
 
 void Recorder::note(const ScriptTime &time, const std::string &word) {
   line(format_script_time(time) + " note " + word);
+  if (on_note)
+    on_note(word);
 }
 
 void Recorder::quit(const ScriptTime &time) {

@@ -6,6 +6,7 @@
 // (problem()).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -64,6 +65,10 @@ public:
   // A mark for whoever reads the recording: the player loaded a state
   // ("loaded"), rewound ("rewound") or took over a replay ("took-over").
   void note(const ScriptTime &time, const std::string &word);
+  // Told of each note as it is taken, and of the tick keys entered at
+  // (achievements and splits read them).
+  std::function<void(const std::string &word)> on_note;
+  std::function<void(uint32_t tick)> on_keys;
 
 private:
   void line(const std::string &text);

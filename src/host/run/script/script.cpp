@@ -241,6 +241,7 @@ bool parse_script_text(const std::string &text, const std::string &path,
       last_after = action.after;
     if (note) {
       run->notes.push_back(*note); // a mark for the reader: nothing to do
+      run->note_ticks.push_back(action.tick);
       continue;
     }
     actions.push_back(std::move(action));

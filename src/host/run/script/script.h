@@ -53,6 +53,7 @@ struct RecordedRun {
   std::vector<std::string> programs; // in the order they started
   pc::MemoryFiles files;             // by name; the first line naming a file counts
   std::vector<std::string> notes;    // the notes' words, in order
+  std::vector<uint32_t> note_ticks;  // and their ticks
 };
 
 // A script, a recording or a state is read up to this size: an hour of

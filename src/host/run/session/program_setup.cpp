@@ -67,6 +67,8 @@ std::string files_in_conflict(const Options &options, const std::vector<Action> 
                               {"--mpu-log", &options.mpu_log},
                               {"--wav", &options.wav},
                               {"--games-log", &options.games_log},
+                              {"--achievements-log", &options.achievements_log},
+                              {"--splits-log", &options.splits_log},
                               {"--video", &options.video}})
     if (!file->empty())
       outputs.push_back({std::string(option) + " " + printable(*file), FileId(*file)});

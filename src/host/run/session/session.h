@@ -154,6 +154,8 @@ public:
                          const std::optional<std::string> &contents) override;
 
 protected:
+  // The run's achievements and splits, which a host shows.
+  AchievementsWatch &achievements() { return outputs_.achievements(); }
   // The host's part of a halt: wait until `until`, or until a key is pressed
   // on its keyboard (key_pressed), and return the time reached. Headless
   // returns at once.

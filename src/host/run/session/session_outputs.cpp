@@ -23,6 +23,7 @@ bool Session::open_outputs(std::string &error) {
   }
   if (!outputs_.open(so_far, build_identity(), error))
     return false;
+  outputs_.achievements().set_script_notes(run_.notes, run_.note_ticks);
   outputs_.set_loading(loading_);
   if (!open_aids(error))
     return false;

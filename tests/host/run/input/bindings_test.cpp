@@ -158,6 +158,7 @@ TEST(Bindings, ABadBindingIsNamedWithItsFileAndLine) {
       {"key.Space = F2\n", "k.conf:1: key 'F2' is the host's"},
       {"key.Up = W, f12\n", "k.conf:1: key 'f12' is the host's"},
       {"key.P = F8\n", "k.conf:1: key 'F8' is the host's"},
+      {"key.P = F11\n", "k.conf:1: key 'F11' is the host's"},
       // A binding is a line of its own, checked against the others.
       {"bind = key.Space=J\n", "k.conf:1: unknown setting 'bind'"},
       {"key.Up = J\nbind = key.Space=J\n", "k.conf:2: unknown setting 'bind'"},
