@@ -526,6 +526,9 @@ bool WebHost::take_keys() {
       keystroke = Keystroke{false, 0, scan, static_cast<uint8_t>(modifiers)};
     if (keystroke)
       key_pressed(*keystroke);
+    // A character typed on the device's keyboard is let go at once.
+    if (keystroke && name.rfind("Char:", 0) == 0)
+      key_released(*keystroke);
   }
   return any;
 }
