@@ -81,4 +81,44 @@ TEST(BoundKeys, AKeyBoundToFireFiresInPlayAndIsItselfInTextMode) {
   EXPECT_EQ(state.find("\"shots\":[]"), std::string::npos) << state;
 }
 
+// Held for a second and a half in play, a `hold` key fires once a game
+// frame (the typematic's repeats give nothing), and stops when let go.
+TEST(BoundKeys, AHoldKeyFiresEachFrameWhileHeldAndStopsAtItsRelease) {
+  if (!window_run::available())
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  GameDirectory played;
+  // Play past the pre-game screen and the briefing; hold j; let go, then
+  // Down marks the release in the recording.
+  int status = window_run::run(played.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE",
+                               "--record rec.txt --scale 1 --bind 'key.Space=hold J'", "KXEGAHI",
+                               "focus; sleep 0.4\n"
+                               "press p; sleep 0.5; press space; sleep 0.6\n"
+                               "press Return; sleep 0.7\n"
+                               "xdotool keydown j; sleep 1.5; xdotool keyup j; sleep 0.6\n"
+                               "press Down; sleep 0.5; close");
+  ASSERT_EQ(status, 0) << played.read("err.txt");
+  std::string recording = played.read("rec.txt");
+  std::vector<std::string> briefing_ended = lines_with(recording, "0x1C0D");
+  std::vector<std::string> marked = lines_with(recording, "0x5000");
+  ASSERT_FALSE(briefing_ended.empty()) << recording;
+  ASSERT_EQ(marked.size(), 1u) << recording;
+  size_t from = recording.find(briefing_ended.back()), released = recording.find(marked[0]);
+  std::vector<long> ticks;
+  std::istringstream in(recording);
+  size_t at = 0;
+  for (std::string line; std::getline(in, line); at += line.size() + 1) {
+    if (line.find(" key ") == std::string::npos || line.find("0x3920") == std::string::npos ||
+        at < from)
+      continue;
+    EXPECT_LT(at, released) << "fire after the release: " << line << "\n" << recording;
+    EXPECT_EQ(line.find("0x3920"), line.rfind("0x3920")) << "two shots at once: " << line;
+    ticks.push_back(std::strtol(line.c_str(), nullptr, 10));
+  }
+  // About 27 frames in a second and a half; a held key's repeat gives
+  // about half as many.
+  EXPECT_GE(ticks.size(), 15u) << recording;
+  for (size_t i = 1; i < ticks.size(); ++i)
+    EXPECT_GT(ticks[i], ticks[i - 1]) << "two shots in one frame\n" << recording;
+}
+
 } // namespace

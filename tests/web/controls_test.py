@@ -307,6 +307,51 @@ class PlayedWithoutAKeyboard(unittest.TestCase):
         finally:
             page.close()
 
+    def test_a_hold_key_fires_each_frame_while_held_until_let_go(self):
+        # `key.Space = hold J`: J held for a second and a half in play gives a
+        # Space each game frame, never two at once, and none after its keyup;
+        # Down marks the keyup in the recording.
+        page = Page(self.site_dir, 1024, 768, query="program=KXEGAHI&headless&script=shot.script")
+        try:
+            with open(os.path.join(page.folder.name, "hold.script"), "w") as file:
+                file.write("400 quit\n")
+            page.value("localStorage.setItem('kestrax.conf', 'key.Space = hold J\\n')")
+            page.open("program=KXEGAHI&record&script=hold.script")
+
+            def key(kind, code, name, number, text=""):
+                page.call("Input.dispatchKeyEvent", type=kind, code=code, key=name,
+                          text=text if kind == "keyDown" else "", windowsVirtualKeyCode=number)
+
+            def press(code, name, number, text="", wait=0.8):
+                key("keyDown", code, name, number, text)
+                key("keyUp", code, name, number)
+                time.sleep(wait)
+
+            press("KeyP", "p", 80, "p", wait=0.6)        # Play game
+            press("Space", " ", 32, " ", wait=0.7)       # past the pre-game screen
+            press("Enter", "Enter", 13, "\r", wait=1.0)  # past the briefing
+            key("keyDown", "KeyJ", "j", 74, "j")
+            time.sleep(1.5)
+            key("keyUp", "KeyJ", "j", 74)
+            time.sleep(0.6)
+            press("ArrowDown", "ArrowDown", 40)
+            page.wait_for("document.body.dataset.exit !== undefined", timeout=200)
+            recording = page.value(
+                "new TextDecoder().decode(Module.FS.readFile('/recordings/kestrax.txt'))")
+            lines = recording.splitlines()
+            briefing_ended = max(i for i, line in enumerate(lines) if " key 0x1C0D" in line)
+            released = [i for i, line in enumerate(lines) if " key 0x5000" in line]
+            self.assertEqual(len(released), 1, recording)
+            fired = [(i, line) for i, line in enumerate(lines)
+                     if i > briefing_ended and "0x3920" in line]
+            self.assertTrue(all(i < released[0] for i, _ in fired), recording)
+            self.assertTrue(all(line.count("0x3920") == 1 for _, line in fired), recording)
+            ticks = [int(line.split("+")[0].split()[0]) for _, line in fired]
+            self.assertEqual(ticks, sorted(set(ticks)), recording)
+            self.assertGreaterEqual(len(ticks), 15, recording)
+        finally:
+            page.close()
+
 
 if __name__ == "__main__":
     if len(sys.argv) not in (2, 3):

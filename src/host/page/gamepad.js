@@ -49,6 +49,8 @@
           used = true;
           if (DPAD.indexOf(i) < 0 && SDL_BUTTON[i] >= 0) pressButton(SDL_BUTTON[i]);
         }
+        if (!down && was && DPAD.indexOf(i) < 0 && SDL_BUTTON[i] >= 0)
+          page.pushKey('Up:Button:' + SDL_BUTTON[i], 0);
       });
       const x = gamepad.axes[0] || 0, y = gamepad.axes[1] || 0;
       const before = pad.stick.slice();

@@ -25,9 +25,17 @@
       event.preventDefault();
     page.pushKey(event.code, modifiers(event));
   });
+  // A key let go, for a `hold` binding that fires while its key is held;
+  // leaving the page lets go of every key.
+  addEventListener('keyup', function (event) {
+    if (event.target && event.target.closest && event.target.closest('.controls, dialog')) return;
+    page.pushKey('Up:' + event.code, 0);
+  });
+  addEventListener('blur', function () { page.pushKey('Up:*', 0); });
   // A key for the machine: a KeyboardEvent.code, "Char:c" for a character
   // typed on the device's own keyboard, "Button:N" for a controller's
-  // button (as SDL numbers them).
+  // button (as SDL numbers them); "Up:" before either when it is let go,
+  // "Up:*" for all.
   page.pushKey = function (code, modifiers) {
     if (keys.length < 64) keys.push([code, modifiers]);
     page.wake();

@@ -64,7 +64,9 @@
     'mono vision.</li>' +
     '<li><code>controls = one-switch</code>: Space or Enter gives the key on offer, which ' +
     'changes every <code>scan-ms</code> milliseconds; <code>one-hand-left</code>, ' +
-    '<code>one-hand-right</code>: every key of play under one hand.</li></ul>' +
+    '<code>one-hand-right</code>: every key of play under one hand, fire while held.</li>' +
+    '<li><code>key.Space = hold Left Ctrl</code>: fire once a game frame while the key is ' +
+    'held.</li></ul>' +
     '<textarea spellcheck="false" aria-label="Settings"></textarea>' +
     '<p id="settings-message" role="status"></p>' +
     '<p><button id="settings-save">Save settings</button></p>';

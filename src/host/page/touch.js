@@ -181,7 +181,10 @@
     for (const touch of event.changedTouches) {
       padTouches.delete(touch.identifier);
       const button = buttonTouches.get(touch.identifier);
-      if (button) button.classList.remove('held');
+      if (button) {
+        button.classList.remove('held');
+        push('Up:' + button.dataset.code); // a `hold` binding fires until here
+      }
       buttonTouches.delete(touch.identifier);
     }
     updateDirections();

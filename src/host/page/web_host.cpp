@@ -614,8 +614,12 @@ bool WebHost::take_keys() {
   }
   char code[32];
   for (int modifiers; (modifiers = kx_take_key(code, sizeof code)) >= 0;) {
-    any = true;
     std::string_view name = code;
+    if (name.rfind("Up:", 0) == 0) {
+      let_go(name.substr(3)); // ends no wait: nothing enters
+      continue;
+    }
+    any = true;
     if (name.rfind("Button:", 0) == 0) {
       button_pressed(std::atoi(code + 7), static_cast<uint8_t>(modifiers));
       continue;
@@ -627,8 +631,21 @@ bool WebHost::take_keys() {
       keystroke = Keystroke{false, 0, scan, static_cast<uint8_t>(modifiers)};
     if (keystroke)
       key_pressed(*keystroke);
+    // A character typed on the device's keyboard is let go at once.
+    if (keystroke && name.rfind("Char:", 0) == 0)
+      key_released(*keystroke);
   }
   return any;
+}
+
+// A key or button let go ("*": all of them).
+void WebHost::let_go(std::string_view name) {
+  if (name == "*")
+    release_held();
+  else if (name.rfind("Button:", 0) == 0)
+    button_released(std::atoi(std::string(name.substr(7)).c_str()));
+  else if (uint16_t scan = xt_scan_code_of_dom_code(name))
+    key_released(Keystroke{false, 0, scan, 0});
 }
 
 void WebHost::update_picture() {

@@ -8,6 +8,7 @@
 #pragma once
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/picture/canvas_frame.h"
@@ -85,6 +86,7 @@ private:
   double wall_of(pc::Time time) const;
   pc::Time time_of(double wall) const;
   bool take_keys();
+  void let_go(std::string_view name);
   void update_picture();
   void show_busy_picture();
   void yield_now_and_then();

@@ -27,6 +27,8 @@ struct WindowEvent {
     closed,       // the run ends
     given_key,    // a key the player's bindings already gave: a machine that
                   // ended for a load left it to the next
+    key_up,       // a key of the keyboard let go (its xt scan code)
+    button_up,    // a controller's button let go
   };
   Kind kind = Kind::redraw;
   Keystroke key{};

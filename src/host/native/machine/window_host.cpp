@@ -402,6 +402,7 @@ void WindowHost::handle(const WindowEvent &event) {
     dirty_ = true;
     break;
   case WindowEvent::Kind::focus_lost:
+    release_held(); // its key-ups go to whichever window has the keyboard
     if (options_.pause_unfocused)
       pause_machine();
     break;
@@ -426,6 +427,12 @@ void WindowHost::handle(const WindowEvent &event) {
   case WindowEvent::Kind::given_key:
     given_key_pressed(event.key);
     key_arrived_ = true;
+    break;
+  case WindowEvent::Kind::key_up:
+    key_released(event.key);
+    break;
+  case WindowEvent::Kind::button_up:
+    button_released(event.button);
     break;
   case WindowEvent::Kind::button:
     button_pressed(event.button, event.locks);

@@ -301,7 +301,8 @@ const OptionSpec kOptions[] = {
     {"bind", "KIND.GAMEKEY=NAMES", Use::run,
      "in play, these keys or controller buttons give GAMEKEY\n"
      "  (key.Space=Left Ctrl,J or button.Space=x; settings file:\n"
-     "  key.Space = Left Ctrl, J)",
+     "  key.Space = Left Ctrl, J; key.Space = hold J: fire while\n"
+     "  J is held)",
      set_binding},
     {"help", nullptr, Use::run, "this text", set_flag<&Options::help, true>},
     {kContinueOption + 2, "TIME,TICKS,NEXT[,DUE...]", Use::hidden, nullptr,

@@ -179,6 +179,18 @@ bool Bindings::add(const std::string &what, const std::string &list, std::string
     bool take_away = !name.empty() && name[0] == '-';
     if (take_away)
       name = trimmed(name.substr(1));
+    // `hold NAME`: the word and a space or more before the name.
+    bool hold = name.size() > 4 && strncasecmp(name.c_str(), "hold", 4) == 0 &&
+                (name[4] == ' ' || name[4] == '\t');
+    if (hold) {
+      name = trimmed(name.substr(4));
+      if (take_away || *game_key != GameKey::space) {
+        problem = "'hold' binds only Space's keys and buttons, given without '-' (key.Space = "
+                  "hold " +
+                  name + ")";
+        return false;
+      }
+    }
     if (name.empty()) {
       problem = "an empty name in the list of " + what;
       return false;
@@ -217,6 +229,10 @@ bool Bindings::add(const std::string &what, const std::string &list, std::string
       }
       if (keys)
         result.bound_modifiers_ |= modifier_of_scan(static_cast<uint16_t>(id));
+      if (hold && keys)
+        result.hold_keys_.insert(static_cast<uint16_t>(id));
+      else if (hold)
+        result.hold_buttons_.insert(id);
     }
     if (comma == std::string::npos)
       break;

@@ -14,6 +14,10 @@
 // menus, the pages, the name entry) every key is itself and the controller
 // keeps its own mapping. They change which key word enters the BIOS, never
 // what a recording holds: it names the key words that entered.
+//
+// `hold NAME` in Space's list (`key.Space = hold Left Ctrl`) binds a key or
+// button that fires for as long as it is held: the host gives Space at the
+// press and then once a game frame while the game takes it (HoldFire).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -57,6 +61,10 @@ public:
   // in play the bindings'; nothing for a button without one. `locks`: the
   // keyboard's NumLock and CapsLock, the only modifiers a button carries.
   std::optional<Keystroke> button(int button, bool play, uint8_t locks) const;
+  // Keys (scan codes) and buttons bound with `hold`: in play they fire
+  // while held.
+  bool holds_fire_key(uint16_t scan) const { return hold_keys_.count(scan) > 0; }
+  bool holds_fire_button(int button) const { return hold_buttons_.count(button) > 0; }
 
 private:
   // Bindings by key (scan code) and by button: the game key each gives in
@@ -65,6 +73,8 @@ private:
   std::set<uint16_t> keys_taken_away_;
   std::map<int, GameKey> buttons_;
   std::set<int> buttons_taken_away_;
+  std::set<uint16_t> hold_keys_;
+  std::set<int> hold_buttons_;
   uint8_t bound_modifiers_ = 0; // Shift, Ctrl, Alt: keys of the game in play
   bool empty_ = true;
 };

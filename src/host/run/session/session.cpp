@@ -122,6 +122,8 @@ pc::Time Session::idle_until(pc::Time until) {
     throw;
   }
   waiting_ = false;
+  if (pressed_.empty() && hold_fire_due())
+    pressed_.push_back(kFireKeystroke);
   // A key enters after the halt began, never at its very moment, where a
   // poll may have been: the recording then names this halt alone.
   if (!pressed_.empty() && reached == begin)
@@ -146,6 +148,15 @@ void Session::poll() {
     record_power_off(off, pc::now());
     throw;
   }
+  if (hold_fire_due())
+    host_key(kFireKeystroke);
+}
+
+bool Session::hold_fire_due() {
+  if (!hold_fire_.held() || loading_ || replay() || !pc::video::shows_graphics() ||
+      pc::halted_for_key())
+    return false;
+  return hold_fire_.due(pc::ticks(), pc::keys_waiting());
 }
 
 void Session::key_pressed(const Keystroke &pressed) {
@@ -160,7 +171,13 @@ void Session::key_pressed(const Keystroke &pressed) {
   }
   // The machine stands still while the host waits: the screen's mode now
   // is the mode when the key enters.
-  if (std::optional<Keystroke> given = options_.bindings.key(key, pc::video::shows_graphics()))
+  bool play = pc::video::shows_graphics();
+  // A hold key fires at its press; its repeats give nothing, as the host
+  // fires for it while it is held.
+  if (play && options_.bindings.holds_fire_key(key.scan) &&
+      !hold_fire_.press_key(key.scan, pc::ticks()))
+    return;
+  if (std::optional<Keystroke> given = options_.bindings.key(key, play))
     host_key(*given);
 }
 
@@ -173,8 +190,11 @@ void Session::button_pressed(int button, uint8_t locks) {
       return;
     }
   }
-  if (std::optional<Keystroke> given =
-          options_.bindings.button(button, pc::video::shows_graphics(), locks))
+  bool play = pc::video::shows_graphics();
+  if (play && options_.bindings.holds_fire_button(button) &&
+      !hold_fire_.press_button(button, pc::ticks()))
+    return;
+  if (std::optional<Keystroke> given = options_.bindings.button(button, play, locks))
     host_key(*given);
 }
 

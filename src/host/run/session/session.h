@@ -43,6 +43,7 @@
 #include "host/run/aids/one_switch.h"
 #include "host/run/aids/speech.h"
 #include "host/run/config/options.h"
+#include "host/run/input/hold_fire.h"
 #include "host/run/input/name_strip.h"
 #include "host/run/outputs/run_outputs.h"
 #include "host/run/outputs/video_sink.h"
@@ -169,6 +170,11 @@ protected:
   // A controller's button (numbered as SDL's game controller numbers them),
   // with the keyboard's lock states; the same moments as key_pressed.
   void button_pressed(int button, uint8_t locks);
+  // A key or button let go (the same moments): a `hold` binding stops
+  // firing. Every one at once when the window loses the keyboard.
+  void key_released(const Keystroke &key) { hold_fire_.release_key(key.scan); }
+  void button_released(int button) { hold_fire_.release_button(button); }
+  void release_held() { hold_fire_.release_all(); }
   // A key as the bindings gave it, pressed again: one the machine before
   // this one took but left when it ended for a load.
   void given_key_pressed(const Keystroke &key) { host_key(key); }
@@ -299,6 +305,10 @@ private:
   bool finish_aids();
   // A key of the host's keyboard the aids take (true), or change.
   bool aid_key(Keystroke &key);
+  // A `hold` binding held in play gives Space now (hold_fire.h): in play,
+  // live, and not while the program waits for a key (a pause, a briefing),
+  // which Space would end or which would eat it.
+  bool hold_fire_due();
 
   ScriptSchedule schedule_;
   bool waiting_ = false;             // inside wait_until
@@ -323,6 +333,7 @@ private:
   std::optional<ReplayControl> replay_;
   std::unique_ptr<Speech> speech_;
   std::optional<OneSwitch> one_switch_;
+  HoldFire hold_fire_;
   std::optional<Presenter> flash_view_; // the picture as shown, for the flash log
   FlashDetector flashes_;
 };

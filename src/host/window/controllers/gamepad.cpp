@@ -35,6 +35,11 @@ bool Gamepad::press_button(int button) {
   return key && press(*key).has_value();
 }
 
+void Gamepad::release_button(int button) {
+  if (release_sink_)
+    release_sink_(button);
+}
+
 bool Gamepad::handle(const SDL_Event &event, Clock::time_point now) {
   switch (event.type) {
   case SDL_CONTROLLERDEVICEADDED:
@@ -56,6 +61,8 @@ bool Gamepad::handle(const SDL_Event &event, Clock::time_point now) {
       found->second.pad[direction] = down;
       return update_directions(before, now);
     }
+    if (!down)
+      release_button(event.cbutton.button);
     return down && press_button(event.cbutton.button);
   }
   case SDL_CONTROLLERAXISMOTION: {
@@ -142,8 +149,10 @@ bool Gamepad::update_directions(const std::array<bool, kDirections> &before,
       arrived = press_direction(direction) || arrived;
       repeating_ = direction;
       repeat_due_ = now + kRepeatDelay;
-    } else if (!after[direction] && before[direction] && repeating_ == direction) {
-      repeating_ = -1; // as on a PC keyboard: the key still held does not take over
+    } else if (!after[direction] && before[direction]) {
+      release_button(SDL_CONTROLLER_BUTTON_DPAD_UP + direction);
+      if (repeating_ == direction)
+        repeating_ = -1; // as on a PC keyboard: the key still held does not take over
     }
   }
   return arrived;

@@ -41,6 +41,9 @@ public:
   // button's own key goes straight into the BIOS buffer.
   using ButtonSink = std::function<void(int button, uint8_t locks)>;
   void set_button_sink(ButtonSink sink) { button_sink_ = std::move(sink); }
+  // Where a button let go is told (for a `hold` binding), when anywhere.
+  using ReleaseSink = std::function<void(int button)>;
+  void set_release_sink(ReleaseSink sink) { release_sink_ = std::move(sink); }
 
   // Takes controller events (others are left alone). Returns true when a
   // keystroke went in.
@@ -69,11 +72,13 @@ private:
   std::array<bool, kDirections> held() const;
   bool press_direction(int direction);
   bool press_button(int button);
+  void release_button(int button);
 
   std::map<SDL_JoystickID, Controller> controllers_;
   int repeating_ = -1; // the direction that repeats (the last one pressed)
   Clock::time_point repeat_due_{};
   ButtonSink button_sink_;
+  ReleaseSink release_sink_;
 };
 
 } // namespace host

@@ -68,6 +68,12 @@ bool SdlMonitor::open(const char *title, const Options &options, std::string &er
     event.locks = locks;
     pending_.push_back(event);
   });
+  gamepad_.set_release_sink([this](int button) {
+    WindowEvent event;
+    event.kind = WindowEvent::Kind::button_up;
+    event.button = button;
+    pending_.push_back(event);
+  });
   return true;
 }
 
@@ -177,6 +183,15 @@ void SdlMonitor::translate(const SDL_Event &event) {
       latency_mark("key_read", ++keys_read_);
     break;
   }
+  case SDL_KEYUP:
+    // Only a `hold` binding cares: it fires until its key is let go.
+    if (uint16_t scan = xt_scan_code(event.key.keysym.scancode)) {
+      WindowEvent key;
+      key.kind = WindowEvent::Kind::key_up;
+      key.key.scan = scan;
+      pending_.push_back(key);
+    }
+    break;
   default:
     gamepad_.handle(event, Clock::now()); // its presses come through the sink
     break;

@@ -58,6 +58,9 @@ TEST(AidOptions, OneHandPresetsBindPlayOnly) {
   EXPECT_EQ(left.bindings.key(w, true)->scan, kUp);
   EXPECT_EQ(left.bindings.key(w, false)->scan, kW); // a W in a name
   EXPECT_EQ(right.bindings.key(ctrl, true)->scan, kSpace);
+  // Their fire keys fire while held.
+  EXPECT_TRUE(left.bindings.holds_fire_key(kSpace));
+  EXPECT_TRUE(right.bindings.holds_fire_key(kRightCtrl));
 }
 
 } // namespace

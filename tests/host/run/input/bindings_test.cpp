@@ -83,6 +83,8 @@ TEST(Bindings, KeysInPlayAndInTextMode) {
       {"key.Home = Left Shift\n", play, 0x1E, kShift, 0x1E61}, // Shift is a game key
       {"key.Enter = /\nkey.PgUp = Right Alt\n", play, 0x35, 0, 0x1C0D},
       {"key.Enter = /\nkey.PgUp = Right Alt\n", play, 0xE038, kAlt, 0x4900},
+      {"key.Space = hold J\n", play, 0x24, 0, 0x3920}, // fires at its press too
+      {"key.Space = hold J\n", text, 0x24, 0, 0x246A},
   };
   for (const Case &c : cases) {
     host::Options options = options_of(c.settings);
@@ -150,6 +152,9 @@ TEST(Bindings, ABadBindingIsNamedWithItsFileAndLine) {
       {"button.Space = z\n", "k.conf:1: unknown button 'z' (names as SDL gives them: a, x, "
                              "leftshoulder ...)"},
       {"key.Space = -J\n", "k.conf:1: '-J' takes away only Space's own key"},
+      {"key.Up = hold W\n", "k.conf:1: 'hold' binds only Space's keys and buttons"},
+      {"key.Space = -hold Space\n", "k.conf:1: 'hold' binds only Space's keys and buttons"},
+      {"key.Space = hold\n", "k.conf:1: unknown key 'hold'"},
       {"button.Up = -a\n", "k.conf:1: '-a' takes away only Up's own button"},
       {"key.Space = J,, K\n", "k.conf:1: an empty name in the list of key.Space"},
       {"key.Space =\n", "k.conf:1: an empty name in the list of key.Space"},
@@ -177,6 +182,19 @@ TEST(Bindings, ABadBindingIsNamedWithItsFileAndLine) {
       << error;
   EXPECT_EQ(options,
             (std::vector<std::string>{"--bind=key.Space=J, j, Space", "--bind=key.Space=K"}));
+}
+
+// `hold` marks the names it stands before, in any case, and no others.
+TEST(Bindings, HoldMarksTheKeysAndButtonsThatFireWhileHeld) {
+  host::Options options =
+      options_of("key.Space = HOLD  Left Ctrl, J\nbutton.Space = hold x\nkey.Space = Hold Space\n");
+  const host::Bindings &bindings = options.bindings;
+  EXPECT_TRUE(bindings.holds_fire_key(0x1D));
+  EXPECT_TRUE(bindings.holds_fire_key(0x39)); // its own key, held
+  EXPECT_FALSE(bindings.holds_fire_key(0x24));
+  EXPECT_TRUE(bindings.holds_fire_button(host::button_of_name("x")));
+  EXPECT_FALSE(bindings.holds_fire_button(host::button_of_name("a")));
+  EXPECT_FALSE(options_of("key.Space = J\n").bindings.holds_fire_key(0x24));
 }
 
 // On the command line a bad binding says what is wrong with it.
