@@ -70,6 +70,8 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
   held->run.set_max_bytes(config_.max_run);
   held->tokens = config_.batch_burst;
   held->bucket_at = now;
+  if (!shared_ && start_replay_)
+    held->replay = start_replay_(opening);
   int64_t id = shared_ ? shared_->live_start(record_of(0, *held)) : next_id_++;
   runs_[id] = std::move(held);
   return {201, id, token};
@@ -91,6 +93,18 @@ LiveRecord LiveRuns::record_of(int64_t id, const Held &held) const {
   r.ended = held.run.ended();
   r.submission = held.submission;
   return r;
+}
+
+void LiveRuns::look_at_replay(Held &held, Clock::time_point now) {
+  if (!held.replay)
+    return;
+  held.replay->look(now);
+  if (held.replay->progress())
+    held.progress = held.replay->progress();
+  held.games = static_cast<int64_t>(held.replay->games().size());
+  // Played out: its folder and its process go.
+  if (held.replay->finished() && held.run.ended())
+    held.replay.reset();
 }
 
 LiveRuns::Held *LiveRuns::find(int64_t id) {
@@ -183,6 +197,13 @@ BatchAnswer LiveRuns::take(int64_t id, const std::string &token, const LiveBatch
         return answer;
       }
     }
+  }
+  if (held.replay && answer.status == 200) {
+    look_at_replay(held, now);
+    std::vector<std::string> fresh(held.run.lines().begin() + had, held.run.lines().end());
+    held.replay->feed(fresh, held.run.through());
+    if (held.run.ended())
+      held.replay->end(now);
   }
   answer.ended = held.run.ended();
   answer.submission = held.submission;
@@ -317,6 +338,11 @@ std::vector<LiveRunSummary> LiveRuns::list() {
     run.through = held->run.through();
     run.watchers = held->watchers;
     run.live_mark = held->run.live_mark();
+    if (held->progress) {
+      run.score = held->progress->score;
+      run.missions = held->progress->missions;
+    }
+    run.games = held->games;
     runs.push_back(run);
   }
   return runs;
@@ -327,13 +353,16 @@ std::string LiveRuns::list_json() {
   for (const LiveRunSummary &run : list()) {
     if (json.size() > 1)
       json += ',';
-    json += "{\"id\":" + std::to_string(run.id) + ",\"program\":" + json_string(run.program) +
-            ",\"name\":" + json_string(run.name) +
-            ",\"score\":" + (run.score ? std::to_string(*run.score) : std::string("null")) +
-            ",\"ticks\":" + std::to_string(run.through) + ",\"length\":\"" +
-            game_length(run.through) + "\",\"watchers\":" + std::to_string(run.watchers) +
-            ",\"live\":" + (run.live_mark ? "true" : "false") + ",\"watch\":\"/live/" +
-            std::to_string(run.id) + "\"}";
+    json +=
+        "{\"id\":" + std::to_string(run.id) + ",\"program\":" + json_string(run.program) +
+        ",\"name\":" + json_string(run.name) +
+        ",\"score\":" + (run.score ? std::to_string(*run.score) : std::string("null")) +
+        ",\"missions\":" + (run.missions ? std::to_string(*run.missions) : std::string("null")) +
+        ",\"games\":" + std::to_string(run.games) + ",\"ticks\":" + std::to_string(run.through) +
+        ",\"length\":\"" + game_length(run.through) +
+        "\",\"watchers\":" + std::to_string(run.watchers) +
+        ",\"live\":" + (run.live_mark ? "true" : "false") + ",\"watch\":\"/live/" +
+        std::to_string(run.id) + "\"}";
   }
   return json + "]";
 }
@@ -382,8 +411,11 @@ void LiveRuns::sweep(Clock::time_point now) {
     std::lock_guard lock(mutex_);
     for (auto it = runs_.begin(); it != runs_.end();) {
       Held &held = *it->second;
+      look_at_replay(held, now);
       if (!held.run.ended() && now - held.run.last_batch() > config_.quiet) {
         held.run.end();
+        if (held.replay)
+          held.replay->end(now);
         held.ended_at = now;
         for (Wake &wake : wake_all(held))
           waiters.push_back(std::move(wake));

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,13 @@ public:
   pc::Time end() const {
     return actions_.empty() ? 0
                             : tick_time(actions_.back().tick) + actions_.back().after.value_or(0);
+  }
+  // The tick of the script's last action (0 for none).
+  uint32_t last_tick() const { return actions_.empty() ? 0 : actions_.back().tick; }
+  // Lines of a script that grows as it is played, after the last.
+  void append(std::vector<Action> more) {
+    actions_.insert(actions_.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
   }
   // Where the program started in place of this one takes the script up.
   void continue_in(Continuation &continuation) const;

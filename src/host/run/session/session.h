@@ -44,6 +44,7 @@
 #include "host/run/outputs/video_sink.h"
 #include "host/run/script/replay_control.h"
 #include "host/run/script/script.h"
+#include "host/run/script/script_feed.h"
 #include "host/run/script/script_schedule.h"
 #include "host/run/script/stuck_run.h"
 #include "host/run/states/snapshot_key.h"
@@ -172,7 +173,8 @@ protected:
 
   // Takes the captures whose tick has come; throws pc::PowerOff at quit.
   void take_due_captures();
-  bool script_done() const { return schedule_.done(); }
+  // Nothing left to do, and nothing more will come.
+  bool script_done() const { return schedule_.done() && !(feed_ && feed_->open()); }
   virtual void play_samples(const int16_t *frames, size_t count) { (void)frames, (void)count; }
   // A capture has been written to its file.
   virtual void captured(const Action &action) { (void)action; }
@@ -226,6 +228,9 @@ private:
   // live run's, what it recorded.
   const std::string &given_so_far() const { return loading_ ? state_->text : recorder_.text(); }
   void run_actions(Moment moment, pc::Time now);
+  // A script read as it grows: waits until the lines of `tick` are in,
+  // first saying how far the game has come.
+  void follow_to(uint32_t tick);
   void enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now,
                   bool from_recording = false);
   // The run keeps to the files in memory: its script is a recording, or a
@@ -265,6 +270,7 @@ private:
   void check_outputs();
 
   ScriptSchedule schedule_;
+  std::optional<ScriptFeed> feed_;   // the script grows as the game is played
   bool waiting_ = false;             // inside wait_until
   pc::Time halt_until_ = 0;          // the end of the halt being waited for
   std::vector<Keystroke> pressed_;   // keys pressed during wait_until
