@@ -328,9 +328,13 @@ std::vector<LiveRunSummary> LiveRuns::list() {
     return runs;
   }
   std::lock_guard lock(mutex_);
+  Clock::time_point now = Clock::now();
   for (const auto &[id, held] : runs_) {
     if (held->run.ended())
       continue;
+    // What the replay said since the last batch or sweep: within
+    // milliseconds of the batch that made it.
+    look_at_replay(*held, now);
     LiveRunSummary run;
     run.id = id;
     run.program = held->run.program();
