@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 #include "hall/games.h"
@@ -17,6 +20,10 @@
 namespace hall {
 
 namespace {
+
+// The replays alive, for a stop that does not unwind.
+std::mutex g_alive_mutex;
+std::set<LiveReplay *> g_alive;
 
 // A capture reads the run and names a file: an upload's replay leaves it
 // out, and so does this one.
@@ -66,6 +73,10 @@ std::unique_ptr<LiveReplay> LiveReplay::start(const std::string &programs_dir,
                                               const CheckedRecording &opening,
                                               const ReplayLimits &limits) {
   std::unique_ptr<LiveReplay> replay(new LiveReplay());
+  {
+    std::lock_guard lock(g_alive_mutex);
+    g_alive.insert(replay.get());
+  }
   const std::string &folder = replay->folder_.path();
   if (folder.empty() || !link_replay_programs(programs_dir, folder))
     return nullptr;
@@ -97,6 +108,10 @@ std::unique_ptr<LiveReplay> LiveReplay::start(const std::string &programs_dir,
 }
 
 LiveReplay::~LiveReplay() {
+  {
+    std::lock_guard lock(g_alive_mutex);
+    g_alive.erase(this);
+  }
   stop();
   if (channel_ >= 0)
     close(channel_);
@@ -217,6 +232,20 @@ void LiveReplay::look(Clock::time_point now) {
     failed_ = true;
     stop();
   }
+}
+
+void stop_live_replays() {
+  std::lock_guard lock(g_alive_mutex);
+  for (LiveReplay *replay : g_alive)
+    replay->abandon();
+}
+
+void LiveReplay::abandon() const {
+  // Only what the process leaves behind: it ends at once after.
+  if (pid_ > 0)
+    kill(-pid_, SIGKILL);
+  std::error_code error;
+  std::filesystem::remove_all(folder_.path(), error);
 }
 
 } // namespace hall

@@ -60,6 +60,8 @@ public:
   // The child has ended; `failed` when not as a replay that played ends.
   bool finished() const { return pid_ < 0; }
   bool failed() const { return failed_; }
+  // The process ends without unwinding: the child killed, the folder gone.
+  void abandon() const;
 
 private:
   LiveReplay() = default;
@@ -85,5 +87,9 @@ private:
   std::optional<LiveProgress> progress_;
   std::vector<Entry> games_;
 };
+
+// The hall is stopping and ends its process without unwinding: every live
+// replay's child is stopped and its folder removed.
+void stop_live_replays();
 
 } // namespace hall

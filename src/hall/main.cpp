@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "hall/http_client.h"
+#include "hall/live_replay.h"
 #include "hall/live_stream.h"
 #include "hall/replay_folder.h"
 #include "hall/server.h"
@@ -209,6 +210,7 @@ int main(int argc, char **argv) {
         return;
       for (std::thread &t : threads)
         t.join();
+      hall::stop_live_replays();
       std::fflush(stdout);
       std::_Exit(0);
     });
