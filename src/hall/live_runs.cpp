@@ -54,6 +54,10 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
   std::string token = make_live_token();
   if (token.empty())
     throw std::runtime_error("no random bytes for a live run's token");
+  // Started before the lock: a fork takes milliseconds that batches
+  // would wait for. Dropped again when the run is refused.
+  std::unique_ptr<LiveReplay> replay =
+      !shared_ && start_replay_ ? start_replay_(opening) : nullptr;
   std::lock_guard lock(mutex_);
   int64_t playing = 0;
   if (shared_) {
@@ -70,8 +74,7 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
   held->run.set_max_bytes(config_.max_run);
   held->tokens = config_.batch_burst;
   held->bucket_at = now;
-  if (!shared_ && start_replay_)
-    held->replay = start_replay_(opening);
+  held->replay = std::move(replay);
   int64_t id = shared_ ? shared_->live_start(record_of(0, *held)) : next_id_++;
   runs_[id] = std::move(held);
   return {201, id, token};

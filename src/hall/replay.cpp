@@ -99,8 +99,12 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
     fcntl(3, F_SETFD, 0);
   else if (channel >= 0 && dup2(channel, 3) != 3)
     _exit(kNoExec);
-  for (int fd = channel >= 0 ? 4 : 3; fd < 1024; ++fd)
-    close(fd);
+  // All of the hall's other descriptors, however many it holds (its
+  // clients' sockets among them).
+  int first = channel >= 0 ? 4 : 3;
+  if (close_range(static_cast<unsigned>(first), ~0u, 0) != 0)
+    for (int fd = first; fd < 1024; ++fd)
+      close(fd);
   execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
   _exit(kNoExec);
 }
