@@ -56,8 +56,7 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
     throw std::runtime_error("no random bytes for a live run's token");
   // Started before the lock: a fork takes milliseconds that batches
   // would wait for. Dropped again when the run is refused.
-  std::unique_ptr<LiveReplay> replay =
-      !shared_ && start_replay_ ? start_replay_(opening) : nullptr;
+  std::unique_ptr<LiveReplay> replay = !shared_ && start_replay_ ? start_replay_(opening) : nullptr;
   std::lock_guard lock(mutex_);
   int64_t playing = 0;
   if (shared_) {
