@@ -205,7 +205,10 @@ void LiveReplay::read_games() {
     return;
   text.resize(whole + 1);
   if (std::optional<std::vector<Entry>> games = parse_games_log(text))
-    games_.insert(games_.end(), games->begin(), games->end());
+    for (Entry &game : *games) {
+      game.game = static_cast<int>(games_.size()); // its place in the whole run
+      games_.push_back(game);
+    }
   games_read_ += text.size();
 }
 

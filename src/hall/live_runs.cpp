@@ -105,8 +105,23 @@ void LiveRuns::look_at_replay(Held &held, Clock::time_point now) {
     held.progress = held.replay->progress();
   held.games = static_cast<int64_t>(held.replay->games().size());
   // Played out: its folder and its process go.
-  if (held.replay->finished() && held.run.ended())
+  if (held.replay->finished() && held.run.ended()) {
+    held.played_out = true;
+    if (!held.replay->failed())
+      held.played = held.replay->games();
     held.replay.reset();
+    hand_games(held);
+  }
+}
+
+void LiveRuns::hand_games(Held &held) {
+  if (!results_ || !held.played_out || held.handed || !held.submission)
+    return;
+  held.handed = true;
+  if (held.played)
+    results_->give(held.submission, *held.played);
+  else
+    results_->drop(held.submission);
 }
 
 LiveRuns::Held *LiveRuns::find(int64_t id) {
@@ -141,8 +156,14 @@ void LiveRuns::entered(int64_t id, int64_t submission) {
     shared_->live_entered(id, submission);
   std::lock_guard lock(mutex_);
   auto it = runs_.find(id);
-  if (it != runs_.end())
-    it->second->submission = submission;
+  if (it == runs_.end())
+    return;
+  Held &held = *it->second;
+  held.submission = submission;
+  if (results_ && submission && (held.replay || held.played_out)) {
+    results_->expect(submission);
+    hand_games(held);
+  }
 }
 
 EndedLiveRun LiveRuns::ended(int64_t id, Held &held) {

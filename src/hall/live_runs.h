@@ -14,6 +14,7 @@
 
 #include "hall/live_replay.h"
 #include "hall/live_run.h"
+#include "hall/lockstep_results.h"
 #include "hall/store.h"
 
 namespace hall {
@@ -62,10 +63,14 @@ public:
       : config_(config), enter_(std::move(enter)), shared_(shared) {}
 
   // Each run started from now on is replayed in step with its batches by
-  // what `start` gives for its opening (nullptr: not replayed). Only where
-  // one server holds its runs.
+  // what `start` gives for its opening (nullptr: not replayed), and the
+  // games it played are given to `results` for the run's submission. Only
+  // where one server holds its runs.
   using ReplayStarter = std::function<std::unique_ptr<LiveReplay>(const std::string &opening)>;
-  void replay_with(ReplayStarter start) { start_replay_ = std::move(start); }
+  void replay_with(ReplayStarter start, LockstepResults *results) {
+    start_replay_ = std::move(start);
+    results_ = results;
+  }
 
   // Whether another server may append: a watcher then looks again for
   // lines every `kSharedPoll`, besides being woken by this server's
@@ -118,9 +123,14 @@ private:
     std::unique_ptr<LiveReplay> replay; // kept in step, until it has played out
     std::optional<LiveProgress> progress;
     int64_t games = 0;
+    // Once the replay has played out: its games, unless it failed.
+    bool played_out = false, handed = false;
+    std::optional<std::vector<Entry>> played;
   };
-  // What the run's replay said since the last look.
-  static void look_at_replay(Held &held, Clock::time_point now);
+  // What the run's replay said since the last look. Under mutex_.
+  void look_at_replay(Held &held, Clock::time_point now);
+  // The games played, to the run's verification, once both are known.
+  void hand_games(Held &held);
   std::vector<Wake> wake_all(Held &held);
   EndedLiveRun ended(int64_t id, Held &held);
   void entered(int64_t id, int64_t submission);
@@ -137,6 +147,7 @@ private:
   std::function<int64_t(const EndedLiveRun &)> enter_;
   LiveStore *shared_;
   ReplayStarter start_replay_;
+  LockstepResults *results_ = nullptr;
   std::mutex mutex_;
   std::map<int64_t, std::unique_ptr<Held>> runs_;
   int64_t next_id_ = 1;

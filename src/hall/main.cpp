@@ -194,6 +194,8 @@ int main(int argc, char **argv) {
     hall::WorkerConfig worker;
     if (!worker_config(options, worker))
       return 1;
+    hall::LockstepResults lockstep;
+    worker.lockstep = &lockstep;
     std::unique_ptr<hall::Store> store =
         hall::open_store(option(options, "database", "sqlite:hall.db"));
     int workers = std::stoi(option(options, "workers", "1"));
