@@ -54,6 +54,9 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
   std::string token = make_live_token();
   if (token.empty())
     throw std::runtime_error("no random bytes for a live run's token");
+  // Started before the lock: a fork takes milliseconds that batches
+  // would wait for. Dropped again when the run is refused.
+  std::unique_ptr<LiveReplay> replay = !shared_ && start_replay_ ? start_replay_(opening) : nullptr;
   std::lock_guard lock(mutex_);
   int64_t playing = 0;
   if (shared_) {
@@ -70,6 +73,7 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
   held->run.set_max_bytes(config_.max_run);
   held->tokens = config_.batch_burst;
   held->bucket_at = now;
+  held->replay = std::move(replay);
   int64_t id = shared_ ? shared_->live_start(record_of(0, *held)) : next_id_++;
   runs_[id] = std::move(held);
   return {201, id, token};
@@ -91,6 +95,33 @@ LiveRecord LiveRuns::record_of(int64_t id, const Held &held) const {
   r.ended = held.run.ended();
   r.submission = held.submission;
   return r;
+}
+
+void LiveRuns::look_at_replay(Held &held, Clock::time_point now) {
+  if (!held.replay)
+    return;
+  held.replay->look(now);
+  if (held.replay->progress())
+    held.progress = held.replay->progress();
+  held.games = static_cast<int64_t>(held.replay->games().size());
+  // Played out: its folder and its process go.
+  if (held.replay->finished() && held.run.ended()) {
+    held.played_out = true;
+    if (!held.replay->failed())
+      held.played = held.replay->games();
+    held.replay.reset();
+    hand_games(held);
+  }
+}
+
+void LiveRuns::hand_games(Held &held) {
+  if (!results_ || !held.played_out || held.handed || !held.submission)
+    return;
+  held.handed = true;
+  if (held.played)
+    results_->give(held.submission, *held.played);
+  else
+    results_->drop(held.submission);
 }
 
 LiveRuns::Held *LiveRuns::find(int64_t id) {
@@ -125,8 +156,14 @@ void LiveRuns::entered(int64_t id, int64_t submission) {
     shared_->live_entered(id, submission);
   std::lock_guard lock(mutex_);
   auto it = runs_.find(id);
-  if (it != runs_.end())
-    it->second->submission = submission;
+  if (it == runs_.end())
+    return;
+  Held &held = *it->second;
+  held.submission = submission;
+  if (results_ && submission && (held.replay || held.played_out)) {
+    results_->expect(submission);
+    hand_games(held);
+  }
 }
 
 EndedLiveRun LiveRuns::ended(int64_t id, Held &held) {
@@ -183,6 +220,13 @@ BatchAnswer LiveRuns::take(int64_t id, const std::string &token, const LiveBatch
         return answer;
       }
     }
+  }
+  if (held.replay && answer.status == 200) {
+    look_at_replay(held, now);
+    std::vector<std::string> fresh(held.run.lines().begin() + had, held.run.lines().end());
+    held.replay->feed(fresh, held.run.through());
+    if (held.run.ended())
+      held.replay->end(now);
   }
   answer.ended = held.run.ended();
   answer.submission = held.submission;
@@ -307,9 +351,13 @@ std::vector<LiveRunSummary> LiveRuns::list() {
     return runs;
   }
   std::lock_guard lock(mutex_);
+  Clock::time_point now = Clock::now();
   for (const auto &[id, held] : runs_) {
     if (held->run.ended())
       continue;
+    // What the replay said since the last batch or sweep: within
+    // milliseconds of the batch that made it.
+    look_at_replay(*held, now);
     LiveRunSummary run;
     run.id = id;
     run.program = held->run.program();
@@ -317,6 +365,11 @@ std::vector<LiveRunSummary> LiveRuns::list() {
     run.through = held->run.through();
     run.watchers = held->watchers;
     run.live_mark = held->run.live_mark();
+    if (held->progress) {
+      run.score = held->progress->score;
+      run.missions = held->progress->missions;
+    }
+    run.games = held->games;
     runs.push_back(run);
   }
   return runs;
@@ -327,13 +380,16 @@ std::string LiveRuns::list_json() {
   for (const LiveRunSummary &run : list()) {
     if (json.size() > 1)
       json += ',';
-    json += "{\"id\":" + std::to_string(run.id) + ",\"program\":" + json_string(run.program) +
-            ",\"name\":" + json_string(run.name) +
-            ",\"score\":" + (run.score ? std::to_string(*run.score) : std::string("null")) +
-            ",\"ticks\":" + std::to_string(run.through) + ",\"length\":\"" +
-            game_length(run.through) + "\",\"watchers\":" + std::to_string(run.watchers) +
-            ",\"live\":" + (run.live_mark ? "true" : "false") + ",\"watch\":\"/live/" +
-            std::to_string(run.id) + "\"}";
+    json +=
+        "{\"id\":" + std::to_string(run.id) + ",\"program\":" + json_string(run.program) +
+        ",\"name\":" + json_string(run.name) +
+        ",\"score\":" + (run.score ? std::to_string(*run.score) : std::string("null")) +
+        ",\"missions\":" + (run.missions ? std::to_string(*run.missions) : std::string("null")) +
+        ",\"games\":" + std::to_string(run.games) + ",\"ticks\":" + std::to_string(run.through) +
+        ",\"length\":\"" + game_length(run.through) +
+        "\",\"watchers\":" + std::to_string(run.watchers) +
+        ",\"live\":" + (run.live_mark ? "true" : "false") + ",\"watch\":\"/live/" +
+        std::to_string(run.id) + "\"}";
   }
   return json + "]";
 }
@@ -382,8 +438,11 @@ void LiveRuns::sweep(Clock::time_point now) {
     std::lock_guard lock(mutex_);
     for (auto it = runs_.begin(); it != runs_.end();) {
       Held &held = *it->second;
+      look_at_replay(held, now);
       if (!held.run.ended() && now - held.run.last_batch() > config_.quiet) {
         held.run.end();
+        if (held.replay)
+          held.replay->end(now);
         held.ended_at = now;
         for (Wake &wake : wake_all(held))
           waiters.push_back(std::move(wake));

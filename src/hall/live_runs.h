@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "hall/live_replay.h"
 #include "hall/live_run.h"
+#include "hall/lockstep_results.h"
 #include "hall/store.h"
 
 namespace hall {
@@ -31,10 +33,12 @@ struct LiveConfig {
 // A run being played, as the hall lists it.
 struct LiveRunSummary {
   int64_t id = 0;
-  std::string program, name;    // the name given at its start, if any
-  int64_t through = 0;          // game time, in ticks
-  std::optional<int64_t> score; // so far, once the hall's replay has told it
-  int watchers = 0;             // long polls waiting on it now
+  std::string program, name;       // the name given at its start, if any
+  int64_t through = 0;             // game time, in ticks
+  std::optional<int64_t> score;    // so far, once the hall's replay has told it
+  std::optional<int64_t> missions; // of the game in play (or the last one), the same
+  int64_t games = 0;               // games ended so far, as the replay saw them
+  int watchers = 0;                // long polls waiting on it now
   bool live_mark = true;
 };
 
@@ -57,6 +61,16 @@ public:
   LiveRuns(LiveConfig config, std::function<int64_t(const EndedLiveRun &)> enter,
            LiveStore *shared = nullptr)
       : config_(config), enter_(std::move(enter)), shared_(shared) {}
+
+  // Each run started from now on is replayed in step with its batches by
+  // what `start` gives for its opening (nullptr: not replayed), and the
+  // games it played are given to `results` for the run's submission. Only
+  // where one server holds its runs.
+  using ReplayStarter = std::function<std::unique_ptr<LiveReplay>(const std::string &opening)>;
+  void replay_with(ReplayStarter start, LockstepResults *results) {
+    start_replay_ = std::move(start);
+    results_ = results;
+  }
 
   // Whether another server may append: a watcher then looks again for
   // lines every `kSharedPoll`, besides being woken by this server's
@@ -105,8 +119,18 @@ private:
     int watchers = 0;
     double tokens = 0;
     Clock::time_point bucket_at, ended_at;
-    int64_t submission = 0; // once ended and queued
+    int64_t submission = 0;             // once ended and queued
+    std::unique_ptr<LiveReplay> replay; // kept in step, until it has played out
+    std::optional<LiveProgress> progress;
+    int64_t games = 0;
+    // Once the replay has played out: its games, unless it failed.
+    bool played_out = false, handed = false;
+    std::optional<std::vector<Entry>> played;
   };
+  // What the run's replay said since the last look. Under mutex_.
+  void look_at_replay(Held &held, Clock::time_point now);
+  // The games played, to the run's verification, once both are known.
+  void hand_games(Held &held);
   std::vector<Wake> wake_all(Held &held);
   EndedLiveRun ended(int64_t id, Held &held);
   void entered(int64_t id, int64_t submission);
@@ -122,6 +146,8 @@ private:
   LiveConfig config_;
   std::function<int64_t(const EndedLiveRun &)> enter_;
   LiveStore *shared_;
+  ReplayStarter start_replay_;
+  LockstepResults *results_ = nullptr;
   std::mutex mutex_;
   std::map<int64_t, std::unique_ptr<Held>> runs_;
   int64_t next_id_ = 1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "hall/http_client.h"
+#include "hall/live_replay.h"
 #include "hall/live_stream.h"
 #include "hall/replay_folder.h"
 #include "hall/server.h"
@@ -193,6 +194,8 @@ int main(int argc, char **argv) {
     hall::WorkerConfig worker;
     if (!worker_config(options, worker))
       return 1;
+    hall::LockstepResults lockstep;
+    worker.lockstep = &lockstep;
     std::unique_ptr<hall::Store> store =
         hall::open_store(option(options, "database", "sqlite:hall.db"));
     int workers = std::stoi(option(options, "workers", "1"));
@@ -209,6 +212,7 @@ int main(int argc, char **argv) {
         return;
       for (std::thread &t : threads)
         t.join();
+      hall::stop_live_replays();
       std::fflush(stdout);
       std::_Exit(0);
     });

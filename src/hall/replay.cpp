@@ -79,7 +79,7 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
 
 // In the child: never returns.
 [[noreturn]] void start_program(const ChildPlan &plan, unsigned long cpu,
-                                const ReplayLimits &limits) {
+                                const ReplayLimits &limits, int channel = -1) {
   setpgid(0, 0);
   unblock_signals_in_child();       // the hall's threads block its stop signals
   prctl(PR_SET_PDEATHSIG, SIGKILL); // a worker that dies takes its replay along
@@ -94,8 +94,17 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
   dup2(in, 0);
   dup2(out, 1);
   dup2(out, 2);
-  for (int fd = 3; fd < 1024; ++fd)
-    close(fd);
+  // A replay kept in step with a live run talks to the hall on its 3.
+  if (channel == 3)
+    fcntl(3, F_SETFD, 0);
+  else if (channel >= 0 && dup2(channel, 3) != 3)
+    _exit(kNoExec);
+  // All of the hall's other descriptors, however many it holds (its
+  // clients' sockets among them).
+  int first = channel >= 0 ? 4 : 3;
+  if (close_range(static_cast<unsigned>(first), ~0u, 0) != 0)
+    for (int fd = first; fd < 1024; ++fd)
+      close(fd);
   execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
   _exit(kNoExec);
 }
@@ -153,6 +162,22 @@ bool link_programs(const std::string &dir, const std::string &folder) {
 }
 
 } // namespace
+
+pid_t start_replay_child(const std::string &folder, const std::string &program,
+                         const std::vector<std::string> &args, unsigned long cpu,
+                         const ReplayLimits &limits, int channel) {
+  ChildPlan plan = plan_child(folder, program, args);
+  pid_t pid = fork();
+  if (pid == 0)
+    start_program(plan, cpu, limits, channel);
+  if (pid > 0)
+    setpgid(pid, pid);
+  return pid;
+}
+
+bool link_replay_programs(const std::string &dir, const std::string &folder) {
+  return link_programs(dir, folder);
+}
 
 unsigned long cpu_seconds(const ReplayLimits &limits, uint32_t ticks) {
   return static_cast<unsigned long>(

@@ -5,6 +5,8 @@
 // files; killed when it runs over. What it played comes back from its games
 // log.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,16 @@ unsigned long cpu_seconds(const ReplayLimits &limits, uint32_t ticks);
 
 ReplayResult replay(const std::string &programs_dir, const CheckedRecording &recording,
                     const ReplayLimits &limits);
+
+// For a replay that runs alongside the hall (a live run's): starts
+// `program` in `folder` as replay() does, under the same limits, with
+// `channel` as its descriptor 3. Its pid (the leader of its own process
+// group), or -1.
+pid_t start_replay_child(const std::string &folder, const std::string &program,
+                         const std::vector<std::string> &args, unsigned long cpu,
+                         const ReplayLimits &limits, int channel);
+// The hall's programs, as a replay's folder holds them.
+bool link_replay_programs(const std::string &dir, const std::string &folder);
 
 // The build the programs in `dir` record, read from a short run of
 // KXSTART.EXE; "" when it cannot be read.

@@ -122,6 +122,14 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
         return store.enqueue(submission, std::numeric_limits<int64_t>::max(), unix_now());
       },
       store.live());
+  // Where one server holds its runs, each is replayed as it is played.
+  if (!store.live())
+    live.replay_with(
+        [&](const std::string &opening) {
+          CheckedRecording checked = check_recording(opening, worker.build, worker.programs);
+          return LiveReplay::start(worker.programs_dir, checked, worker.limits);
+        },
+        worker.lockstep);
 
   // The page is made at most once a second, however many read it.
   std::mutex page_mutex;

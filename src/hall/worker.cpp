@@ -25,7 +25,15 @@ bool verify_one(Store &store, const WorkerConfig &config, const std::string &wor
     store.reject(job->id, worker, checked.status, checked.error);
     return true;
   }
-  ReplayResult played = replay(config.programs_dir, checked, config.limits);
+  // A live run replayed in step as it was played has its games already
+  // (its replay ends within moments of its last batch).
+  std::optional<std::vector<Entry>> in_step =
+      config.lockstep ? config.lockstep->take(job->id, std::chrono::seconds(10)) : std::nullopt;
+  ReplayResult played;
+  if (in_step)
+    played.games = std::move(*in_step);
+  else
+    played = replay(config.programs_dir, checked, config.limits);
   if (played.hall_fault) {
     // Not the recording's doing: it waits in the queue for a hall that can.
     std::fprintf(stderr, "kxhall: %s: submission %lld: %s; it is verified again later\n",

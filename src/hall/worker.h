@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "hall/lockstep_results.h"
 #include "hall/replay.h"
 #include "hall/store.h"
 
@@ -16,6 +17,9 @@ struct WorkerConfig {
   ReplayLimits limits;
   int64_t lease = 600;      // seconds a claim holds
   int64_t retry_after = 30; // seconds before a claim given back on a fault of the hall's
+  // A live run's games as its replay in step played them (a serving
+  // hall's): taken instead of a second, whole replay.
+  LockstepResults *lockstep = nullptr;
 };
 
 // Verifies one claimed submission, if one waits; false when none did.

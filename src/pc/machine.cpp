@@ -197,6 +197,10 @@ void use_memory_files(const MemoryFiles &files, bool only_these) {
   memory_files::set(files, only_these);
 }
 
+void add_memory_file(const std::string &name, const std::optional<std::string> &contents) {
+  memory_files::add(name, contents);
+}
+
 bool key_arrive(uint16_t word) {
   return keyboard::arrive(word);
 }

@@ -38,6 +38,9 @@ int open_files();
 // name not among them is a file that is not there (until the program
 // creates it, in memory). A machine powered on keeps none.
 void use_memory_files(const MemoryFiles &files, bool only_these = false);
+// One more such file, first met later in the run (kept as it is when the
+// run holds one of that name already).
+void add_memory_file(const std::string &name, const std::optional<std::string> &contents);
 const MachineConfig &config();
 uint32_t ticks(); // timer interrupts delivered since power on (incl. start_ticks)
 bool halted_for_key();

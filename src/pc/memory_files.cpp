@@ -26,6 +26,10 @@ void set(const MemoryFiles &files, bool only_these) {
     g_files[dos_key(name)] = data;
 }
 
+void add(const std::string &name, const std::optional<std::string> &contents) {
+  g_files.emplace(dos_key(name), contents);
+}
+
 bool holds(const std::string &name) {
   return g_only_these || g_files.count(dos_key(name)) > 0;
 }

@@ -26,6 +26,9 @@ std::string dos_key(const std::string &name);
 
 // An empty set without `only_these`: every name is the host's.
 void set(const MemoryFiles &files, bool only_these = false);
+// A file met later in a run, held from now on unless one of its name is
+// held already.
+void add(const std::string &name, const std::optional<std::string> &contents);
 bool holds(const std::string &name);
 // The contents under `name` now; none when the file is missing.
 std::optional<std::string> contents(const std::string &name);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -139,11 +140,36 @@ TEST_F(LiveStream, OnlyARunAtTheGamesPaceWithoutNotesIsMarkedLive) {
     }
   });
   hall::StreamResult real;
-  std::thread real_run([&] { real = stream(text, hall::StreamPace::real); });
+  std::atomic<bool> real_ended = false;
+  std::thread real_run([&] {
+    real = stream(text, hall::StreamPace::real);
+    real_ended = true;
+  });
+  // The list while the run is played: the hall's replay, in step with it,
+  // tells the score so far and each game as it ends (the first of seven
+  // ends about a second in).
+  std::string listed_score, listed_games;
+  std::thread lister([&] {
+    hall::http::ClientAnswer answer;
+    std::string error;
+    const std::regex first_run(
+        R"re(\{"id":1,[^}]*"score":([0-9]+),"missions":[0-9]+,"games":([0-9]+))re");
+    while (!real_ended) {
+      std::smatch found;
+      if (hall::http::request(address_, "GET", "/api/live", "", "", std::chrono::seconds(5), answer,
+                              error) &&
+          std::regex_search(answer.body, found, first_run)) {
+        listed_score = found[1];
+        listed_games = found[2];
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
   // Started after the first: its id is 2.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   hall::StreamResult noted = stream(recording("50 note rewound\n"), hall::StreamPace::real);
   real_run.join();
+  lister.join();
   watcher.join();
   hall::StreamResult fast = stream(text, hall::StreamPace::fast);
   hall::http::ClientAnswer upload;
@@ -163,6 +189,11 @@ TEST_F(LiveStream, OnlyARunAtTheGamesPaceWithoutNotesIsMarkedLive) {
   EXPECT_EQ(entries_played(real.status), entries_played(upload.body));
   EXPECT_EQ(entries_played(fast.status), entries_played(upload.body));
   EXPECT_NE(upload.body.find("\"name\":\"Ace\""), std::string::npos);
+
+  // Seen while it was played: the score, and the games ended before its
+  // last batch.
+  EXPECT_EQ(listed_score, "0");
+  EXPECT_GE(listed_games.empty() ? 0 : std::stoi(listed_games), 4);
 
   std::vector<std::string> sent;
   for (const hall::StreamedRecording::Line &line : hall::cut_recording(text).lines)

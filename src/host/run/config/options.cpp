@@ -17,6 +17,7 @@ constexpr const char *kContinueOption = "--kx-continue";
 constexpr const char *kKeysOption = "--kx-keys";
 constexpr const char *kVideoOption = "--kx-video";
 constexpr const char *kProgramsOption = "--kx-programs";
+constexpr const char *kFollowOption = "--kx-follow";
 
 template <typename T> bool parse_number(const std::string &text, T &value, int base = 10) {
   if (text.empty())
@@ -35,6 +36,14 @@ std::vector<std::string> split(const std::string &text, char separator) {
       return parts;
     start = at + 1;
   }
+}
+
+// FD,TICKS,BYTES
+bool parse_follow(Options &options, const std::string &text) {
+  std::vector<std::string> parts = split(text, ',');
+  FollowOptions &follow = options.follow;
+  return parts.size() == 3 && parse_number(parts[0], follow.fd) && follow.fd >= 0 &&
+         parse_number(parts[1], follow.known_ticks) && parse_number(parts[2], follow.bytes);
 }
 
 // TIME,TICKS,NEXT[,DUE...]
@@ -322,6 +331,7 @@ const OptionSpec kOptions[] = {
            return false;
        return true;
      }},
+    {kFollowOption + 2, "FD,TICKS,BYTES", Use::hidden, nullptr, parse_follow},
     // The host's states, as the program started next takes them on.
     {"kx-slot", "N", Use::hidden, nullptr, set_slot},
     {"kx-script-at", "N", Use::hidden, nullptr,
@@ -478,6 +488,11 @@ std::vector<std::string> replay_options(const ReplayOptions &replay) {
     out.push_back("--kx-keyboard-at=" + std::to_string(replay.keyboard_at));
   }
   return out;
+}
+
+std::string follow_option(const FollowOptions &follow) {
+  return std::string(kFollowOption) + "=" + std::to_string(follow.fd) + "," +
+         std::to_string(follow.known_ticks) + "," + std::to_string(follow.bytes);
 }
 
 std::vector<std::string> continuation_options(const Continuation &continuation) {

@@ -56,6 +56,16 @@ struct ReplayOptions {
   size_t keyboard_at = 0; // the first of them not yet pressed
 };
 
+// A script read as it grows (a replay kept in step with a game being
+// played): a pipe or socket says how far its lines reach ("TICKS BYTES"
+// lines: every line of the first TICKS ticks is in the script's first BYTES
+// bytes), and the run waits there for more. Passed on in a hidden option.
+struct FollowOptions {
+  int fd = -1;
+  uint32_t known_ticks = 0; // the ticks whose lines are all in (0: none yet)
+  size_t bytes = 0;         // of the script read so far
+};
+
 struct Options {
   bool headless = false;
   std::string script;
@@ -85,6 +95,7 @@ struct Options {
   Continuation continuation;
   StateOptions states;
   ReplayOptions replay;
+  FollowOptions follow;
   // The options as given, without the hidden ones: what an exec passes on.
   std::vector<std::string> passed_on;
 };
@@ -132,6 +143,9 @@ std::vector<std::string> continuation_options(const Continuation &continuation);
 
 // The options (some hidden) that pass `states` on.
 std::vector<std::string> state_options(const StateOptions &states);
+
+// The hidden option that passes `follow` on.
+std::string follow_option(const FollowOptions &follow);
 
 // The hidden options that pass `replay` on (none for a run that watches
 // nothing).

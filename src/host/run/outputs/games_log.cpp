@@ -134,6 +134,12 @@ void GameTracker::write(bool finished) {
             ",\"name\":" + json_string(finished ? name_ : "") + "}\n";
 }
 
+std::string GameTracker::progress() const {
+  return "{\"score\":" + std::to_string(score_) + ",\"missions\":" + std::to_string(missions_) +
+         ",\"playing\":" + (playing_ ? "true" : "false") +
+         ",\"over\":" + (over_ ? "true" : "false") + "}";
+}
+
 std::string GameTracker::take_lines() {
   std::string lines;
   lines.swap(lines_);

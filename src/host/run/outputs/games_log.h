@@ -44,6 +44,11 @@ public:
   // The lines of games that ended since the last call.
   std::string take_lines();
   void set_program(const std::string &program) { program_ = program; }
+  // The game as far as it has come, one JSON line for whoever follows the
+  // run as it is played: the score and missions of the game in play (or of
+  // the last one), and whether one is in play or over.
+  //   {"score":1200,"missions":2,"playing":true,"over":false}
+  std::string progress() const;
   // Whether look() wants the text screen now.
   bool wants_text() const { return over_; }
 
@@ -77,6 +82,7 @@ public:
   // Closed without its last lines (a game in play is not ended).
   void abandon() { file_.close(); }
   const std::string &problem() const { return file_.problem(); }
+  std::string progress() const { return tracker_.progress(); }
 
 private:
   // The pictures skipped since the last look, as one look at the last.

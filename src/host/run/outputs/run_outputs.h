@@ -42,6 +42,8 @@ public:
   void fm_samples(const int16_t *frames, size_t count);
   // A finished picture: the games log looks at the game.
   void picture_finished();
+  // The games log's game so far (GamesLog::progress).
+  std::string game_progress() const { return games_log_.progress(); }
   void flush();
   void close();
   // Closed without a last write: another process goes on with the files

@@ -41,7 +41,8 @@ public:
   std::optional<pc::Time> next_wake() const;
   // The first action not yet started.
   size_t next() const { return next_; }
-  // More actions after the last (a live run's lines as they arrive).
+  // More actions after the last: a script that grows as it is played (a
+  // live run's lines as they arrive, watched or replayed by the hall).
   void append(std::vector<Action> more) {
     actions_.insert(actions_.end(), std::make_move_iterator(more.begin()),
                     std::make_move_iterator(more.end()));
@@ -63,6 +64,8 @@ public:
     return actions_.empty() ? 0
                             : tick_time(actions_.back().tick) + actions_.back().after.value_or(0);
   }
+  // The tick of the script's last action (0 for none).
+  uint32_t last_tick() const { return actions_.empty() ? 0 : actions_.back().tick; }
   // Where the program started in place of this one takes the script up.
   void continue_in(Continuation &continuation) const;
 

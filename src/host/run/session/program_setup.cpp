@@ -9,6 +9,7 @@
 
 #include "host/run/config/build_identity.h"
 #include "host/run/config/printable.h"
+#include "host/run/config/regular_file.h"
 #include "host/run/config/settings.h"
 #include "host/run/outputs/capture.h"
 
@@ -144,6 +145,25 @@ bool check_recording(const std::string &path, std::vector<Action> &script, const
   return true;
 }
 
+// A script that grows as it is played is read as far as it was said to
+// reach: what is after may be a line still being written.
+bool read_script(const Options &options, std::vector<Action> &script, std::string &error,
+                 RecordedRun &run) {
+  if (options.follow.fd < 0)
+    return parse_script(options.script, script, error, &run);
+  std::string text;
+  RegularFileRead read = read_regular_file(options.script, kMaxScriptSize, text);
+  if (read.status != RegularFileRead::Status::read || text.size() < options.follow.bytes) {
+    error =
+        printable(options.script) + ": cannot read the script: " +
+        (read.status != RegularFileRead::Status::read ? regular_file_problem(read, kMaxScriptSize)
+                                                      : std::string("shorter than it was"));
+    return false;
+  }
+  text.resize(options.follow.bytes);
+  return parse_script_text(text, options.script, script, error, &run);
+}
+
 // The state's keys, then the script from where it stands.
 bool read_state_and_script(const char *program, ProgramSetup &setup) {
   Options &options = setup.options;
@@ -151,7 +171,7 @@ bool read_state_and_script(const char *program, ProgramSetup &setup) {
   std::string error;
   std::vector<Action> script;
   if (!options.script.empty()) {
-    if (!parse_script(options.script, script, error, &setup.run)) {
+    if (!read_script(options, script, error, setup.run)) {
       std::fprintf(stderr, "%s: %s\n", program, error.c_str());
       return false;
     }

@@ -22,6 +22,28 @@ Session::Session(const char *program_name, const Options &options, std::vector<A
       schedule_(std::move(actions), options.continuation), outputs_(program_name, options),
       recorder_(outputs_.recorder()), stuck_(program_name), slot_(options.states.slot) {
   keyboard_taken_ = options.replay.keyboard_at;
+  if (options.follow.fd >= 0 && !options.script.empty())
+    feed_.emplace(options.script, options.follow, schedule_.last_tick());
+}
+
+void Session::follow_to(uint32_t tick) {
+  if (!feed_ || feed_->has(tick))
+    return;
+  std::string progress = outputs_.game_progress();
+  feed_->report("{\"tick\":" + std::to_string(pc::ticks()) + "," + progress.substr(1) + "\n");
+  std::vector<Action> added;
+  RecordedRun more;
+  std::string error;
+  if (!feed_->wait_for(tick, added, more, error)) {
+    std::fprintf(stderr, "%s: %s\n", name_, error.c_str());
+    throw pc::PowerOff{1};
+  }
+  // A file first opened later in the run comes before the run opens it.
+  for (const auto &[file, contents] : more.files)
+    if (run_.files.emplace(file, contents).second)
+      pc::add_memory_file(file, contents);
+  run_.notes.insert(run_.notes.end(), more.notes.begin(), more.notes.end());
+  schedule_.append(std::move(added));
 }
 
 void Session::start() {
@@ -35,6 +57,7 @@ void Session::start() {
     pc::key_arrive(word);
   if (!loading_)
     note_speed();
+  follow_to(pc::ticks());
   run_actions(Moment::start, pc::now());
 }
 
@@ -218,7 +241,7 @@ void Session::record_power_off(const pc::PowerOff &off, pc::Time now) {
 }
 
 void Session::before_tick(uint32_t tick) {
-  (void)tick;
+  follow_to(tick);
   run_actions(Moment::tick, pc::now());
 }
 
@@ -283,6 +306,8 @@ void Session::exec_program(const std::string &path) {
     more.push_back(std::move(option));
   for (std::string &option : recorder_.hand_over())
     more.push_back(std::move(option));
+  if (feed_)
+    more.push_back(follow_option(feed_->place()));
   int reason = exec_in_place(path, options_.passed_on, continuation, more);
 
   // Nothing started (a file that is no program): the program goes on as

@@ -49,6 +49,7 @@
 #include "host/run/outputs/video_sink.h"
 #include "host/run/script/replay_control.h"
 #include "host/run/script/script.h"
+#include "host/run/script/script_feed.h"
 #include "host/run/script/script_schedule.h"
 #include "host/run/script/stuck_run.h"
 #include "host/run/states/snapshot_key.h"
@@ -194,7 +195,8 @@ protected:
   // A watched recording goes to `to` (a seek bar): on without pictures, or
   // back from power on as F3 goes back.
   void seek_replay(pc::Time to);
-  bool script_done() const { return schedule_.done(); }
+  // Nothing left to do, and nothing more will come.
+  bool script_done() const { return schedule_.done() && !(feed_ && feed_->open()); }
   virtual void play_samples(const int16_t *frames, size_t count) { (void)frames, (void)count; }
   // A capture has been written to its file.
   virtual void captured(const Action &action) { (void)action; }
@@ -259,6 +261,9 @@ private:
   // live run's, what it recorded.
   const std::string &given_so_far() const { return loading_ ? state_->text : recorder_.text(); }
   void run_actions(Moment moment, pc::Time now);
+  // A script read as it grows: waits until the lines of `tick` are in,
+  // first saying how far the game has come.
+  void follow_to(uint32_t tick);
   void enter_keys(const std::vector<Keystroke> &keys, Moment moment, pc::Time now,
                   bool from_recording = false);
   // The run keeps to the files in memory: its script is a recording, or a
@@ -311,6 +316,7 @@ private:
   bool hold_fire_due();
 
   ScriptSchedule schedule_;
+  std::optional<ScriptFeed> feed_;   // the script grows as the game is played
   bool waiting_ = false;             // inside wait_until
   pc::Time halt_until_ = 0;          // the end of the halt being waited for
   std::vector<Keystroke> pressed_;   // keys pressed during wait_until

@@ -1,0 +1,34 @@
+// The games a live run's replay in step played, by the run's submission:
+// its verification takes them rather than replay the whole recording a
+// second time. A run whose replay failed, was stopped or is not known here
+// is replayed whole, as an upload is.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "hall/store.h"
+
+namespace hall {
+
+class LockstepResults {
+public:
+  // A replay in step will give (or drop) the games of `submission`.
+  void expect(int64_t submission);
+  void give(int64_t submission, std::vector<Entry> games);
+  void drop(int64_t submission);
+  // The games of `submission`, waiting up to `wait` for its replay to end;
+  // nothing when it is not expected, was dropped or does not end in time.
+  std::optional<std::vector<Entry>> take(int64_t submission, std::chrono::milliseconds wait);
+
+private:
+  std::mutex mutex_;
+  std::condition_variable given_;
+  std::map<int64_t, std::optional<std::vector<Entry>>> results_; // nullopt: expected
+};
+
+} // namespace hall
