@@ -7,6 +7,9 @@
 
 namespace host {
 
+// `c` (below U+10000, as every glyph is) appended as UTF-8.
+void append_utf8(std::string &out, char32_t c);
+
 // The character the glyph shows; 0x00 (blank) becomes a space.
 char32_t cp437_to_unicode(uint8_t code);
 

@@ -2,21 +2,16 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+
+#include "host/run/config/json_file.h"
 
 namespace host {
 
 using nlohmann::json;
 
 UnlockStore::UnlockStore(std::string path) : path_(std::move(path)) {
-  std::ifstream in(path_);
-  if (!in)
-    return;
-  std::stringstream text;
-  text << in.rdbuf();
-  json file = json::parse(text.str(), nullptr, false);
-  if (file.is_discarded() || !file.is_object())
+  json file = read_json_object(path_);
+  if (file.is_discarded())
     return;
   try {
     // Each object held while its items are walked.
@@ -61,14 +56,7 @@ bool UnlockStore::save() const {
     file["unlocked"][id] = {{"date", u.date}, {"program", u.program}, {"hardcore", u.hardcore}};
   for (const auto &[id, programs] : met_)
     file["met"][id] = programs;
-  std::string temporary = path_ + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << file.dump(1) << "\n";
-    if (!out.flush())
-      return false;
-  }
-  return std::rename(temporary.c_str(), path_.c_str()) == 0;
+  return write_json_file(path_, file);
 }
 
 std::string date_now() {

@@ -10,19 +10,6 @@ namespace host {
 
 namespace {
 
-void append_utf8(std::string &out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Box drawing, blocks and shading: the look of a window, not its words.
 bool unsaid(char32_t c) {
   return c <= 0x20 || (c >= 0x2500 && c <= 0x25FF);

@@ -1,23 +1,18 @@
 #include "host/run/splits/split_bests.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "host/run/config/json_file.h"
 
 namespace host {
 
 using nlohmann::json;
 
 SplitBests::SplitBests(std::string path) : path_(std::move(path)) {
-  std::ifstream in(path_);
-  if (!in)
-    return;
-  std::stringstream text;
-  text << in.rdbuf();
-  json file = json::parse(text.str(), nullptr, false);
-  if (file.is_discarded() || !file.is_object())
+  json file = read_json_object(path_);
+  if (file.is_discarded())
     return;
   try {
     best_ = file.get<std::map<std::string, std::map<std::string, uint32_t>>>();
@@ -52,14 +47,7 @@ uint32_t SplitBests::best_possible(const std::string &program) const {
 }
 
 bool SplitBests::save() const {
-  std::string temporary = path_ + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << json(best_).dump(1) << "\n";
-    if (!out.flush())
-      return false;
-  }
-  return std::rename(temporary.c_str(), path_.c_str()) == 0;
+  return write_json_file(path_, json(best_));
 }
 
 std::string split_time(uint32_t ticks) {
