@@ -84,9 +84,10 @@ std::optional<GameKey> game_key_of_name(const std::string &name) {
 }
 
 // The function keys the hosts always keep for themselves: F2, F4, F6, F7
-// and F8 (states), F11 (the list of achievements) and F12 (a screenshot). Bound, they would still do the
-// host's work and never the game's. (F1, F3, F9 and F10 steer a watched
-// replay alone: bound, they give the game key in play.)
+// and F8 (states), F11 (the list of achievements) and F12 (a screenshot).
+// Bound, they would still do the host's work and never the game's. (F1, F3,
+// F9 and F10 steer a watched replay alone: bound, they give the game key in
+// play.)
 bool is_host_key(uint16_t scan) {
   return scan == 0x3C || scan == 0x3E || scan == 0x40 || scan == 0x41 || scan == 0x42 ||
          scan == 0x57 || scan == 0x58;
