@@ -24,7 +24,7 @@ set(site_sources ${web_dir}/index.html ${web_dir}/sound_worklet.js
 # The page's code, one subject a file, around emscripten's runtime.
 set(page_js page page_keys page_picture page_sound page_storage page_app page_files touch gamepad
             settings_panel page_snapshots page_restart page_states page_hall page_speech
-            page_live page_overlay page_achievements)
+            page_live page_overlay page_achievements page_splits)
 set(page_scripts)
 set(page_files)
 foreach(name ${page_js})

@@ -54,6 +54,9 @@
     '<code>no-fm</code>, <code>mpu401</code>, ' +
     'and bindings such as <code>key.Space = Left Ctrl</code> or <code>button.Space = x</code>. ' +
     'They apply when the page is loaded again.</p>' +
+    '<p><code>splits = yes</code>: a timer over the picture splits the game at each mission\'s ' +
+    'and bonus round\'s end: the part and its time, the time against your best for it, the best ' +
+    'possible time, and the wall time. Your bests are kept in this browser.</p>' +
     '<p>Aids (docs/accessibility.md says what each does and does not do):</p><ul>' +
     '<li><code>speech = yes</code>: the browser says the screens, the menu\'s choice and each ' +
     'letter of a name; F5 in play says the score, jets, mission and targets left.</li>' +

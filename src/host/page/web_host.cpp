@@ -21,6 +21,7 @@
 #include "host/run/script/script_time.h"
 #include "host/run/session/blink.h"
 #include "host/run/session/stream_clock.h"
+#include "host/run/splits/split_bests.h"
 #include "host/run/states/snapshot_key.h"
 #include "pc/video.h"
 
@@ -80,6 +81,10 @@ EM_JS(void, kx_achievement_list, (const char *json), {
 });
 EM_JS(void, kx_unlocked, (const char *id, const char *title, int hardcore), {
   if (Module.kxUnlocked) Module.kxUnlocked(UTF8ToString(id), UTF8ToString(title), hardcore);
+});
+// The split timer over the canvas (page_splits.js): its lines; "" hides it.
+EM_JS(void, kx_split_timer, (const char *text), {
+  if (Module.kxSplitTimer) Module.kxSplitTimer(UTF8ToString(text));
 });
 // Snapshots of the machine (page_snapshots.js): whether one is due at this
 // moment of the run, and the sleep in which the page takes it (the module's
@@ -220,6 +225,18 @@ void WebHost::begin() {
     const Achievement *a = find_achievement(unlock.id);
     kx_unlocked(unlock.id.c_str(), (a ? a->title : unlock.id).c_str(), unlock.hardcore);
   };
+  // The split timer, as the window's: the game's time from the watch, the
+  // wall time of the part and of the game from the page's clock.
+  if (options_.splits)
+    achievements().on_split = [this](const SplitEvent &event) {
+      double now = emscripten_get_now();
+      if (event.kind == SplitEvent::Kind::start)
+        play_began_ = part_began_ = now;
+      else if (event.kind == SplitEvent::Kind::split)
+        part_began_ = now;
+      else
+        play_began_ = part_began_ = -1;
+    };
   if (loading())
     return; // the clock starts where the load ends
   anchor_pace();
@@ -479,6 +496,8 @@ void WebHost::yield_now_and_then() {
 
 void WebHost::frame_ready() {
   Session::frame_ready();
+  if (options_.splits && !loading())
+    show_split_timer();
   if (options_.headless || loading())
     return;
   pc::fm_render_to_now();
@@ -486,6 +505,22 @@ void WebHost::frame_ready() {
   show_replay_line();
   if (!skips_picture())
     update_picture();
+}
+
+void WebHost::show_split_timer() {
+  std::vector<std::string> lines = achievements().timer_lines();
+  if (play_began_ >= 0) {
+    double now = emscripten_get_now();
+    lines.push_back(split_wall_line(static_cast<int64_t>(now - part_began_),
+                                    static_cast<int64_t>(now - play_began_)));
+  }
+  std::string text;
+  for (const std::string &line : lines)
+    text += (text.empty() ? "" : "\n") + line;
+  if (text == split_timer_)
+    return;
+  split_timer_ = text;
+  kx_split_timer(text.c_str());
 }
 
 void WebHost::replay_changed() {

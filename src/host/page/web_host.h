@@ -103,6 +103,8 @@ private:
   // has all lines of. Returns `until`, or the earlier moment the lines end.
   pc::Time follow_live(pc::Time until);
   void take_live_lines();
+  // --splits: the split timer's lines, sent to the page when they change.
+  void show_split_timer();
 
   // The sound's stream: frames counted from its start, which the worklet
   // takes at the audio clock's pace.
@@ -135,6 +137,10 @@ private:
   std::vector<int16_t> sound_;
   CanvasFrame frame_{font_, options_.phosphor, options_.look};
   std::vector<int32_t> rects_;
+
+  // The split timer's wall clock (-1: not in play) and its text last sent.
+  double play_began_ = -1, part_began_ = -1;
+  std::string split_timer_;
 };
 
 } // namespace host

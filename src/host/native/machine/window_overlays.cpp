@@ -11,12 +11,8 @@ namespace {
 // A banner stays this long; a second one waits below the first.
 constexpr auto kBannerTime = std::chrono::seconds(4);
 
-std::string wall_time(WindowOverlays::Clock::duration d) {
-  auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(d).count() / 100;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld.%lld", static_cast<long long>(tenths / 600),
-                static_cast<long long>(tenths / 10 % 60), static_cast<long long>(tenths % 10));
-  return text;
+int64_t milliseconds(WindowOverlays::Clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
 
 } // namespace
@@ -99,8 +95,8 @@ std::vector<OverlayBox> WindowOverlays::boxes(Clock::time_point now) {
     timer.ink = 0x80E080;
     timer.lines = watch_->timer_lines();
     if (part_began_ && play_began_)
-      timer.lines.push_back("wall " + wall_time(now - *part_began_) + " / " +
-                            wall_time(now - *play_began_));
+      timer.lines.push_back(
+          split_wall_line(milliseconds(now - *part_began_), milliseconds(now - *play_began_)));
     out.push_back(timer);
   }
   return out;

@@ -59,6 +59,21 @@ std::string split_time(uint32_t ticks) {
   return text;
 }
 
+namespace {
+
+std::string wall_time(int64_t ms) {
+  long long tenths = ms / 100;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld.%lld", tenths / 600, tenths / 10 % 60, tenths % 10);
+  return text;
+}
+
+} // namespace
+
+std::string split_wall_line(int64_t part_ms, int64_t game_ms) {
+  return "wall " + wall_time(part_ms) + " / " + wall_time(game_ms);
+}
+
 std::vector<std::string> split_timer_lines(const SplitTracker &tracker, const SplitBests &bests,
                                            const std::string &program, uint32_t tick) {
   std::vector<std::string> lines;

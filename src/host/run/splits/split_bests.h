@@ -39,4 +39,8 @@ std::vector<std::string> split_timer_lines(const SplitTracker &tracker, const Sp
 // "1:23.4" from ticks.
 std::string split_time(uint32_t ticks);
 
+// The timer's last line, in wall time: "wall 0:41.2 / 3:05.9", the part
+// being played and the game, from milliseconds.
+std::string split_wall_line(int64_t part_ms, int64_t game_ms);
+
 } // namespace host

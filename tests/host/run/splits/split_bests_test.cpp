@@ -48,6 +48,8 @@ TEST(SplitBests, TheTimerSaysThePartItsTimeAgainstTheBestAndTheBestPossible) {
   EXPECT_EQ(host::split_timer_lines(tracker, bests, "KXEGAHI", 20 + 200)[1],
             "+0:01.0 against best");
   EXPECT_EQ(host::split_time(1092), "1:00.0"); // 59.98 s, to the tenth
+  // The wall time the window and the page add: tenths cut, not rounded.
+  EXPECT_EQ(host::split_wall_line(41299, 3600000 + 5950), "wall 0:41.2 / 60:05.9");
 }
 
 } // namespace
