@@ -95,11 +95,12 @@ TEST(LiveWindow, TheHallGetsTheRunAndTheRecordingStaysWholeWhenTheHallStops) {
   // The hall had every line of the run up to its last batch, in order.
   std::string recording = played.read("run.txt");
   std::string sent = played.read("hall-lines.txt");
-  ASSERT_NE(sent.find(" key 0x4800"), std::string::npos) << sent; // Up, in play
+  // Keys pressed together share a line ("key 0x3920 0x5000").
+  ASSERT_NE(sent.find(" 0x4800"), std::string::npos) << sent; // Up, in play
   EXPECT_EQ(after_opening(recording).substr(0, sent.size()), sent) << recording;
 
   // The recording holds the keys pressed after the hall stopped, and its end.
-  EXPECT_NE(recording.find(" key 0x5000"), std::string::npos) << recording; // Down
+  EXPECT_NE(recording.find(" 0x5000"), std::string::npos) << recording; // Down
   ASSERT_GT(recording.size(), 6u);
   std::string last = recording.substr(recording.rfind('\n', recording.size() - 2) + 1);
   EXPECT_TRUE(last.size() > 6 && last.compare(last.size() - 6, 6, " quit\n") == 0) << recording;
