@@ -42,7 +42,19 @@ std::string after_opening(const std::string &text) {
   return lines;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(LiveWindow, TheHallGetsTheRunAndTheRecordingStaysWholeWhenTheHallStops) {
+  // The hall replays a live run as it comes, under an address-space limit
+  // that a sanitizer build's programs cannot start in.
+  if (kSanitized)
+    GTEST_SKIP() << "the hall's replays cannot start in a sanitizer build";
   if (!window_run::available())
     GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   GameDirectory played;
