@@ -15,18 +15,11 @@
 #include "hall/recording_check.h"
 #include "hall/replay.h"
 #include "hall/worker.h"
+#include "sanitized.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
 
 std::string read(const fs::path &path) {
   std::ifstream in(path);

@@ -16,16 +16,9 @@
 #include "hall/http_client.h"
 #include "hall/live_stream.h"
 #include "hall/replay.h"
+#include "sanitized.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // A port free on loopback now.
 int free_port() {

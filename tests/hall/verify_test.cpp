@@ -10,19 +10,12 @@
 #include "hall/recording_check.h"
 #include "hall/replay.h"
 #include "hall/worker.h"
+#include "sanitized.h"
 
 namespace {
 
 // A replay runs under an address-space limit, which a sanitizer build's
 // programs (their shadow memory reserved at start) cannot start within.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 class Verify : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {

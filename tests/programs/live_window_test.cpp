@@ -11,6 +11,7 @@
 #include <string>
 
 #include "program_run.h"
+#include "sanitized.h"
 #include "window_run.h"
 
 namespace {
@@ -41,14 +42,6 @@ std::string after_opening(const std::string &text) {
   }
   return lines;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
 
 TEST(LiveWindow, TheHallGetsTheRunAndTheRecordingStaysWholeWhenTheHallStops) {
   // The hall replays a live run as it comes, under an address-space limit
