@@ -24,4 +24,16 @@ KeptGames keep_best_games(const std::vector<Entry> &games, size_t per_program) {
   return result;
 }
 
+KeptGames run_entries(const std::vector<Entry> &games, bool assisted, bool live,
+                      const std::string &given_name) {
+  KeptGames kept = keep_best_games(games, kEntriesPerProgram);
+  for (Entry &e : kept.entries) {
+    e.assisted = assisted;
+    e.live = live && !assisted;
+    if (e.name.empty())
+      e.name = given_name;
+  }
+  return kept;
+}
+
 } // namespace hall

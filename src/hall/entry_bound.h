@@ -21,4 +21,11 @@ struct KeptGames {
 // played first), in the order played.
 KeptGames keep_best_games(const std::vector<Entry> &games, size_t per_program);
 
+// The entries a run's games make (kEntriesPerProgram of each program),
+// with the run's marks: assisted (it has notes), live (a live run that kept
+// its mark, without notes), and `given_name` for games whose name entry
+// left none.
+KeptGames run_entries(const std::vector<Entry> &games, bool assisted, bool live,
+                      const std::string &given_name);
+
 } // namespace hall

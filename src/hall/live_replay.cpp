@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -56,6 +57,14 @@ bool append_file(const std::string &path, const std::string &text) {
   return done == text.size();
 }
 
+std::string read_log(const std::string &path, size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text(limit, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(limit));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return text;
+}
+
 // {"tick":N,"score":S,"missions":M,"playing":B,"over":B}
 std::optional<LiveProgress> parse_progress(const std::string &line) {
   std::optional<long> tick = host::number_field(line, "tick");
@@ -95,9 +104,18 @@ std::unique_ptr<LiveReplay> LiveReplay::start(const std::string &programs_dir,
   // Its CPU is bounded as an upload of the longest run's is: how long this
   // one will be is not known yet.
   replay->cpu_ = cpu_seconds(limits, kMaxTicks);
-  std::vector<std::string> args{"--headless", "--script",
-                                "run.txt",    "--games-log",
-                                "games.log",  "--kx-follow=3,0," + std::to_string(replay->bytes_)};
+  replay->max_log_ = limits.file_size;
+  // The logs an upload's replay writes, so that its awards are the same.
+  std::vector<std::string> args{"--headless",
+                                "--script",
+                                "run.txt",
+                                "--games-log",
+                                "games.log",
+                                "--achievements-log",
+                                "achievements.log",
+                                "--splits-log",
+                                "splits.log",
+                                "--kx-follow=3,0," + std::to_string(replay->bytes_)};
   args.insert(args.end(), opening.machine_options.begin(), opening.machine_options.end());
   replay->pid_ =
       start_replay_child(folder, opening.first_program, args, replay->cpu_, limits, ends[1]);
@@ -235,6 +253,14 @@ void LiveReplay::look(Clock::time_point now) {
     failed_ = true;
     stop();
   }
+}
+
+ReplayResult LiveReplay::played() const {
+  ReplayResult result;
+  result.games = games_;
+  result.achievements_log = read_log(folder_.path() + "/achievements.log", max_log_);
+  result.splits_log = read_log(folder_.path() + "/splits.log", max_log_);
+  return result;
 }
 
 void stop_live_replays() {

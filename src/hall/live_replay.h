@@ -57,6 +57,9 @@ public:
   const std::optional<LiveProgress> &progress() const { return progress_; }
   // The games the replay has seen end, as its games log wrote them.
   const std::vector<Entry> &games() const { return games_; }
+  // Once it has finished: its games and its logs of unlocks and splits, as
+  // an upload's replay gives them.
+  ReplayResult played() const;
   // The child has ended; `failed` when not as a replay that played ends.
   bool finished() const { return pid_ < 0; }
   bool failed() const { return failed_; }
@@ -82,6 +85,7 @@ private:
   bool failed_ = false; // killed, or ended with a failure
   std::optional<Clock::time_point> deadline_;
   unsigned long cpu_ = 0;
+  size_t max_log_ = 0; // bytes read of a log, the most a replay may write
   std::string said_; // what the child said, not yet a whole line
   size_t games_read_ = 0;
   std::optional<LiveProgress> progress_;

@@ -1,6 +1,7 @@
 #include "hall/live_runs.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "hall/live_token.h"
 #include "hall/page.h"
@@ -56,7 +57,7 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
     throw std::runtime_error("no random bytes for a live run's token");
   // Started before the lock: a fork takes milliseconds that batches
   // would wait for. Dropped again when the run is refused.
-  std::unique_ptr<LiveReplay> replay = !shared_ && start_replay_ ? start_replay_(opening) : nullptr;
+  std::unique_ptr<LiveReplay> replay = start_replay_ ? start_replay_(opening) : nullptr;
   std::lock_guard lock(mutex_);
   int64_t playing = 0;
   if (shared_) {
@@ -73,7 +74,8 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
   held->run.set_max_bytes(config_.max_run);
   held->tokens = config_.batch_burst;
   held->bucket_at = now;
-  held->replay = std::move(replay);
+  held->step.replay = std::move(replay);
+  held->step.started = true;
   int64_t id = shared_ ? shared_->live_start(record_of(0, *held)) : next_id_++;
   runs_[id] = std::move(held);
   return {201, id, token};
@@ -98,33 +100,80 @@ LiveRecord LiveRuns::record_of(int64_t id, const Held &held) const {
 }
 
 void LiveRuns::look_at_replay(Held &held, Clock::time_point now) {
-  if (!held.replay)
+  InStep &step = held.step;
+  if (!step.replay)
     return;
-  held.replay->look(now);
-  if (held.replay->progress())
-    held.progress = held.replay->progress();
-  held.games = static_cast<int64_t>(held.replay->games().size());
+  step.replay->look(now);
+  if (step.replay->progress())
+    step.progress = step.replay->progress();
+  step.games = static_cast<int64_t>(step.replay->games().size());
   // Played out: its folder and its process go.
-  if (held.replay->finished() && held.run.ended()) {
-    held.played_out = true;
-    if (!held.replay->failed())
-      held.played = held.replay->games();
-    held.replay.reset();
+  if (step.replay->finished() && held.run.ended()) {
+    step.played_out = true;
+    if (!step.replay->failed())
+      step.played = step.replay->played();
+    step.replay.reset();
     hand_games(held);
   }
 }
 
-void LiveRuns::hand_games(Held &held) {
-  if (!results_ || !held.played_out || held.handed || !held.submission)
+void LiveRuns::feed_replay(Held &held, Clock::time_point now) {
+  look_at_replay(held, now);
+  InStep &step = held.step;
+  if (!step.replay)
     return;
-  held.handed = true;
-  if (held.played)
-    results_->give(held.submission, *held.played);
+  const std::vector<std::string> &lines = held.run.lines();
+  std::vector<std::string> fresh(lines.begin() + std::min(step.fed, held.run.have()), lines.end());
+  step.replay->feed(fresh, held.run.through());
+  step.fed = std::max(step.fed, held.run.have());
+  if (held.run.ended())
+    step.replay->end(now);
+}
+
+void LiveRuns::games_to_enter(int64_t id, Held &held, std::vector<GamesToEnter> &out) {
+  // An ended run's games are its verification's to enter.
+  InStep &step = held.step;
+  if (!enter_games_ || !step.replay || held.run.ended())
+    return;
+  const std::vector<Entry> &games = step.replay->games();
+  if (static_cast<int64_t>(games.size()) <= step.games_entered)
+    return;
+  step.games_entered = static_cast<int64_t>(games.size());
+  out.push_back({ended(id, held), games});
+}
+
+void LiveRuns::enter_games(const std::vector<GamesToEnter> &games) {
+  for (const GamesToEnter &g : games) {
+    try {
+      enter_games_(g.so_far, g.games);
+    } catch (const std::exception &e) {
+      // Entered with the next game, or by the run's verification.
+      std::fprintf(stderr, "kxhall: live run %lld: its games are not entered yet: %s\n",
+                   static_cast<long long>(g.so_far.id), e.what());
+    }
+  }
+}
+
+void LiveRuns::summarize(const InStep &step, LiveRunSummary &run) {
+  if (step.progress) {
+    run.score = step.progress->score;
+    run.missions = step.progress->missions;
+  }
+  run.games = step.games;
+}
+
+void LiveRuns::hand_games(Held &held) {
+  InStep &step = held.step;
+  if (!results_ || !step.played_out || step.handed || !held.submission)
+    return;
+  step.handed = true;
+  if (step.played)
+    results_->give(held.submission, *step.played);
   else
     results_->drop(held.submission);
 }
 
-LiveRuns::Held *LiveRuns::find(int64_t id) {
+LiveRuns::Held *LiveRuns::find(int64_t id, std::optional<InStep> carried) {
   auto it = runs_.find(id);
   if (it != runs_.end())
     return it->second.get();
@@ -142,6 +191,8 @@ LiveRuns::Held *LiveRuns::find(int64_t id) {
   held->submission = r->submission;
   held->tokens = config_.batch_burst;
   held->bucket_at = Clock::now();
+  if (carried)
+    held->step = std::move(*carried);
   return (runs_[id] = std::move(held)).get();
 }
 
@@ -160,7 +211,7 @@ void LiveRuns::entered(int64_t id, int64_t submission) {
     return;
   Held &held = *it->second;
   held.submission = submission;
-  if (results_ && submission && (held.replay || held.played_out)) {
+  if (results_ && submission && (held.step.replay || held.step.played_out)) {
     results_->expect(submission);
     hand_games(held);
   }
@@ -177,9 +228,8 @@ EndedLiveRun LiveRuns::ended(int64_t id, Held &held) {
 }
 
 BatchAnswer LiveRuns::take(int64_t id, const std::string &token, const LiveBatch &batch,
-                           Clock::time_point now, std::vector<Wake> &waiters,
-                           std::optional<EndedLiveRun> &to_enter, bool &stale) {
-  Held *found = find(id);
+                           Clock::time_point now, Taken &taken, std::optional<InStep> carried) {
+  Held *found = find(id, std::move(carried));
   if (!found)
     return {404, "no such live run", 0};
   Held &held = *found;
@@ -202,7 +252,7 @@ BatchAnswer LiveRuns::take(int64_t id, const std::string &token, const LiveBatch
     // What this server holds may be behind another's writes: a gap or an
     // end is checked against the database before it is answered.
     if (answer.status == 409 || answer.status == 410) {
-      stale = true;
+      taken.stale = true;
       return answer;
     }
     // Written before the 200: a server killed after it loses nothing.
@@ -216,57 +266,63 @@ BatchAnswer LiveRuns::take(int64_t id, const std::string &token, const LiveBatch
         throw;
       }
       if (!written) {
-        stale = true;
+        taken.stale = true;
         return answer;
       }
     }
   }
-  if (held.replay && answer.status == 200) {
-    look_at_replay(held, now);
-    std::vector<std::string> fresh(held.run.lines().begin() + had, held.run.lines().end());
-    held.replay->feed(fresh, held.run.through());
-    if (held.run.ended())
-      held.replay->end(now);
+  if (answer.status == 200) {
+    // A run taken over from another server is replayed here from its
+    // first line: the replay catches up at once.
+    if (!held.step.started && start_replay_ && !was_ended) {
+      held.step.started = true;
+      held.step.replay = start_replay_(held.run.opening());
+    }
+    feed_replay(held, now);
+    games_to_enter(id, held, taken.games);
   }
   answer.ended = held.run.ended();
   answer.submission = held.submission;
   if (held.run.have() != had || (held.run.ended() && !was_ended))
-    waiters = wake_all(held);
+    taken.waiters = wake_all(held);
   if (held.run.ended() && !was_ended) {
     held.ended_at = now;
-    to_enter = ended(id, held);
+    taken.to_enter = ended(id, held);
   }
   return answer;
 }
 
 BatchAnswer LiveRuns::batch(int64_t id, const std::string &token, const LiveBatch &batch,
                             Clock::time_point now) {
-  std::vector<Wake> waiters;
-  std::optional<EndedLiveRun> to_enter;
+  Taken taken;
   BatchAnswer answer;
   {
     std::lock_guard lock(mutex_);
-    bool stale = false;
-    answer = take(id, token, batch, now, waiters, to_enter, stale);
-    if (stale) {
-      // Once more from the database's state.
+    answer = take(id, token, batch, now, taken, std::nullopt);
+    if (taken.stale) {
+      // Once more from the database's state; the replay goes on from where
+      // this server's copy had it.
+      std::optional<InStep> carried;
+      if (auto it = runs_.find(id); it != runs_.end())
+        carried = std::move(it->second->step);
       runs_.erase(id);
-      stale = false;
-      answer = take(id, token, batch, now, waiters, to_enter, stale);
+      taken = Taken();
+      answer = take(id, token, batch, now, taken, std::move(carried));
       // A gap or an end read from the database stands; a write that lost
       // to another server's again is told to come back.
-      if (stale && answer.status == 200) {
+      if (taken.stale && answer.status == 200) {
         runs_.erase(id);
         answer.status = 503;
         answer.error = "another server wrote this run at the same time: send it again";
       }
     }
   }
-  if (to_enter) {
-    answer.submission = enter_(*to_enter);
+  enter_games(taken.games);
+  if (taken.to_enter) {
+    answer.submission = enter_(*taken.to_enter);
     entered(id, answer.submission);
   }
-  for (Wake &wake : waiters)
+  for (Wake &wake : taken.waiters)
     wake();
   return answer;
 }
@@ -337,6 +393,7 @@ std::vector<LiveRunSummary> LiveRuns::list() {
   if (shared_) {
     std::vector<LiveRecord> records = shared_->live_list();
     std::lock_guard lock(mutex_);
+    Clock::time_point now = Clock::now();
     for (const LiveRecord &r : records) {
       LiveRunSummary run;
       run.id = r.id;
@@ -345,7 +402,14 @@ std::vector<LiveRunSummary> LiveRuns::list() {
       run.through = r.through;
       run.live_mark = r.live_mark;
       auto it = runs_.find(r.id);
-      run.watchers = it == runs_.end() ? 0 : it->second->watchers;
+      if (it != runs_.end()) {
+        // The score so far shows where the run's replay is: on the server
+        // that takes its batches.
+        Held &held = *it->second;
+        look_at_replay(held, now);
+        run.watchers = held.watchers;
+        summarize(held.step, run);
+      }
       runs.push_back(run);
     }
     return runs;
@@ -365,11 +429,7 @@ std::vector<LiveRunSummary> LiveRuns::list() {
     run.through = held->run.through();
     run.watchers = held->watchers;
     run.live_mark = held->run.live_mark();
-    if (held->progress) {
-      run.score = held->progress->score;
-      run.missions = held->progress->missions;
-    }
-    run.games = held->games;
+    summarize(held->step, run);
     runs.push_back(run);
   }
   return runs;
@@ -396,12 +456,17 @@ std::string LiveRuns::list_json() {
 
 void LiveRuns::sweep_shared(Clock::time_point now) {
   std::vector<Wake> waiters;
+  std::vector<GamesToEnter> games;
   {
-    // What this server holds is only a copy: forgotten once quiet or ended.
+    // What this server holds is only a copy: forgotten once quiet, or
+    // ended and its replay played out.
     std::lock_guard lock(mutex_);
     for (auto it = runs_.begin(); it != runs_.end();) {
       Held &held = *it->second;
-      if (held.run.ended() || now - held.run.last_batch() > config_.quiet) {
+      look_at_replay(held, now);
+      games_to_enter(it->first, held, games);
+      bool quiet = !held.run.ended() && now - held.run.last_batch() > config_.quiet;
+      if (quiet || (held.run.ended() && !held.step.replay)) {
         for (Wake &wake : wake_all(held))
           waiters.push_back(std::move(wake));
         it = runs_.erase(it);
@@ -410,6 +475,7 @@ void LiveRuns::sweep_shared(Clock::time_point now) {
       }
     }
   }
+  enter_games(games);
   for (Wake &wake : waiters)
     wake();
   // An ended run is watchable for `kept`, as on one server.
@@ -434,15 +500,17 @@ void LiveRuns::sweep(Clock::time_point now) {
     return sweep_shared(now);
   std::vector<Wake> waiters;
   std::vector<EndedLiveRun> to_enter;
+  std::vector<GamesToEnter> games;
   {
     std::lock_guard lock(mutex_);
     for (auto it = runs_.begin(); it != runs_.end();) {
       Held &held = *it->second;
       look_at_replay(held, now);
+      games_to_enter(it->first, held, games);
       if (!held.run.ended() && now - held.run.last_batch() > config_.quiet) {
         held.run.end();
-        if (held.replay)
-          held.replay->end(now);
+        if (held.step.replay)
+          held.step.replay->end(now);
         held.ended_at = now;
         for (Wake &wake : wake_all(held))
           waiters.push_back(std::move(wake));
@@ -454,6 +522,7 @@ void LiveRuns::sweep(Clock::time_point now) {
         ++it;
     }
   }
+  enter_games(games);
   for (const EndedLiveRun &run : to_enter)
     entered(run.id, enter_(run));
   for (Wake &wake : waiters)

@@ -37,12 +37,13 @@ struct LiveRunSummary {
   int64_t through = 0;             // game time, in ticks
   std::optional<int64_t> score;    // so far, once the hall's replay has told it
   std::optional<int64_t> missions; // of the game in play (or the last one), the same
-  int64_t games = 0;               // games ended so far, as the replay saw them
+  int64_t games = 0;               // games ended so far, as the replay saw them (entered)
   int watchers = 0;                // long polls waiting on it now
   bool live_mark = true;
 };
 
-// What the hall keeps of an ended run.
+// What the hall keeps of an ended run (or of one still played, as far as
+// it came).
 struct EndedLiveRun {
   int64_t id = 0;
   std::string recording, first_program, address, token_hash, given_name;
@@ -62,14 +63,18 @@ public:
            LiveStore *shared = nullptr)
       : config_(config), enter_(std::move(enter)), shared_(shared) {}
 
-  // Each run started from now on is replayed in step with its batches by
-  // what `start` gives for its opening (nullptr: not replayed), and the
-  // games it played are given to `results` for the run's submission. Only
-  // where one server holds its runs.
+  // Each run started (or, shared, taken over) from now on is replayed in
+  // step with its batches by what `start` gives for its opening (nullptr:
+  // not replayed). Each time its replay has seen more games end, they go
+  // to `enter_games` with the recording so far, to be entered at once; the
+  // games it played to the end go to `results` for the run's submission.
   using ReplayStarter = std::function<std::unique_ptr<LiveReplay>(const std::string &opening)>;
-  void replay_with(ReplayStarter start, LockstepResults *results) {
+  using GamesEnterer =
+      std::function<void(const EndedLiveRun &so_far, const std::vector<Entry> &games)>;
+  void replay_with(ReplayStarter start, LockstepResults *results, GamesEnterer enter_games) {
     start_replay_ = std::move(start);
     results_ = results;
+    enter_games_ = std::move(enter_games);
   }
 
   // Whether another server may append: a watcher then looks again for
@@ -110,6 +115,18 @@ public:
   void sweep(Clock::time_point now);
 
 private:
+  // A run's replay in step, and what it said.
+  struct InStep {
+    std::unique_ptr<LiveReplay> replay; // until it has played out
+    bool started = false;               // a replay was started (or could not be)
+    int64_t fed = 0;                    // the run's lines given to it
+    std::optional<LiveProgress> progress;
+    int64_t games = 0;         // ended so far, as it saw them
+    int64_t games_entered = 0; // of those, handed to enter_games_
+    // Once the replay has played out: what it played, unless it failed.
+    bool played_out = false, handed = false;
+    std::optional<ReplayResult> played;
+  };
   struct Held {
     Held(LiveRun r, std::string hash, std::string from)
         : run(std::move(r)), token_hash(std::move(hash)), address(std::move(from)) {}
@@ -119,28 +136,42 @@ private:
     int watchers = 0;
     double tokens = 0;
     Clock::time_point bucket_at, ended_at;
-    int64_t submission = 0;             // once ended and queued
-    std::unique_ptr<LiveReplay> replay; // kept in step, until it has played out
-    std::optional<LiveProgress> progress;
-    int64_t games = 0;
-    // Once the replay has played out: its games, unless it failed.
-    bool played_out = false, handed = false;
-    std::optional<std::vector<Entry>> played;
+    int64_t submission = 0; // once ended and queued
+    InStep step;
+  };
+  // The games a replay saw end since they were last entered.
+  struct GamesToEnter {
+    EndedLiveRun so_far;
+    std::vector<Entry> games;
   };
   // What the run's replay said since the last look. Under mutex_.
   void look_at_replay(Held &held, Clock::time_point now);
+  // The run's lines the replay has not had yet, and how far they reach.
+  void feed_replay(Held &held, Clock::time_point now);
+  // The games ended since the last call, if any. Under mutex_.
+  void games_to_enter(int64_t id, Held &held, std::vector<GamesToEnter> &out);
+  void enter_games(const std::vector<GamesToEnter> &games);
+  static void summarize(const InStep &step, LiveRunSummary &run);
   // The games played, to the run's verification, once both are known.
   void hand_games(Held &held);
   std::vector<Wake> wake_all(Held &held);
   EndedLiveRun ended(int64_t id, Held &held);
   void entered(int64_t id, int64_t submission);
   // The run `id`, from memory or (shared) from the database; nullptr when
-  // there is none. Under mutex_.
-  Held *find(int64_t id);
+  // there is none. A run read from the database goes on with the replay
+  // `carried` (of this server's copy that was behind), or one of its own,
+  // which catches up at once. Under mutex_.
+  Held *find(int64_t id, std::optional<InStep> carried = std::nullopt);
   LiveRecord record_of(int64_t id, const Held &held) const;
+  // What a batch leaves to do once the lock is let go.
+  struct Taken {
+    std::vector<Wake> waiters;
+    std::optional<EndedLiveRun> to_enter;
+    std::vector<GamesToEnter> games;
+    bool stale = false; // (shared) this server's copy was behind the database
+  };
   BatchAnswer take(int64_t id, const std::string &token, const LiveBatch &batch,
-                   Clock::time_point now, std::vector<Wake> &waiters,
-                   std::optional<EndedLiveRun> &to_enter, bool &stale);
+                   Clock::time_point now, Taken &taken, std::optional<InStep> carried);
   void sweep_shared(Clock::time_point now);
 
   LiveConfig config_;
@@ -148,6 +179,7 @@ private:
   LiveStore *shared_;
   ReplayStarter start_replay_;
   LockstepResults *results_ = nullptr;
+  GamesEnterer enter_games_;
   std::mutex mutex_;
   std::map<int64_t, std::unique_ptr<Held>> runs_;
   int64_t next_id_ = 1;

@@ -7,13 +7,13 @@ void LockstepResults::expect(int64_t submission) {
   results_.emplace(submission, std::nullopt);
 }
 
-void LockstepResults::give(int64_t submission, std::vector<Entry> games) {
+void LockstepResults::give(int64_t submission, ReplayResult played) {
   {
     std::lock_guard lock(mutex_);
     auto it = results_.find(submission);
     if (it == results_.end())
       return;
-    it->second = std::move(games);
+    it->second = std::move(played);
   }
   given_.notify_all();
 }
@@ -26,7 +26,7 @@ void LockstepResults::drop(int64_t submission) {
   given_.notify_all();
 }
 
-std::optional<std::vector<Entry>> LockstepResults::take(int64_t submission,
+std::optional<ReplayResult> LockstepResults::take(int64_t submission,
                                                         std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
   auto ready = [&] {
@@ -38,14 +38,9 @@ std::optional<std::vector<Entry>> LockstepResults::take(int64_t submission,
   if (it == results_.end())
     return std::nullopt;
   // Taken once, or given up on: the whole replay decides.
-  std::vector<Entry> games;
-  bool given = it->second.has_value();
-  if (given)
-    games.swap(*it->second);
+  std::optional<ReplayResult> played = std::move(it->second);
   results_.erase(it);
-  if (!given)
-    return std::nullopt;
-  return games;
+  return played;
 }
 
 } // namespace hall

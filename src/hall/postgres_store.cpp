@@ -326,6 +326,11 @@ public:
             "error_status = 0, error = '' "
             "WHERE hash = $1 AND state = 'rejected' AND error_status = 500",
             {s.hash});
+      // A live run's, played until now: its whole recording is verified.
+      c.run("UPDATE submissions SET state = 'queued', recording = $2, given_name = $3, "
+            "first_program = $4, ticks = $5, live = $6 WHERE hash = $1 AND state = 'playing'",
+            {s.hash, s.recording, s.given_name, s.first_program, std::to_string(s.ticks),
+             s.live ? "1" : "0"});
       int64_t id = c.run("SELECT id FROM submissions WHERE hash = $1", {s.hash}).integer(0, 0);
       t.commit();
       return id;
@@ -358,14 +363,36 @@ public:
                        {std::to_string(id), worker, std::to_string(unlisted)});
       if (r.changed() != 1)
         return false;
-      for (const Entry &e : games)
-        c.run("INSERT INTO entries (submission, game, program, name, score, missions, ticks, "
-              "finished, assisted, created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-              {std::to_string(id), std::to_string(e.game), e.program, e.name,
-               std::to_string(e.score), std::to_string(e.missions), std::to_string(e.ticks),
-               e.finished ? "true" : "false", e.assisted ? "true" : "false", std::to_string(now)});
+      write_entries(c, id, games, now);
       t.commit();
       return true;
+    });
+  }
+
+  int64_t enter_playing(const NewSubmission &s, const std::vector<Entry> &entries,
+                        int64_t unlisted, int64_t now) override {
+    return with_connection([&](Connection &c) -> int64_t {
+      Transaction t(c);
+      c.run("INSERT INTO submissions (hash, recording, given_name, first_program, address, "
+            "ticks, submitted, live, state) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 'playing') "
+            "ON CONFLICT (hash) DO NOTHING",
+            {s.hash, s.recording, s.given_name, s.first_program, s.address, std::to_string(s.ticks),
+             std::to_string(now), s.live ? "1" : "0"});
+      // Locked: another server's replay of the same run writes after this.
+      Result r = c.run("SELECT id, state, unlisted + (SELECT COUNT(*) FROM entries e "
+                       "WHERE e.submission = s.id) FROM submissions s WHERE hash = $1 FOR UPDATE",
+                       {s.hash});
+      int64_t id = r.integer(0, 0);
+      if (r.text(0, 1) != "playing" ||
+          r.integer(0, 2) >= static_cast<int64_t>(entries.size()) + unlisted)
+        return id;
+      c.run("UPDATE submissions SET recording = $2, ticks = $3, live = $4, unlisted = $5 "
+            "WHERE id = $1",
+            {std::to_string(id), s.recording, std::to_string(s.ticks), s.live ? "1" : "0",
+             std::to_string(unlisted)});
+      write_entries(c, id, entries, now);
+      t.commit();
+      return id;
     });
   }
 
@@ -376,8 +403,11 @@ public:
       Result r = c.run("UPDATE submissions SET state = 'rejected', error_status = $1, error = $2 "
                        "WHERE id = $3 AND worker = $4 AND state = 'verifying'",
                        {std::to_string(status), error, std::to_string(id), worker});
+      bool mine = r.changed() == 1;
+      if (mine) // a live run's games entered while it was played
+        c.run("DELETE FROM entries WHERE submission = $1", {std::to_string(id)});
       t.commit();
-      return r.changed() == 1;
+      return mine;
     });
   }
 
@@ -635,6 +665,26 @@ private:
     run.ended = r.integer(row, 11) != 0;
     run.submission = r.integer(row, 12);
     return run;
+  }
+
+  // The submission's entries become `games`: those it has of the same game
+  // keep their id (their place among equal scores) and date, the others go.
+  static void write_entries(Connection &c, int64_t id, const std::vector<Entry> &games,
+                            int64_t now) {
+    std::string kept = "{";
+    for (const Entry &e : games)
+      kept += (kept.size() > 1 ? "," : "") + std::to_string(e.game);
+    c.run("DELETE FROM entries WHERE submission = $1 AND NOT (game = ANY ($2::int[]))",
+          {std::to_string(id), kept + "}"});
+    for (const Entry &e : games)
+      c.run("INSERT INTO entries (submission, game, program, name, score, missions, ticks, "
+            "finished, assisted, created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
+            "ON CONFLICT (submission, game) DO UPDATE SET program = EXCLUDED.program, "
+            "name = EXCLUDED.name, score = EXCLUDED.score, missions = EXCLUDED.missions, "
+            "ticks = EXCLUDED.ticks, finished = EXCLUDED.finished, assisted = EXCLUDED.assisted",
+            {std::to_string(id), std::to_string(e.game), e.program, e.name,
+             std::to_string(e.score), std::to_string(e.missions), std::to_string(e.ticks),
+             e.finished ? "true" : "false", e.assisted ? "true" : "false", std::to_string(now)});
   }
 
   std::optional<std::string> text_of(int64_t id, const char *sql) {

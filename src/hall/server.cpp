@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "hall/awards_page.h"
+#include "hall/entry_bound.h"
 #include "hall/games.h"
 #include "hall/http_server.h"
 #include "hall/live_routes.h"
@@ -104,32 +105,46 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
   }
   bool watch = !config.web_dir.empty();
 
+  // A live run's submission, by a hash of its own (so that an upload of the
+  // same lines stays another submission) that is the same from its first
+  // game entered while it is played to its end.
+  auto live_submission = [&](const EndedLiveRun &run, const CheckedRecording &checked) {
+    NewSubmission submission{sha256_hex("live " + run.token_hash),
+                             run.recording,
+                             run.given_name,
+                             run.first_program,
+                             run.address,
+                             checked.ticks};
+    submission.live = run.live_mark;
+    return submission;
+  };
   // An ended live run goes to the queue, verified as an upload of the same
-  // recording is; its hash is its own, so an upload of the same lines stays
-  // another submission.
+  // recording is.
   LiveRuns live(
       config.live,
       [&](const EndedLiveRun &run) {
         CheckedRecording checked = check_recording(run.recording, worker.build, worker.programs);
-        NewSubmission submission{sha256_hex("live " + run.token_hash + "\n" + run.recording),
-                                 run.recording,
-                                 run.given_name,
-                                 run.first_program,
-                                 run.address,
-                                 checked.ticks};
-        submission.live = run.live_mark;
         // Its game time was bounded as it came: it is never refused now.
-        return store.enqueue(submission, std::numeric_limits<int64_t>::max(), unix_now());
+        return store.enqueue(live_submission(run, checked), std::numeric_limits<int64_t>::max(),
+                             unix_now());
       },
       store.live());
-  // Where one server holds its runs, each is replayed as it is played.
-  if (!store.live())
-    live.replay_with(
-        [&](const std::string &opening) {
-          CheckedRecording checked = check_recording(opening, worker.build, worker.programs);
-          return LiveReplay::start(worker.programs_dir, checked, worker.limits);
-        },
-        worker.lockstep);
+  // Each run is replayed as it is played, by the server that takes its
+  // batches; the games it sees end are entered at once, as its
+  // verification will enter them.
+  live.replay_with(
+      [&](const std::string &opening) {
+        CheckedRecording checked = check_recording(opening, worker.build, worker.programs);
+        return LiveReplay::start(worker.programs_dir, checked, worker.limits);
+      },
+      worker.lockstep,
+      [&](const EndedLiveRun &so_far, const std::vector<Entry> &games) {
+        CheckedRecording checked =
+            check_recording(so_far.recording, worker.build, worker.programs);
+        KeptGames kept = run_entries(games, checked.assisted, so_far.live_mark, so_far.given_name);
+        store.enter_playing(live_submission(so_far, checked), kept.entries, kept.unlisted,
+                            unix_now());
+      });
 
   // The page is made at most once a second, however many read it.
   std::mutex page_mutex;

@@ -187,6 +187,17 @@ public:
                        "error_status = 0, error = '' WHERE id = ?1")
             .bind(1, id)
             .step();
+      // A live run's, played until now: its whole recording is verified.
+      if (existing.text(1) == "playing")
+        Statement(db_, "UPDATE submissions SET state = 'queued', recording = ?2, given_name = ?3, "
+                       "first_program = ?4, ticks = ?5, live = ?6 WHERE id = ?1")
+            .bind(1, id)
+            .bind(2, s.recording)
+            .bind(3, s.given_name)
+            .bind(4, s.first_program)
+            .bind(5, s.ticks)
+            .bind(6, int64_t{s.live})
+            .step();
       transaction.commit();
       return id;
     }
@@ -244,23 +255,50 @@ public:
         .step();
     if (sqlite3_changes(db_) != 1)
       return false;
-    for (const Entry &e : games)
-      Statement(db_, "INSERT INTO entries (submission, game, program, name, score, missions, "
-                     "ticks, finished, assisted, created) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
-          .bind(1, id)
-          .bind(2, e.game)
-          .bind(3, e.program)
-          .bind(4, e.name)
-          .bind(5, e.score)
-          .bind(6, e.missions)
-          .bind(7, e.ticks)
-          .bind(8, e.finished)
-          .bind(9, e.assisted)
-          .bind(10, now)
-          .step();
+    write_entries(id, games, now);
     transaction.commit();
     return true;
+  }
+
+  int64_t enter_playing(const NewSubmission &s, const std::vector<Entry> &entries,
+                        int64_t unlisted, int64_t now) override {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(*this);
+    Statement existing(db_, "SELECT id, state, unlisted + (SELECT COUNT(*) FROM entries e "
+                            "WHERE e.submission = s.id) FROM submissions s WHERE hash = ?1");
+    int64_t games = static_cast<int64_t>(entries.size()) + unlisted;
+    int64_t id = 0;
+    if (existing.bind(1, s.hash).step()) {
+      id = existing.integer(0);
+      if (existing.text(1) != "playing" || existing.integer(2) >= games)
+        return id;
+      Statement(db_, "UPDATE submissions SET recording = ?2, ticks = ?3, live = ?4, "
+                     "unlisted = ?5 WHERE id = ?1")
+          .bind(1, id)
+          .bind(2, s.recording)
+          .bind(3, s.ticks)
+          .bind(4, int64_t{s.live})
+          .bind(5, unlisted)
+          .step();
+    } else {
+      Statement(db_, "INSERT INTO submissions (hash, recording, given_name, first_program, "
+                     "address, ticks, submitted, live, unlisted, state) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'playing')")
+          .bind(1, s.hash)
+          .bind(2, s.recording)
+          .bind(3, s.given_name)
+          .bind(4, s.first_program)
+          .bind(5, s.address)
+          .bind(6, s.ticks)
+          .bind(7, now)
+          .bind(8, int64_t{s.live})
+          .bind(9, unlisted)
+          .step();
+      id = sqlite3_last_insert_rowid(db_);
+    }
+    write_entries(id, entries, now);
+    transaction.commit();
+    return id;
   }
 
   bool reject(int64_t id, const std::string &worker, int status,
@@ -275,6 +313,8 @@ public:
         .bind(4, worker)
         .step();
     bool mine = sqlite3_changes(db_) == 1;
+    if (mine) // a live run's games entered while it was played
+      Statement(db_, "DELETE FROM entries WHERE submission = ?1").bind(1, id).step();
     transaction.commit();
     return mine;
   }
@@ -454,6 +494,44 @@ private:
   void give_back_reader(sqlite3 *db) {
     std::lock_guard lock(readers_mutex_);
     idle_readers_.push_back(db);
+  }
+
+  // The submission's entries become `games`: those it has of the same game
+  // keep their id (their place among equal scores) and date, the others go.
+  void write_entries(int64_t id, const std::vector<Entry> &games, int64_t now) {
+    std::set<int64_t> kept;
+    for (const Entry &e : games)
+      kept.insert(e.game);
+    std::vector<int64_t> gone;
+    Statement present(db_, "SELECT game FROM entries WHERE submission = ?1");
+    present.bind(1, id);
+    while (present.step())
+      if (!kept.count(present.integer(0)))
+        gone.push_back(present.integer(0));
+    for (int64_t game : gone)
+      Statement(db_, "DELETE FROM entries WHERE submission = ?1 AND game = ?2")
+          .bind(1, id)
+          .bind(2, game)
+          .step();
+    for (const Entry &e : games)
+      Statement(db_, "INSERT INTO entries (submission, game, program, name, score, missions, "
+                     "ticks, finished, assisted, created) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
+                     "ON CONFLICT (submission, game) DO UPDATE SET program = excluded.program, "
+                     "name = excluded.name, score = excluded.score, missions = excluded.missions, "
+                     "ticks = excluded.ticks, finished = excluded.finished, "
+                     "assisted = excluded.assisted")
+          .bind(1, id)
+          .bind(2, e.game)
+          .bind(3, e.program)
+          .bind(4, e.name)
+          .bind(5, e.score)
+          .bind(6, e.missions)
+          .bind(7, e.ticks)
+          .bind(8, e.finished)
+          .bind(9, e.assisted)
+          .bind(10, now)
+          .step();
   }
 
   std::optional<std::string> text_of(int64_t id, const char *sql) {

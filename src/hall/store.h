@@ -41,7 +41,7 @@ struct NewSubmission {
 
 struct SubmissionStatus {
   int64_t id = 0;
-  std::string state; // queued, verifying, verified, rejected
+  std::string state; // playing (a live run's), queued, verifying, verified, rejected
   int error_status = 0;
   std::string error;
   std::vector<Entry> entries;
@@ -94,8 +94,9 @@ public:
   virtual LiveStore *live() { return nullptr; }
   // The submission of a recording with this hash: a new one in the queue, or
   // the one already there (queued again if it was rejected for a fault of
-  // the hall's, status 500). 0, and nothing stored, when its ticks would
-  // take the ticks its address has queued or being verified over
+  // the hall's, status 500; queued with this recording if it was a live
+  // run's, playing). 0, and nothing stored, when its ticks would take the
+  // ticks its address has queued or being verified over
   // `max_queued_ticks`.
   virtual int64_t enqueue(const NewSubmission &submission, int64_t max_queued_ticks,
                           int64_t now) = 0;
@@ -103,9 +104,20 @@ public:
   // claimed by `worker` until now + lease.
   virtual std::optional<Submission> claim(const std::string &worker, int64_t now,
                                           int64_t lease) = 0;
-  // Ends a claim with its entries (verified) or an error (rejected). False
-  // when the claim was no longer this worker's: nothing is written.
-  // `unlisted`: the games played beyond `games`.
+  // A live run still played, as far as it came: its submission (by its
+  // hash), made "playing" if new, which no worker claims, and its entries
+  // for `entries` and `unlisted` (the games its replay saw end), written
+  // when they are of more games than those it has and it is still
+  // playing, so that two servers' replays of one run write each game once.
+  // The submission's id.
+  virtual int64_t enter_playing(const NewSubmission &submission,
+                                const std::vector<Entry> &entries, int64_t unlisted,
+                                int64_t now) = 0;
+  // Ends a claim with its entries (verified) or an error (rejected, and
+  // any entries it had while it was played are removed). False when the
+  // claim was no longer this worker's: nothing is written. `unlisted`: the
+  // games played beyond `games`. Entries it has already (its games as they
+  // ended while it was played) are written over, keeping their places.
   virtual bool complete(int64_t id, const std::string &worker, const std::vector<Entry> &games,
                         int64_t unlisted, int64_t now) = 0;
   virtual bool reject(int64_t id, const std::string &worker, int status,

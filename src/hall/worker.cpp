@@ -27,13 +27,10 @@ bool verify_one(Store &store, const WorkerConfig &config, const std::string &wor
   }
   // A live run replayed in step as it was played has its games already
   // (its replay ends within moments of its last batch).
-  std::optional<std::vector<Entry>> in_step =
+  std::optional<ReplayResult> in_step =
       config.lockstep ? config.lockstep->take(job->id, std::chrono::seconds(10)) : std::nullopt;
-  ReplayResult played;
-  if (in_step)
-    played.games = std::move(*in_step);
-  else
-    played = replay(config.programs_dir, checked, config.limits);
+  ReplayResult played =
+      in_step ? std::move(*in_step) : replay(config.programs_dir, checked, config.limits);
   if (played.hall_fault) {
     // Not the recording's doing: it waits in the queue for a hall that can.
     std::fprintf(stderr, "kxhall: %s: submission %lld: %s; it is verified again later\n",
@@ -45,13 +42,7 @@ bool verify_one(Store &store, const WorkerConfig &config, const std::string &wor
     store.reject(job->id, worker, played.status, played.error);
     return true;
   }
-  KeptGames kept = keep_best_games(played.games, kEntriesPerProgram);
-  for (Entry &e : kept.entries) {
-    e.assisted = checked.assisted;
-    e.live = job->live && !checked.assisted;
-    if (e.name.empty())
-      e.name = job->given_name;
-  }
+  KeptGames kept = run_entries(played.games, checked.assisted, job->live, job->given_name);
   if (!store.complete(job->id, worker, kept.entries, kept.unlisted, unix_now()))
     return true;
   // Awarded from this replay alone: its hardcore unlocks, and its splits.
