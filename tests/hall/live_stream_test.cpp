@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "hall/http_client.h"
@@ -42,6 +45,14 @@ std::string entries_played(const std::string &status) {
   std::string entries = status.substr(from, status.find(']', from) + 1 - from);
   return std::regex_replace(
       entries, std::regex(R"re("(rank|live|url|recording)":("[^"]*"|[a-z0-9]+),?)re"), "");
+}
+
+// "/api/runs/N" of a submission's answer.
+std::string run_path(const std::string &status) {
+  std::smatch id;
+  if (!std::regex_search(status, id, std::regex(R"re(^\{"id":([0-9]+))re")))
+    return "";
+  return "/api/runs/" + id[1].str();
 }
 
 class LiveStream : public ::testing::Test {
@@ -96,6 +107,14 @@ protected:
   hall::StreamResult stream(const std::string &text, hall::StreamPace pace) {
     return hall::stream_recording({address_}, hall::cut_recording(text), pace, "Ace");
   }
+  std::string get(const std::string &target) const {
+    hall::http::ClientAnswer answer;
+    std::string error;
+    if (!hall::http::request(address_, "GET", target, "", "", std::chrono::seconds(5), answer,
+                             error))
+      return "";
+    return answer.body;
+  }
 
   std::string build_, dir_;
   hall::http::ServerAddress address_;
@@ -140,20 +159,25 @@ TEST_F(LiveStream, OnlyARunAtTheGamesPaceWithoutNotesIsMarkedLive) {
   });
   // The list while the run is played: the hall's replay, in step with it,
   // tells the score so far and each game as it ends (the first of seven
-  // ends about a second in).
+  // ends about a second in), and the tables show the games ended.
   std::string listed_score, listed_games;
+  std::map<std::string, std::string> entered_while_played; // its state then
   std::thread lister([&] {
-    hall::http::ClientAnswer answer;
-    std::string error;
     const std::regex first_run(
         R"re(\{"id":1,[^}]*"score":([0-9]+),"missions":[0-9]+,"games":([0-9]+))re");
+    const std::regex entry_url(R"re("url":"(/api/runs/[0-9]+)")re"), state(R"re("state":"(\w+))re");
     while (!real_ended) {
       std::smatch found;
-      if (hall::http::request(address_, "GET", "/api/live", "", "", std::chrono::seconds(5), answer,
-                              error) &&
-          std::regex_search(answer.body, found, first_run)) {
+      std::string listed = get("/api/live");
+      if (std::regex_search(listed, found, first_run)) {
         listed_score = found[1];
         listed_games = found[2];
+      }
+      std::string table = get("/api/runs?program=KXEGAHI");
+      for (std::sregex_iterator it(table.begin(), table.end(), entry_url), end; it != end; ++it) {
+        std::string run = get((*it)[1]);
+        if (!real_ended && std::regex_search(run, found, state))
+          entered_while_played.emplace((*it)[1], found[1]);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -183,15 +207,39 @@ TEST_F(LiveStream, OnlyARunAtTheGamesPaceWithoutNotesIsMarkedLive) {
   EXPECT_EQ(entries_played(fast.status), entries_played(upload.body));
   EXPECT_NE(upload.body.find("\"name\":\"Ace\""), std::string::npos);
 
-  // Seen while it was played: the score, and the games ended before its
-  // last batch.
+  // Seen while it was played: the score, the games ended before its last
+  // batch, and their entries in the tables, of its submission still
+  // playing.
   EXPECT_EQ(listed_score, "0");
   EXPECT_GE(listed_games.empty() ? 0 : std::stoi(listed_games), 4);
+  EXPECT_EQ(entered_while_played[run_path(real.status)], "playing");
 
   std::vector<std::string> sent;
   for (const hall::StreamedRecording::Line &line : hall::cut_recording(text).lines)
     sent.push_back(line.text);
   EXPECT_EQ(watched, sent);
+}
+
+// A game that completes mission 1 and reaches the bonus round, streamed:
+// the hall's replay in step writes the logs an upload's replay writes.
+TEST_F(LiveStream, AStreamedRunEarnsTheAwardsAndSplitsOfAnUpload) {
+  std::ifstream keys(std::string(KX_SOURCE_DIR) + "/tests/programs/mission_one_run.txt");
+  std::ostringstream text;
+  text << "build " << build_ << "\nprogram KXEGAHI\nfile KESTRAX.SCR none\n" << keys.rdbuf();
+  hall::StreamResult streamed = stream(text.str(), hall::StreamPace::fast);
+  ASSERT_TRUE(streamed.ok) << streamed.error;
+  hall::http::ClientAnswer upload;
+  std::string error;
+  ASSERT_TRUE(hall::http::post(address_, "/api/runs?wait=60&name=Ace", text.str(),
+                               std::chrono::seconds(90), upload, error));
+  ASSERT_EQ(upload.status, 200) << upload.body;
+
+  std::string live = get(run_path(streamed.status)), uploaded = get(run_path(upload.body));
+  EXPECT_EQ(entries_played(live), entries_played(uploaded));
+  std::string awards = live.substr(live.find(",\"achievements\":"));
+  EXPECT_NE(awards.find("\"mission-1\""), std::string::npos) << awards;
+  EXPECT_NE(awards.find("\"part\":\"mission 1\""), std::string::npos) << awards;
+  EXPECT_EQ(awards, uploaded.substr(uploaded.find(",\"achievements\":")));
 }
 
 } // namespace
