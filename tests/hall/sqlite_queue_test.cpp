@@ -109,6 +109,50 @@ namespace {
 
 // The work one address has queued is bounded in ticks of game time; the
 // same recording again is the same submission, never refused.
+// A live run's games entered as they end: its submission playing (never
+// claimed) shows them at once; a write of fewer games (another server's
+// replay behind) or after its end changes nothing; its verification writes
+// the final entries over them, and a rejection takes them away.
+TEST_F(SqliteQueue, ALiveRunsGamesAreEnteredWhileItIsPlayed) {
+  hall::NewSubmission run{"live h", "rec so far", "Ace", "KXEGAHI", "10.0.0.1", 50};
+  int64_t id = store_->enter_playing(run, {game("KXEGAHI", 300)}, 0, 100);
+  EXPECT_EQ(store_->status(id)->state, "playing");
+  EXPECT_FALSE(store_->claim("w", 1000, 60));
+  ASSERT_EQ(store_->best("KXEGAHI", 10).size(), 1u);
+  int64_t first_entry = store_->best("KXEGAHI", 10)[0].id;
+  std::vector<hall::Entry> two{game("KXEGAHI", 300, 0), game("KXEGAHI", 500, 1)};
+  EXPECT_EQ(store_->enter_playing(run, two, 0, 110), id);
+  EXPECT_EQ(store_->enter_playing(run, {game("KXEGAHI", 999)}, 0, 120), id);
+  std::vector<hall::Entry> shown = store_->status(id)->entries;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].id, first_entry);
+  EXPECT_EQ(shown[1].score, 500);
+
+  run.recording = "rec whole";
+  EXPECT_EQ(store_->enqueue(run, 0, 130), id); // the run's end: never refused
+  EXPECT_EQ(store_->status(id)->state, "queued");
+  EXPECT_EQ(store_->recording(id), "rec whole");
+  store_->enter_playing(run, {game("KXEGAHI", 1), game("KXEGAHI", 2, 1), game("KXEGAHI", 3, 2)}, 0,
+                        140);
+  EXPECT_EQ(store_->status(id)->entries.size(), 2u);
+  ASSERT_TRUE(store_->claim("w", 1000, 60));
+  std::vector<hall::Entry> final{game("KXEGAHI", 300, 0), game("KXEGAHI", 500, 1),
+                                 game("KXEGAHI", 40, 2)};
+  final[2].finished = false;
+  ASSERT_TRUE(store_->complete(id, "w", final, 0, 150));
+  shown = store_->status(id)->entries;
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].id, first_entry);
+  EXPECT_FALSE(shown[2].finished);
+
+  hall::NewSubmission refused{"live r", "rec", "", "KXEGAHI", "10.0.0.1", 50};
+  int64_t other = store_->enter_playing(refused, {game("KXHERC", 700)}, 0, 100);
+  store_->enqueue(refused, 0, 110);
+  ASSERT_EQ(store_->claim("w", 1000, 60)->id, other);
+  store_->reject(other, "w", 422, "the replay ran over its time or memory");
+  EXPECT_TRUE(store_->best("KXHERC", 10).empty());
+}
+
 TEST_F(SqliteQueue, AnAddressQueuesAtMostItsTicks) {
   const int64_t most = hall::kMaxQueuedTicks;
   int64_t whole = enqueue("h1", "long", "", 1, most, "A");
