@@ -106,16 +106,12 @@ std::unique_ptr<LiveReplay> LiveReplay::start(const std::string &programs_dir,
   replay->cpu_ = cpu_seconds(limits, kMaxTicks);
   replay->max_log_ = limits.file_size;
   // The logs an upload's replay writes, so that its awards are the same.
-  std::vector<std::string> args{"--headless",
-                                "--script",
-                                "run.txt",
-                                "--games-log",
-                                "games.log",
-                                "--achievements-log",
-                                "achievements.log",
-                                "--splits-log",
-                                "splits.log",
-                                "--kx-follow=3,0," + std::to_string(replay->bytes_)};
+  std::vector<std::string> args{
+      "--headless",       "--script",
+      "run.txt",          "--games-log",
+      "games.log",        "--achievements-log",
+      "achievements.log", "--splits-log",
+      "splits.log",       "--kx-follow=3,0," + std::to_string(replay->bytes_)};
   args.insert(args.end(), opening.machine_options.begin(), opening.machine_options.end());
   replay->pid_ =
       start_replay_child(folder, opening.first_program, args, replay->cpu_, limits, ends[1]);

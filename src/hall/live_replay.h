@@ -86,7 +86,7 @@ private:
   std::optional<Clock::time_point> deadline_;
   unsigned long cpu_ = 0;
   size_t max_log_ = 0; // bytes read of a log, the most a replay may write
-  std::string said_; // what the child said, not yet a whole line
+  std::string said_;   // what the child said, not yet a whole line
   size_t games_read_ = 0;
   std::optional<LiveProgress> progress_;
   std::vector<Entry> games_;

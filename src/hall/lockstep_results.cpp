@@ -27,7 +27,7 @@ void LockstepResults::drop(int64_t submission) {
 }
 
 std::optional<ReplayResult> LockstepResults::take(int64_t submission,
-                                                        std::chrono::milliseconds wait) {
+                                                  std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
   auto ready = [&] {
     auto it = results_.find(submission);

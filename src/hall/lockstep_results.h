@@ -1,7 +1,7 @@
 // What a live run's replay in step played (its games, and its logs of
 // unlocks and splits), by the run's submission: its verification takes
-// them rather than replay the whole recording a second time. A run whose replay failed, was stopped or is not known here
-// is replayed whole, as an upload is.
+// them rather than replay the whole recording a second time. A run whose replay failed, was stopped
+// or is not known here is replayed whole, as an upload is.
 #pragma once
 #include <chrono>
 #include <condition_variable>

@@ -194,11 +194,12 @@ int main(int argc, char **argv) {
     hall::WorkerConfig worker;
     if (!worker_config(options, worker))
       return 1;
-    hall::LockstepResults lockstep;
-    worker.lockstep = &lockstep;
     std::unique_ptr<hall::Store> store =
         hall::open_store(option(options, "database", "sqlite:hall.db"));
     int workers = std::stoi(option(options, "workers", "1"));
+    // Kept for this process's own workers: with none, nothing would take them.
+    hall::LockstepResults lockstep;
+    worker.lockstep = workers > 0 ? &lockstep : nullptr;
     std::atomic<bool> stop = false;
     std::vector<std::thread> threads;
     for (int i = 0; i < workers; ++i)

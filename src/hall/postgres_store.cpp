@@ -369,8 +369,8 @@ public:
     });
   }
 
-  int64_t enter_playing(const NewSubmission &s, const std::vector<Entry> &entries,
-                        int64_t unlisted, int64_t now) override {
+  int64_t enter_playing(const NewSubmission &s, const std::vector<Entry> &entries, int64_t unlisted,
+                        int64_t now) override {
     return with_connection([&](Connection &c) -> int64_t {
       Transaction t(c);
       c.run("INSERT INTO submissions (hash, recording, given_name, first_program, address, "
@@ -682,9 +682,9 @@ private:
             "ON CONFLICT (submission, game) DO UPDATE SET program = EXCLUDED.program, "
             "name = EXCLUDED.name, score = EXCLUDED.score, missions = EXCLUDED.missions, "
             "ticks = EXCLUDED.ticks, finished = EXCLUDED.finished, assisted = EXCLUDED.assisted",
-            {std::to_string(id), std::to_string(e.game), e.program, e.name,
-             std::to_string(e.score), std::to_string(e.missions), std::to_string(e.ticks),
-             e.finished ? "true" : "false", e.assisted ? "true" : "false", std::to_string(now)});
+            {std::to_string(id), std::to_string(e.game), e.program, e.name, std::to_string(e.score),
+             std::to_string(e.missions), std::to_string(e.ticks), e.finished ? "true" : "false",
+             e.assisted ? "true" : "false", std::to_string(now)});
   }
 
   std::optional<std::string> text_of(int64_t id, const char *sql) {

@@ -137,10 +137,11 @@ bool serve(Store &store, const ServerConfig &config, const WorkerConfig &worker,
         CheckedRecording checked = check_recording(opening, worker.build, worker.programs);
         return LiveReplay::start(worker.programs_dir, checked, worker.limits);
       },
-      worker.lockstep,
+      // Where servers share the database, the worker that claims an ended
+      // run may be another server's: it replays the run whole.
+      store.live() ? nullptr : worker.lockstep,
       [&](const EndedLiveRun &so_far, const std::vector<Entry> &games) {
-        CheckedRecording checked =
-            check_recording(so_far.recording, worker.build, worker.programs);
+        CheckedRecording checked = check_recording(so_far.recording, worker.build, worker.programs);
         KeptGames kept = run_entries(games, checked.assisted, so_far.live_mark, so_far.given_name);
         store.enter_playing(live_submission(so_far, checked), kept.entries, kept.unlisted,
                             unix_now());

@@ -260,8 +260,8 @@ public:
     return true;
   }
 
-  int64_t enter_playing(const NewSubmission &s, const std::vector<Entry> &entries,
-                        int64_t unlisted, int64_t now) override {
+  int64_t enter_playing(const NewSubmission &s, const std::vector<Entry> &entries, int64_t unlisted,
+                        int64_t now) override {
     std::lock_guard lock(mutex_);
     Transaction transaction(*this);
     Statement existing(db_, "SELECT id, state, unlisted + (SELECT COUNT(*) FROM entries e "

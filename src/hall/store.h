@@ -110,9 +110,8 @@ public:
   // when they are of more games than those it has and it is still
   // playing, so that two servers' replays of one run write each game once.
   // The submission's id.
-  virtual int64_t enter_playing(const NewSubmission &submission,
-                                const std::vector<Entry> &entries, int64_t unlisted,
-                                int64_t now) = 0;
+  virtual int64_t enter_playing(const NewSubmission &submission, const std::vector<Entry> &entries,
+                                int64_t unlisted, int64_t now) = 0;
   // Ends a claim with its entries (verified) or an error (rejected, and
   // any entries it had while it was played are removed). False when the
   // claim was no longer this worker's: nothing is written. `unlisted`: the
