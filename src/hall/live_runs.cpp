@@ -96,6 +96,11 @@ LiveRecord LiveRuns::record_of(int64_t id, const Held &held) const {
   r.live_mark = held.run.live_mark();
   r.ended = held.run.ended();
   r.submission = held.submission;
+  if (held.step.progress) {
+    r.score = held.step.progress->score;
+    r.missions = held.step.progress->missions;
+  }
+  r.games = held.step.games;
   return r;
 }
 
@@ -110,7 +115,7 @@ void LiveRuns::look_at_replay(Held &held, Clock::time_point now) {
   // Played out: its folder and its process go.
   if (step.replay->finished() && held.run.ended()) {
     step.played_out = true;
-    if (!step.replay->failed())
+    if (!step.replay->failed() && results_)
       step.played = step.replay->played();
     step.replay.reset();
     hand_games(held);
@@ -168,7 +173,7 @@ void LiveRuns::hand_games(Held &held) {
     return;
   step.handed = true;
   if (step.played)
-    results_->give(held.submission, *step.played);
+    results_->give(held.submission, std::move(*step.played));
   else
     results_->drop(held.submission);
 }
@@ -256,7 +261,9 @@ BatchAnswer LiveRuns::take(int64_t id, const std::string &token, const LiveBatch
       return answer;
     }
     // Written before the 200: a server killed after it loses nothing.
+    // The score so far goes with it, for the other servers' lists.
     if (answer.status == 200 && !was_ended) {
+      look_at_replay(held, now);
       std::vector<std::string> fresh(held.run.lines().begin() + had, held.run.lines().end());
       bool written = false;
       try {
@@ -401,10 +408,13 @@ std::vector<LiveRunSummary> LiveRuns::list() {
       run.name = r.given_name;
       run.through = r.through;
       run.live_mark = r.live_mark;
+      run.score = r.score;
+      run.missions = r.missions;
+      run.games = r.games;
       auto it = runs_.find(r.id);
       if (it != runs_.end()) {
-        // The score so far shows where the run's replay is: on the server
-        // that takes its batches.
+        // Where the run's replay is, its latest word; elsewhere, as the
+        // last batch wrote it.
         Held &held = *it->second;
         look_at_replay(held, now);
         run.watchers = held.watchers;

@@ -123,7 +123,8 @@ private:
     std::optional<LiveProgress> progress;
     int64_t games = 0;         // ended so far, as it saw them
     int64_t games_entered = 0; // of those, handed to enter_games_
-    // Once the replay has played out: what it played, unless it failed.
+    // Once the replay has played out: what it played (unless it failed),
+    // until handed to the run's verification.
     bool played_out = false, handed = false;
     std::optional<ReplayResult> played;
   };

@@ -58,7 +58,10 @@ CREATE TABLE IF NOT EXISTS live_runs (
   have BIGINT NOT NULL DEFAULT 0,
   live_mark BOOLEAN NOT NULL DEFAULT true,
   ended BOOLEAN NOT NULL DEFAULT false,
-  submission BIGINT NOT NULL DEFAULT 0);
+  submission BIGINT NOT NULL DEFAULT 0,
+  score BIGINT,
+  missions BIGINT,
+  games BIGINT NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS live_runs_playing ON live_runs (ended, address);
 CREATE TABLE IF NOT EXISTS live_lines (
   run BIGINT NOT NULL REFERENCES live_runs (id),
@@ -103,7 +106,7 @@ std::string text_array(const std::vector<std::string> &texts) {
 
 const char *const kLiveColumns = "id, token_hash, opening, first_program, address, given_name, "
                                  "started_ms, last_batch_ms, through, have, live_mark::int, "
-                                 "ended::int, submission";
+                                 "ended::int, submission, score, missions, games";
 
 // Columns added after the first release, for databases made before them.
 // Added only when missing: ALTER TABLE locks the table whole even when the
@@ -113,6 +116,13 @@ const char *const kAddedColumns[][2] = {
     {"first_program", "TEXT NOT NULL DEFAULT ''"}, {"address", "TEXT NOT NULL DEFAULT ''"},
     {"ticks", "BIGINT NOT NULL DEFAULT 0"},        {"unlisted", "BIGINT NOT NULL DEFAULT 0"},
     {"live", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+// The same for live runs.
+const char *const kAddedLiveColumns[][2] = {
+    {"score", "BIGINT"},
+    {"missions", "BIGINT"},
+    {"games", "BIGINT NOT NULL DEFAULT 0"},
 };
 
 const char *const kAddedIndexes = R"(
@@ -140,6 +150,7 @@ public:
   std::string text(int row, int column) const { return PQgetvalue(result_, row, column); }
   int64_t integer(int row, int column) const { return std::stoll(text(row, column)); }
   int changed() const { return std::atoi(PQcmdTuples(result_)); }
+  bool null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
   Entry entry(int row) const {
     Entry e;
     e.id = integer(row, 0);
@@ -253,6 +264,15 @@ public:
     for (const auto &[name, type] : kAddedColumns)
       if (!present.count(name))
         c.run((std::string("ALTER TABLE submissions ADD COLUMN ") + name + " " + type).c_str());
+    Result live_columns =
+        c.run("SELECT column_name FROM information_schema.columns "
+              "WHERE table_schema = current_schema() AND table_name = 'live_runs'");
+    std::set<std::string> live_present;
+    for (int row = 0; row < live_columns.rows(); ++row)
+      live_present.insert(live_columns.text(row, 0));
+    for (const auto &[name, type] : kAddedLiveColumns)
+      if (!live_present.count(name))
+        c.run((std::string("ALTER TABLE live_runs ADD COLUMN ") + name + " " + type).c_str());
     for (const std::string &statement : statements(kAddedIndexes))
       c.run(statement.c_str());
     t.commit();
@@ -575,12 +595,18 @@ public:
                    const std::vector<std::string> &lines) override {
     return with_connection([&](Connection &c) {
       Transaction t(c);
+      auto optional = [](const std::optional<int64_t> &n) {
+        return n ? std::to_string(*n) : std::string();
+      };
       Result r = c.run("UPDATE live_runs SET last_batch_ms = $3, through = $4, have = $5, "
-                       "live_mark = $6, ended = $7 WHERE id = $1 AND have = $2 AND NOT ended",
+                       "live_mark = $6, ended = $7, score = NULLIF($8, '')::bigint, "
+                       "missions = NULLIF($9, '')::bigint, games = $10 "
+                       "WHERE id = $1 AND have = $2 AND NOT ended",
                        {std::to_string(after.id), std::to_string(have_before),
                         std::to_string(after.last_batch_ms), std::to_string(after.through),
                         std::to_string(after.have), after.live_mark ? "true" : "false",
-                        after.ended ? "true" : "false"});
+                        after.ended ? "true" : "false", optional(after.score),
+                        optional(after.missions), std::to_string(after.games)});
       if (r.changed() != 1)
         return false;
       if (!lines.empty())
@@ -664,6 +690,11 @@ private:
     run.live_mark = r.integer(row, 10) != 0;
     run.ended = r.integer(row, 11) != 0;
     run.submission = r.integer(row, 12);
+    if (!r.null(row, 13))
+      run.score = r.integer(row, 13);
+    if (!r.null(row, 14))
+      run.missions = r.integer(row, 14);
+    run.games = r.integer(row, 15);
     return run;
   }
 

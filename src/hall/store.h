@@ -58,6 +58,9 @@ struct LiveRecord {
   int64_t through = 0, have = 0;
   bool live_mark = true, ended = false;
   int64_t submission = 0; // once ended and queued
+  // As the replay of the server that took the last batch had it then.
+  std::optional<int64_t> score, missions;
+  int64_t games = 0;
 };
 
 class LiveStore {
