@@ -132,7 +132,20 @@ void LiveRuns::feed_replay(Held &held, Clock::time_point now) {
   step.replay->feed(fresh, held.run.through());
   step.fed = std::max(step.fed, held.run.have());
   if (held.run.ended())
+    end_replay(held.step, now);
+}
+
+void LiveRuns::end_replay(InStep &step, Clock::time_point now) {
+  if (!step.replay)
+    return;
+  // Played out for the verification in this process; with none to take
+  // it (no workers here), it stops now.
+  if (results_) {
     step.replay->end(now);
+  } else {
+    step.replay.reset();
+    step.played_out = true;
+  }
 }
 
 void LiveRuns::games_to_enter(int64_t id, Held &held, std::vector<GamesToEnter> &out) {
@@ -519,8 +532,7 @@ void LiveRuns::sweep(Clock::time_point now) {
       games_to_enter(it->first, held, games);
       if (!held.run.ended() && now - held.run.last_batch() > config_.quiet) {
         held.run.end();
-        if (held.step.replay)
-          held.step.replay->end(now);
+        end_replay(held.step, now);
         held.ended_at = now;
         for (Wake &wake : wake_all(held))
           waiters.push_back(std::move(wake));

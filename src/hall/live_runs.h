@@ -149,6 +149,8 @@ private:
   void look_at_replay(Held &held, Clock::time_point now);
   // The run's lines the replay has not had yet, and how far they reach.
   void feed_replay(Held &held, Clock::time_point now);
+  // The run has ended: its replay plays out, or stops.
+  void end_replay(InStep &step, Clock::time_point now);
   // The games ended since the last call, if any. Under mutex_.
   void games_to_enter(int64_t id, Held &held, std::vector<GamesToEnter> &out);
   void enter_games(const std::vector<GamesToEnter> &games);
