@@ -33,7 +33,8 @@ constexpr int kNotStarted = -2; // no child, no wait: the hall's fault
 constexpr int kStopped = -3;    // the hall is stopping
 constexpr int kNoExec = 127;    // the child could not start the program
 
-// A replay yields to the hall: its watchers and batches come first.
+// A replay yields to the hall: its watchers and batches come first. Added
+// to the hall's own niceness.
 constexpr int kReplayNice = 10;
 
 bool write_file(const std::string &path, const std::string &text) {
@@ -99,7 +100,7 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
   }
   setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL); // a worker that dies takes its replay along
-  setpriority(PRIO_PROCESS, 0, kReplayNice);
+  nice(kReplayNice);
   sched_param batch{};
   sched_setscheduler(0, SCHED_BATCH, &batch); // no preemption of the hall to wake
   set_limit(RLIMIT_CPU, cpu);

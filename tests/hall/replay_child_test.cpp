@@ -5,10 +5,13 @@
 // see.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,7 +76,10 @@ TEST(ReplayChild, RunsBelowTheHallUnderItsLimitsWithOnlyItsChannel) {
   std::vector<std::string> fields = stat_fields(stat);
   ASSERT_GT(fields.size(), 41u) << stat;
   EXPECT_EQ(fields[4], std::to_string(pid)) << "its own process group";
-  EXPECT_EQ(fields[18], "10") << "nice";
+  errno = 0;
+  int hall_nice = getpriority(PRIO_PROCESS, 0);
+  ASSERT_EQ(errno, 0);
+  EXPECT_EQ(fields[18], std::to_string(std::min(hall_nice + 10, 19))) << "nice";
   EXPECT_EQ(fields[40], "3") << "policy: SCHED_BATCH";
 
   std::string rest((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
