@@ -102,7 +102,7 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
   prctl(PR_SET_PDEATHSIG, SIGKILL); // a worker that dies takes its replay along
   nice(kReplayNice);
   sched_param batch{};
-  sched_setscheduler(0, SCHED_BATCH, &batch); // no preemption of the hall to wake
+  sched_setscheduler(0, SCHED_BATCH, &batch); // woken, it does not preempt the hall
   set_limit(RLIMIT_CPU, cpu);
   set_limit(RLIMIT_AS, limits.address_space);
   set_limit(RLIMIT_FSIZE, limits.file_size);
