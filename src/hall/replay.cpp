@@ -1,6 +1,7 @@
 #include "hall/replay.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -27,9 +29,13 @@ namespace {
 
 // How a child ended besides its exit status.
 constexpr int kKilled = -1;     // over its time or memory, or by a signal
-constexpr int kNotStarted = -2; // no fork, no wait: the hall's fault
+constexpr int kNotStarted = -2; // no child, no wait: the hall's fault
 constexpr int kStopped = -3;    // the hall is stopping
 constexpr int kNoExec = 127;    // the child could not start the program
+
+// A replay yields to the hall: its watchers and batches come first. Added
+// to the hall's own niceness.
+constexpr int kReplayNice = 10;
 
 bool write_file(const std::string &path, const std::string &text) {
   std::ofstream out(path, std::ios::binary);
@@ -50,8 +56,8 @@ void set_limit(int resource, rlim_t value) {
   setrlimit(resource, &limit);
 }
 
-// What the child runs, made before the fork: a child of a process with
-// threads may not allocate.
+// What the child runs, made before it starts: the child shares the hall's
+// memory until its exec, and may not allocate.
 struct ChildPlan {
   std::string folder, output, path;
   std::vector<std::string> args, env;
@@ -77,12 +83,26 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
   return plan;
 }
 
-// In the child: never returns.
+// In the child, in the hall's memory until the exec (see spawn_child):
+// system calls only. Never returns.
 [[noreturn]] void start_program(const ChildPlan &plan, unsigned long cpu,
-                                const ReplayLimits &limits, int channel = -1) {
+                                const ReplayLimits &limits, int channel) {
+  // A handler of the hall's would run here on the hall's memory: none may
+  // (the child's table of handlers is its own).
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_DFL &&
+        action.sa_handler != SIG_IGN) {
+      action.sa_handler = SIG_DFL;
+      action.sa_flags = 0;
+      sigaction(signal, &action, nullptr);
+    }
+  }
   setpgid(0, 0);
-  unblock_signals_in_child();       // the hall's threads block its stop signals
   prctl(PR_SET_PDEATHSIG, SIGKILL); // a worker that dies takes its replay along
+  nice(kReplayNice);
+  sched_param batch{};
+  sched_setscheduler(0, SCHED_BATCH, &batch); // woken, it does not preempt the hall
   set_limit(RLIMIT_CPU, cpu);
   set_limit(RLIMIT_AS, limits.address_space);
   set_limit(RLIMIT_FSIZE, limits.file_size);
@@ -105,8 +125,42 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
   if (close_range(static_cast<unsigned>(first), ~0u, 0) != 0)
     for (int fd = first; fd < 1024; ++fd)
       close(fd);
+  unblock_signals_in_child(); // the hall's threads block its stop signals
   execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
   _exit(kNoExec);
+}
+
+struct ChildStart {
+  const ChildPlan *plan;
+  unsigned long cpu;
+  const ReplayLimits *limits;
+  int channel;
+};
+
+int child_main(void *start) {
+  const ChildStart &s = *static_cast<const ChildStart *>(start);
+  start_program(*s.plan, s.cpu, *s.limits, s.channel);
+}
+
+// Starts the child as vfork does: it shares the hall's memory, on a stack
+// of its own, and this thread waits until it has exec'd (or failed to).
+// A fork would copy the page tables of the whole server, whose size grows
+// with its live runs; this costs the same however large the hall is. Every
+// signal is blocked meanwhile, so that none reaches the child before it has
+// put the hall's handlers aside. The pid, or -1.
+pid_t spawn_child(const ChildPlan &plan, unsigned long cpu, const ReplayLimits &limits,
+                  int channel) {
+  constexpr size_t kStackSize = 64 << 10;
+  std::unique_ptr<char[]> stack(new (std::nothrow) char[kStackSize]);
+  if (!stack)
+    return -1;
+  ChildStart start{&plan, cpu, &limits, channel};
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  pid_t pid = clone(child_main, stack.get() + kStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return pid;
 }
 
 // Runs `program` in `folder`; the exit status, or kKilled, kNotStarted or
@@ -114,12 +168,9 @@ ChildPlan plan_child(const std::string &folder, const std::string &program,
 int run_child(const std::string &folder, const std::string &program,
               const std::vector<std::string> &args, unsigned long cpu, const ReplayLimits &limits) {
   ChildPlan plan = plan_child(folder, program, args);
-  pid_t pid = fork();
+  pid_t pid = spawn_child(plan, cpu, limits, -1);
   if (pid < 0)
     return kNotStarted;
-  if (pid == 0)
-    start_program(plan, cpu, limits);
-  setpgid(pid, pid);
   // Wall time too: a child that sleeps uses no CPU.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * cpu + 10);
   for (;;) {
@@ -167,12 +218,7 @@ pid_t start_replay_child(const std::string &folder, const std::string &program,
                          const std::vector<std::string> &args, unsigned long cpu,
                          const ReplayLimits &limits, int channel) {
   ChildPlan plan = plan_child(folder, program, args);
-  pid_t pid = fork();
-  if (pid == 0)
-    start_program(plan, cpu, limits, channel);
-  if (pid > 0)
-    setpgid(pid, pid);
-  return pid;
+  return spawn_child(plan, cpu, limits, channel);
 }
 
 bool link_replay_programs(const std::string &dir, const std::string &folder) {

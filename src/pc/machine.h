@@ -70,10 +70,14 @@ void fm_start_output();
 void fm_stop_output();
 
 // Test/diagnostic hook: the game can register a function that describes its
-// state as one JSON object; the host's `state` capture calls it.
+// state as one JSON object; the host's `state` capture calls it. `summary`
+// gives the same object's leading fields alone (its score and screen among
+// them), for a reader that looks at every picture and needs no more.
 using StateReporter = std::string (*)();
-void set_state_reporter(StateReporter reporter);
+void set_state_reporter(StateReporter reporter, StateReporter summary = nullptr);
 std::string report_state();
+// The summary, or the whole report when the game gives none.
+std::string report_state_summary();
 
 // ---- The picture, as the adapter sends it to the monitor --------------------
 Picture scan_out();

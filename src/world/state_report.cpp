@@ -87,8 +87,10 @@ void add_state_table(const char *key, StateTableWriter write) {
     tables[table_count++] = StateTable{key, std::move(write)};
 }
 
-std::string game_state_json() {
-  std::string json = "{";
+namespace {
+
+// The report's fields before its tables.
+void write_summary(std::string &json) {
   field(json, "score", g.score);
   field(json, "high_score", g.high_score);
   field(json, "jets", g.jets);
@@ -119,6 +121,20 @@ std::string game_state_json() {
   json += ",\"screen\":\"";
   json += screen_name(g_screen);
   json += '"';
+}
+
+} // namespace
+
+std::string game_state_summary_json() {
+  std::string json = "{";
+  write_summary(json);
+  json += '}';
+  return json;
+}
+
+std::string game_state_json() {
+  std::string json = "{";
+  write_summary(json);
   write_shots(json);
   write_enable(json);
   write_smoke_and_wreck(json);

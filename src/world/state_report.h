@@ -14,6 +14,9 @@ void report_unsaved_scores(const uint8_t *flag);
 
 // The report itself.
 std::string game_state_json();
+// Its fields up to the screen, without the tables that follow (most of the
+// report's length and cost), closed as an object of their own.
+std::string game_state_summary_json();
 
 // A kind's slot table in the report, an array under `key`: `write` appends
 // one json_slot per slot. Tables appear in the order they were first added; a

@@ -72,4 +72,20 @@ TEST_F(StateTablesTest, EachKindsTablesShowItsSlotsAsTheyAreNow) {
   EXPECT_LT(json.find("\"asteroids\":["), json.find("\"saucers\":["));
 }
 
+// The summary a reader of every picture takes (the games log) is the
+// report's leading fields as they stand, through the screen, and no table.
+TEST_F(StateTablesTest, TheSummaryIsTheReportUpToItsTables) {
+  init_tanks();
+  g.score = 1250;
+  g.mission = 3;
+  const std::string json = game_state_json();
+  const std::string summary = game_state_summary_json();
+  ASSERT_EQ(summary.back(), '}');
+  EXPECT_EQ(json.rfind(summary.substr(0, summary.size() - 1), 0), 0u) << summary;
+  for (const char *field : {"\"score\":1250", "\"mission\":3", "\"screen\":\""})
+    EXPECT_NE(summary.find(field), std::string::npos) << field;
+  EXPECT_EQ(summary.find('['), std::string::npos);
+  EXPECT_EQ(json.find(",\"shots\":["), summary.size() - 1);
+}
+
 } // namespace

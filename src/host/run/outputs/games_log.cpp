@@ -164,7 +164,8 @@ void GamesLog::look() {
   catch_up();
   last_in_wait_ = in_wait;
   last_keys_ = keys;
-  last_moment_ = read_game_moment(pc::report_state(), pc::ticks());
+  // Its summary: the log reads the score, the mission and the screen.
+  last_moment_ = read_game_moment(pc::report_state_summary(), pc::ticks());
   std::optional<GameMoment> &moment = last_moment_;
   if (!moment)
     return;
