@@ -147,8 +147,20 @@ LiveRuns::Held *LiveRuns::find(int64_t id) {
 
 std::vector<LiveRuns::Wake> LiveRuns::wake_all(Held &held) {
   std::vector<Wake> waiters;
-  waiters.swap(held.waiters);
+  for (Waiter &waiter : held.waiters)
+    waiters.push_back(std::move(waiter.wake));
+  held.waiters.clear();
   return waiters;
+}
+
+std::vector<LiveRuns::Wake> LiveRuns::wake_ready(Held &held) {
+  std::vector<Wake> woken;
+  auto still = std::partition(held.waiters.begin(), held.waiters.end(),
+                              [&](const Waiter &w) { return !w.news(held.run); });
+  for (auto it = still; it != held.waiters.end(); ++it)
+    woken.push_back(std::move(it->wake));
+  held.waiters.erase(still, held.waiters.end());
+  return woken;
 }
 
 void LiveRuns::entered(int64_t id, int64_t submission) {
@@ -230,8 +242,8 @@ BatchAnswer LiveRuns::take(int64_t id, const std::string &token, const LiveBatch
   }
   answer.ended = held.run.ended();
   answer.submission = held.submission;
-  if (held.run.have() != had || (held.run.ended() && !was_ended))
-    waiters = wake_all(held);
+  // A batch that only moves `through` wakes those who wait for it.
+  waiters = wake_ready(held);
   if (held.run.ended() && !was_ended) {
     held.ended_at = now;
     to_enter = ended(id, held);
@@ -271,7 +283,8 @@ BatchAnswer LiveRuns::batch(int64_t id, const std::string &token, const LiveBatc
   return answer;
 }
 
-int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &ready) {
+int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &ready,
+                         std::optional<int64_t> through) {
   auto past = [&](int64_t have) {
     json =
         "{\"error\":\"from is past the lines the run has\",\"have\":" + std::to_string(have) + "}";
@@ -283,7 +296,7 @@ int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &read
       return 404;
     if (from < 0 || from > r->have)
       return past(r->have);
-    ready = from < r->have || r->ended;
+    ready = from < r->have || r->ended || (through && r->through > *through);
     int64_t count = std::min<int64_t>(r->have - from, config_.max_lines_per_answer);
     std::vector<std::string> lines =
         count > 0 ? shared_->live_lines(id, from, count) : std::vector<std::string>();
@@ -298,7 +311,7 @@ int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &read
   const LiveRun &run = it->second->run;
   if (from < 0 || from > run.have())
     return past(run.have());
-  ready = from < run.have() || run.ended();
+  ready = from < run.have() || run.ended() || (through && run.through() > *through);
   int64_t until =
       std::min<int64_t>(run.have(), from + static_cast<int64_t>(config_.max_lines_per_answer));
   std::vector<std::string> lines(run.lines().begin() + from, run.lines().begin() + until);
@@ -307,17 +320,19 @@ int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &read
   return 200;
 }
 
-void LiveRuns::wait(int64_t id, int64_t from, Wake wake) {
+void LiveRuns::wait(int64_t id, int64_t from, Wake wake, std::optional<int64_t> through) {
   bool now = !shared_; // a run not held here: none (answered 404), or another server's
   {
     std::lock_guard lock(mutex_);
     auto it = runs_.find(id);
     if (it != runs_.end()) {
       ++it->second->watchers; // until stop_waiting
-      if (from >= it->second->run.have() && !it->second->run.ended()) {
-        it->second->waiters.push_back(std::move(wake));
+      Waiter waiter{from, through, std::move(wake)};
+      if (!waiter.news(it->second->run)) {
+        it->second->waiters.push_back(std::move(waiter));
         return;
       }
+      wake = std::move(waiter.wake);
       now = true;
     }
   }

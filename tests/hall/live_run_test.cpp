@@ -138,6 +138,35 @@ TEST_F(LiveRunsTest, AWatcherIsWokenByTheBatchThatBringsItsLines) {
   EXPECT_EQ(runs_.lines_json(s.id, 2, json, ready), 409);
 }
 
+TEST_F(LiveRunsTest, AWatcherGivingItsTickIsWokenByABatchThatOnlyMovesTheGameOn) {
+  Clock::time_point start = Clock::now();
+  hall::LiveRuns::Started s = runs_.start(kOpening, "KXEGAHI", "10.0.0.1", "", start);
+  EXPECT_EQ(runs_.batch(s.id, s.token, {0, 5, "5 key p\n"}, start).status, 200);
+  int with_tick = 0, without = 0;
+  runs_.wait(
+      s.id, 1, [&] { ++with_tick; }, 5);
+  runs_.wait(s.id, 1, [&] { ++without; });
+  // The same tick again is no news.
+  EXPECT_EQ(runs_.batch(s.id, s.token, {1, 5, ""}, start + seconds(1)).status, 200);
+  EXPECT_EQ(with_tick + without, 0);
+  EXPECT_EQ(runs_.batch(s.id, s.token, {1, 23, ""}, start + seconds(2)).status, 200);
+  EXPECT_EQ(with_tick, 1);
+  EXPECT_EQ(without, 0); // without a tick, only lines or the end wake it
+  std::string json;
+  bool ready = false;
+  ASSERT_EQ(runs_.lines_json(s.id, 1, json, ready, 5), 200);
+  EXPECT_TRUE(ready);
+  EXPECT_NE(json.find("\"lines\":[],\"next\":1,\"through\":23,"), std::string::npos) << json;
+  ASSERT_EQ(runs_.lines_json(s.id, 1, json, ready, 23), 200);
+  EXPECT_FALSE(ready);
+  // A tick the game already passed: at once.
+  runs_.wait(
+      s.id, 1, [&] { ++with_tick; }, 5);
+  EXPECT_EQ(with_tick, 2);
+  EXPECT_EQ(runs_.batch(s.id, s.token, {1, 30, "30 quit\n"}, start + seconds(3)).status, 200);
+  EXPECT_EQ(without, 1);
+}
+
 TEST_F(LiveRunsTest, AQuietRunIsEndedAndEnteredAsFarAsItCame) {
   Clock::time_point start = Clock::now();
   hall::LiveRuns::Started a = runs_.start(kOpening, "KXEGAHI", "10.0.0.1", "Ace", start);
