@@ -50,6 +50,9 @@ TEST(LiveRun, RefusedBatchesKeepNothing) {
   } cases[] = {
       {"a line the script reader refuses", {1, 50, "12 jump high\n"}, 422},
       {"ticks going back", {1, 50, "3 key p\n"}, 422},
+      // After the last line, but at a tick the first batch was through:
+      // the replay in step has played it already.
+      {"a tick the run was through", {1, 50, "10 key q\n"}, 422},
       {"a line after the tick it is through", {1, 50, "60 key p\n"}, 422},
       {"a saved state", {1, 50, "12 saved KXEGAHI\n"}, 422},
       {"not plain ASCII", {1, 50, "12 type \xc3\xa9\n"}, 422},
