@@ -77,6 +77,7 @@ bool has_timed_line(const std::string &text) {
 
 void add_live_routes(Routes &routes, LiveRuns &runs, const WorkerConfig &worker,
                      size_t max_opening) {
+  max_opening = std::min(max_opening, kMaxLiveOpening);
   routes.Post("/api/live", [&runs, &worker, max_opening](const Request &req, Response &res) {
     if (req.body.size() > max_opening)
       return send_error(res, 413, "too large");

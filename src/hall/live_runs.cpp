@@ -298,26 +298,62 @@ int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &read
       return past(r->have);
     ready = from < r->have || r->ended || (through && r->through > *through);
     int64_t count = std::min<int64_t>(r->have - from, config_.max_lines_per_answer);
-    std::vector<std::string> lines =
-        count > 0 ? shared_->live_lines(id, from, count) : std::vector<std::string>();
+    // Read a few at a time: a run's lines may be large, an answer is not.
+    std::vector<std::string> lines;
+    size_t bytes = 0;
+    for (bool full = false; !full && static_cast<int64_t>(lines.size()) < count;) {
+      int64_t at = from + static_cast<int64_t>(lines.size());
+      std::vector<std::string> some =
+          shared_->live_lines(id, at, std::min<int64_t>(count - (at - from), 64));
+      full = some.empty();
+      for (std::string &line : some) {
+        if ((full = !fits(lines, bytes, line)))
+          break;
+        bytes += line.size();
+        lines.push_back(std::move(line));
+      }
+    }
     json = lines_answer(id, r->first_program, r->opening, lines, from, r->have, r->through,
                         r->ended, r->live_mark, r->submission);
     return 200;
   }
-  std::lock_guard lock(mutex_);
-  auto it = runs_.find(id);
-  if (it == runs_.end())
-    return 404;
-  const LiveRun &run = it->second->run;
-  if (from < 0 || from > run.have())
-    return past(run.have());
-  ready = from < run.have() || run.ended() || (through && run.through() > *through);
-  int64_t until =
-      std::min<int64_t>(run.have(), from + static_cast<int64_t>(config_.max_lines_per_answer));
-  std::vector<std::string> lines(run.lines().begin() + from, run.lines().begin() + until);
-  json = lines_answer(id, run.program(), run.opening(), lines, from, run.have(), run.through(),
-                      run.ended(), run.live_mark(), it->second->submission);
+  std::vector<std::string> lines;
+  std::string program, opening;
+  int64_t have, run_through, submission;
+  bool ended, live_mark;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = runs_.find(id);
+    if (it == runs_.end())
+      return 404;
+    const LiveRun &run = it->second->run;
+    if (from < 0 || from > run.have())
+      return past(run.have());
+    ready = from < run.have() || run.ended() || (through && run.through() > *through);
+    size_t bytes = 0;
+    for (auto line = run.lines().begin() + from; line != run.lines().end(); ++line) {
+      if (lines.size() >= config_.max_lines_per_answer || !fits(lines, bytes, *line))
+        break;
+      bytes += line->size();
+      lines.push_back(*line);
+    }
+    program = run.program();
+    opening = run.opening();
+    have = run.have();
+    run_through = run.through();
+    ended = run.ended();
+    live_mark = run.live_mark();
+    submission = it->second->submission;
+  }
+  // Made outside the lock: batches of every run wait on it.
+  json = lines_answer(id, program, opening, lines, from, have, run_through, ended, live_mark,
+                      submission);
   return 200;
+}
+
+bool LiveRuns::fits(const std::vector<std::string> &lines, size_t bytes,
+                    const std::string &line) const {
+  return lines.empty() || bytes + line.size() <= config_.max_answer_bytes;
 }
 
 void LiveRuns::wait(int64_t id, int64_t from, Wake wake, std::optional<int64_t> through) {

@@ -28,6 +28,7 @@ struct LiveConfig {
   std::chrono::seconds quiet{60};      // without a batch: the run is ended
   std::chrono::seconds kept{600};      // an ended run stays watchable this long
   size_t max_lines_per_answer = 10000; // a watcher far behind gets the rest next
+  size_t max_answer_bytes = 64u << 10; // of lines (at least one), the same
 };
 
 // A run being played, as the hall lists it.
@@ -143,6 +144,9 @@ private:
   void look_at_replay(Held &held, Clock::time_point now);
   // The games played, to the run's verification, once both are known.
   void hand_games(Held &held);
+  // Whether an answer to a watcher holding `lines` (`bytes` long) takes
+  // `line` too: within max_answer_bytes, and always one.
+  bool fits(const std::vector<std::string> &lines, size_t bytes, const std::string &line) const;
   std::vector<Wake> wake_all(Held &held);
   // The waiters whose news has come, taken off the run.
   std::vector<Wake> wake_ready(Held &held);

@@ -2,6 +2,8 @@
 // once, what is refused and kept out, and when the mark is lost.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "hall/live_run.h"
 #include "hall/live_runs.h"
 #include "hall/live_stream.h"
@@ -168,6 +170,31 @@ TEST_F(LiveRunsTest, AWatcherGivingItsTickIsWokenByABatchThatOnlyMovesTheGameOn)
   EXPECT_EQ(with_tick, 2);
   EXPECT_EQ(runs_.batch(s.id, s.token, {1, 30, "30 quit\n"}, start + seconds(3)).status, 200);
   EXPECT_EQ(without, 1);
+}
+
+TEST_F(LiveRunsTest, AWatchersAnswerIsBoundedInBytesAndTheRestComesNext) {
+  Clock::time_point start = Clock::now() - seconds(60);
+  hall::LiveRuns::Started s = runs_.start(kOpening, "KXEGAHI", "10.0.0.1", "", start);
+  // 40 lines of 4 KB: 160 KB, more than one answer holds.
+  std::string body;
+  for (int tick = 1; tick <= 40; ++tick)
+    body += std::to_string(tick) + " type " + std::string(4000, '"') + "\n";
+  ASSERT_EQ(runs_.batch(s.id, s.token, {0, 40, body}, Clock::now()).status, 200);
+  int64_t from = 0;
+  int answers = 0;
+  while (from < 40 && answers < 40) {
+    std::string json;
+    bool ready = false;
+    ASSERT_EQ(runs_.lines_json(s.id, from, json, ready), 200);
+    EXPECT_LT(json.size(), 2 * config().max_answer_bytes + 2 * kOpening.size() + 1024);
+    std::smatch next;
+    ASSERT_TRUE(std::regex_search(json, next, std::regex(R"("next":([0-9]+))")));
+    ASSERT_GT(std::stoll(next[1]), from);
+    from = std::stoll(next[1]);
+    ++answers;
+  }
+  EXPECT_EQ(from, 40);
+  EXPECT_GE(answers, 3);
 }
 
 TEST_F(LiveRunsTest, AQuietRunIsEndedAndEnteredAsFarAsItCame) {

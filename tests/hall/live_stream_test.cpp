@@ -225,6 +225,12 @@ TEST_F(LiveStream, AWatcherGivingItsTickIsAnsweredByAnEmptyBatch) {
   EXPECT_EQ(watched.status, 200) << watch_error;
   EXPECT_NE(watched.body.find("\"lines\":[],\"next\":0,\"through\":18,"), std::string::npos)
       << watched.body;
+  // An opening rides in every watcher's answer: bounded as a batch is.
+  hall::http::ClientAnswer large;
+  ASSERT_TRUE(hall::http::post(address_, "/api/live",
+                               cut.opening + "# " + std::string(256u << 10, 'x') + "\n",
+                               std::chrono::seconds(10), large, error));
+  EXPECT_EQ(large.status, 413) << large.body;
   // A tick that is not a count is refused, as `from` is.
   hall::http::ClientAnswer bad;
   ASSERT_TRUE(hall::http::request(address_, "GET", "/api/live/" + id + "?from=0&through=-1", "", "",
