@@ -97,9 +97,13 @@ void Routes::run(http::Server &server, std::shared_ptr<Request> request, http::R
       };
       auto park = std::move(response->park);
       response->park = nullptr;
-      server.after(response->next_delay, resume);
+      std::function<void()> end_timer = server.after(response->next_delay, resume);
+      // Woken: its timer goes at once, with what it holds of the request.
       if (park)
-        park(resume);
+        park([resume, end_timer] {
+          resume();
+          end_timer();
+        });
       return;
     }
   } catch (const std::exception &e) {
