@@ -97,11 +97,15 @@ void Routes::run(http::Server &server, std::shared_ptr<Request> request, http::R
       };
       auto park = std::move(response->park);
       response->park = nullptr;
-      std::function<void()> end_timer = server.after(response->next_delay, resume);
-      // Woken: its timer goes at once, with what it holds of the request.
+      // The timer alone holds the request: a wake kept after the timer
+      // has fired (a long poll answered empty) holds nothing of it.
+      auto held = std::make_shared<Response::Wake>(std::move(resume));
+      std::function<void()> end_timer = server.after(response->next_delay, [held] { (*held)(); });
+      // Woken: its timer goes at once.
       if (park)
-        park([resume, end_timer] {
-          resume();
+        park([weak = std::weak_ptr<Response::Wake>(held), end_timer] {
+          if (auto wake = weak.lock())
+            (*wake)();
           end_timer();
         });
       return;
