@@ -353,9 +353,19 @@ void Server::stop() {
   state_->io.stop();
 }
 
-void Server::after(std::chrono::steady_clock::duration delay, std::function<void()> task) {
+std::function<void()> Server::after(std::chrono::steady_clock::duration delay,
+                                    std::function<void()> task) {
   auto timer = std::make_shared<net::steady_timer>(state_->io, delay);
   timer->async_wait([timer, task = std::move(task)](beast::error_code) { task(); });
+  // The timer is the I/O threads': cancelled there.
+  std::weak_ptr<net::steady_timer> weak = timer;
+  return [weak, state = std::weak_ptr<State>(state_)] {
+    if (auto held = state.lock())
+      net::post(held->io, [weak] {
+        if (auto timer = weak.lock())
+          timer->cancel();
+      });
+  };
 }
 
 } // namespace hall::http

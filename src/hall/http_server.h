@@ -73,7 +73,10 @@ public:
   void run();
   void stop();
   // Runs `task` on an I/O thread after `delay`; the task must not block.
-  void after(std::chrono::steady_clock::duration delay, std::function<void()> task);
+  // Calling what it returns (from any thread) ends the wait early: `task`
+  // runs then, and the timer and what the task holds are freed at once.
+  std::function<void()> after(std::chrono::steady_clock::duration delay,
+                              std::function<void()> task);
 
   struct State; // the listening socket, the I/O threads, the connections
 

@@ -37,11 +37,13 @@ std::string bearer_token(const Request &req) {
 }
 
 // The watcher's answer, now or when news comes (or the long poll is over).
-void answer_lines(LiveRuns &runs, int64_t id, int64_t from,
+// `through`, when the watcher gave it: the tick it has; a batch that
+// takes the game past it is news too.
+void answer_lines(LiveRuns &runs, int64_t id, int64_t from, std::optional<int64_t> through,
                   std::chrono::steady_clock::time_point deadline, Response &res) {
   std::string json;
   bool ready = false;
-  int status = runs.lines_json(id, from, json, ready);
+  int status = runs.lines_json(id, from, json, ready, through);
   if (status == 404)
     return send_error(res, 404, "no such live run");
   if (ready || status != 200 || std::chrono::steady_clock::now() >= deadline)
@@ -53,11 +55,13 @@ void answer_lines(LiveRuns &runs, int64_t id, int64_t from,
     wait = std::min<std::chrono::steady_clock::duration>(wait, LiveRuns::kSharedPoll);
   res.later(
       wait,
-      [&runs, id, from, deadline](Response &res) {
+      [&runs, id, from, through, deadline](Response &res) {
         runs.stop_waiting(id);
-        answer_lines(runs, id, from, deadline, res);
+        answer_lines(runs, id, from, through, deadline, res);
       },
-      [&runs, id, from](Response::Wake wake) { runs.wait(id, from, std::move(wake)); });
+      [&runs, id, from, through](Response::Wake wake) {
+        runs.wait(id, from, std::move(wake), through);
+      });
 }
 
 } // namespace
@@ -73,6 +77,7 @@ bool has_timed_line(const std::string &text) {
 
 void add_live_routes(Routes &routes, LiveRuns &runs, const WorkerConfig &worker,
                      size_t max_opening) {
+  max_opening = std::min(max_opening, kMaxLiveOpening);
   routes.Post("/api/live", [&runs, &worker, max_opening](const Request &req, Response &res) {
     if (req.body.size() > max_opening)
       return send_error(res, 413, "too large");
@@ -121,7 +126,10 @@ void add_live_routes(Routes &routes, LiveRuns &runs, const WorkerConfig &worker,
     std::optional<int64_t> from = req.has_param("from") ? count_param(req, "from") : 0;
     if (!from)
       return send_error(res, 400, "from is a count of lines");
-    answer_lines(runs, std::stoll(req.matches[1]), *from,
+    std::optional<int64_t> through;
+    if (req.has_param("through") && !(through = count_param(req, "through")))
+      return send_error(res, 400, "through is a tick");
+    answer_lines(runs, std::stoll(req.matches[1]), *from, through,
                  std::chrono::steady_clock::now() + kLongPoll, res);
   });
 }

@@ -11,6 +11,10 @@ namespace hall {
 // How long a watcher's request waits for news before it is answered empty.
 constexpr std::chrono::seconds kLongPoll{25};
 
+// Every watcher's answer carries the opening: it is bounded as a batch is
+// (a recording's opening is a kilobyte or two), and by `max_opening`.
+constexpr size_t kMaxLiveOpening = 256u << 10;
+
 void add_live_routes(Routes &routes, LiveRuns &runs, const WorkerConfig &worker,
                      size_t max_opening);
 

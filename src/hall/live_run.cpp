@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "hall/recording_check.h"
 #include "host/run/script/script.h"
@@ -13,6 +14,16 @@ namespace {
 bool timed(const std::string &line) {
   size_t start = line.find_first_not_of(" \t");
   return start != std::string::npos && std::isdigit(static_cast<unsigned char>(line[start]));
+}
+
+// The tick a timed line starts with (past any count a tick can be: more).
+int64_t tick_of(const std::string &line) {
+  size_t start = line.find_first_not_of(" \t");
+  int64_t tick = 0;
+  for (size_t i = start; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
+    if ((tick = tick * 10 + (line[i] - '0')) > INT32_MAX)
+      return INT64_MAX;
+  return tick;
 }
 
 std::string verb_of(const std::string &line) {
@@ -72,6 +83,10 @@ BatchAnswer LiveRun::take(const LiveBatch &batch, Clock::time_point now) {
     for (char c : line)
       if (static_cast<unsigned char>(c) >= 0x80)
         return refused(422, "a recording is plain ASCII text", have());
+    // The replay in step and the watchers have played that tick already:
+    // taken, the line would be played later than the recording says.
+    if (through_said_ && timed(line) && tick_of(line) <= through_)
+      return refused(422, "a line at a tick an earlier batch was through", have());
     text += line + "\n";
   }
   size_t fresh_bytes = 0;
@@ -91,6 +106,7 @@ BatchAnswer LiveRun::take(const LiveBatch &batch, Clock::time_point now) {
       return refused(422, "a saved state, not a run from power on", have());
     if (action.tick > batch.through && !fresh.empty())
       return refused(422, "a line after the tick the batch is through", have());
+
     quit = quit || action.kind == host::Action::Kind::quit;
   }
 
@@ -102,6 +118,7 @@ BatchAnswer LiveRun::take(const LiveBatch &batch, Clock::time_point now) {
     bytes_ += line.size() + 1;
     lines_.push_back(line);
   }
+  through_said_ = true;
   if (batch.through > through_) {
     through_ = batch.through;
     if (ahead_of_clock(through_, now - started_))
@@ -124,6 +141,7 @@ void LiveRun::restore(std::vector<std::string> lines, int64_t through, bool live
     if (timed(*line))
       last_timed_line_ = *line;
   through_ = through;
+  through_said_ = through > 0 || !lines_.empty();
   live_mark_ = live_mark;
   ended_ = ended;
   last_batch_ = last_batch;

@@ -68,6 +68,7 @@ private:
   std::vector<std::string> lines_;
   std::string last_timed_line_; // where the next batch's ticks go on from
   int64_t through_ = 0;
+  bool through_said_ = false;               // a batch has said how far the game came
   size_t bytes_ = 0, max_bytes_ = SIZE_MAX; // the recording's, as it stands
   Clock::time_point started_, last_batch_;
   bool ended_ = false, live_mark_ = true;

@@ -216,8 +216,20 @@ LiveRuns::Held *LiveRuns::find(int64_t id, std::optional<InStep> carried) {
 
 std::vector<LiveRuns::Wake> LiveRuns::wake_all(Held &held) {
   std::vector<Wake> waiters;
-  waiters.swap(held.waiters);
+  for (Waiter &waiter : held.waiters)
+    waiters.push_back(std::move(waiter.wake));
+  held.waiters.clear();
   return waiters;
+}
+
+std::vector<LiveRuns::Wake> LiveRuns::wake_ready(Held &held) {
+  std::vector<Wake> woken;
+  auto still = std::partition(held.waiters.begin(), held.waiters.end(),
+                              [&](const Waiter &w) { return !w.news(held.run); });
+  for (auto it = still; it != held.waiters.end(); ++it)
+    woken.push_back(std::move(it->wake));
+  held.waiters.erase(still, held.waiters.end());
+  return woken;
 }
 
 void LiveRuns::entered(int64_t id, int64_t submission) {
@@ -303,8 +315,8 @@ BatchAnswer LiveRuns::take(int64_t id, const std::string &token, const LiveBatch
   }
   answer.ended = held.run.ended();
   answer.submission = held.submission;
-  if (held.run.have() != had || (held.run.ended() && !was_ended))
-    taken.waiters = wake_all(held);
+  // A batch that only moves `through` wakes those who wait for it.
+  taken.waiters = wake_ready(held);
   if (held.run.ended() && !was_ended) {
     held.ended_at = now;
     taken.to_enter = ended(id, held);
@@ -347,7 +359,8 @@ BatchAnswer LiveRuns::batch(int64_t id, const std::string &token, const LiveBatc
   return answer;
 }
 
-int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &ready) {
+int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &ready,
+                         std::optional<int64_t> through) {
   auto past = [&](int64_t have) {
     json =
         "{\"error\":\"from is past the lines the run has\",\"have\":" + std::to_string(have) + "}";
@@ -359,41 +372,79 @@ int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &read
       return 404;
     if (from < 0 || from > r->have)
       return past(r->have);
-    ready = from < r->have || r->ended;
+    ready = from < r->have || r->ended || (through && r->through > *through);
     int64_t count = std::min<int64_t>(r->have - from, config_.max_lines_per_answer);
-    std::vector<std::string> lines =
-        count > 0 ? shared_->live_lines(id, from, count) : std::vector<std::string>();
+    // Read a few at a time: a run's lines may be large, an answer is not.
+    std::vector<std::string> lines;
+    size_t bytes = 0;
+    for (bool full = false; !full && static_cast<int64_t>(lines.size()) < count;) {
+      int64_t at = from + static_cast<int64_t>(lines.size());
+      std::vector<std::string> some =
+          shared_->live_lines(id, at, std::min<int64_t>(count - (at - from), 64));
+      full = some.empty();
+      for (std::string &line : some) {
+        if ((full = !fits(lines, bytes, line)))
+          break;
+        bytes += line.size();
+        lines.push_back(std::move(line));
+      }
+    }
     json = lines_answer(id, r->first_program, r->opening, lines, from, r->have, r->through,
                         r->ended, r->live_mark, r->submission);
     return 200;
   }
-  std::lock_guard lock(mutex_);
-  auto it = runs_.find(id);
-  if (it == runs_.end())
-    return 404;
-  const LiveRun &run = it->second->run;
-  if (from < 0 || from > run.have())
-    return past(run.have());
-  ready = from < run.have() || run.ended();
-  int64_t until =
-      std::min<int64_t>(run.have(), from + static_cast<int64_t>(config_.max_lines_per_answer));
-  std::vector<std::string> lines(run.lines().begin() + from, run.lines().begin() + until);
-  json = lines_answer(id, run.program(), run.opening(), lines, from, run.have(), run.through(),
-                      run.ended(), run.live_mark(), it->second->submission);
+  std::vector<std::string> lines;
+  std::string program, opening;
+  int64_t have, run_through, submission;
+  bool ended, live_mark;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = runs_.find(id);
+    if (it == runs_.end())
+      return 404;
+    const LiveRun &run = it->second->run;
+    if (from < 0 || from > run.have())
+      return past(run.have());
+    ready = from < run.have() || run.ended() || (through && run.through() > *through);
+    size_t bytes = 0;
+    for (auto line = run.lines().begin() + from; line != run.lines().end(); ++line) {
+      if (lines.size() >= config_.max_lines_per_answer || !fits(lines, bytes, *line))
+        break;
+      bytes += line->size();
+      lines.push_back(*line);
+    }
+    program = run.program();
+    opening = run.opening();
+    have = run.have();
+    run_through = run.through();
+    ended = run.ended();
+    live_mark = run.live_mark();
+    submission = it->second->submission;
+  }
+  // Made outside the lock: batches of every run wait on it.
+  json = lines_answer(id, program, opening, lines, from, have, run_through, ended, live_mark,
+                      submission);
   return 200;
 }
 
-void LiveRuns::wait(int64_t id, int64_t from, Wake wake) {
+bool LiveRuns::fits(const std::vector<std::string> &lines, size_t bytes,
+                    const std::string &line) const {
+  return lines.empty() || bytes + line.size() <= config_.max_answer_bytes;
+}
+
+void LiveRuns::wait(int64_t id, int64_t from, Wake wake, std::optional<int64_t> through) {
   bool now = !shared_; // a run not held here: none (answered 404), or another server's
   {
     std::lock_guard lock(mutex_);
     auto it = runs_.find(id);
     if (it != runs_.end()) {
       ++it->second->watchers; // until stop_waiting
-      if (from >= it->second->run.have() && !it->second->run.ended()) {
-        it->second->waiters.push_back(std::move(wake));
+      Waiter waiter{from, through, std::move(wake)};
+      if (!waiter.news(it->second->run)) {
+        it->second->waiters.push_back(std::move(waiter));
         return;
       }
+      wake = std::move(waiter.wake);
       now = true;
     }
   }

@@ -28,6 +28,7 @@ struct LiveConfig {
   std::chrono::seconds quiet{60};      // without a batch: the run is ended
   std::chrono::seconds kept{600};      // an ended run stays watchable this long
   size_t max_lines_per_answer = 10000; // a watcher far behind gets the rest next
+  size_t max_answer_bytes = 64u << 10; // of lines (at least one), the same
 };
 
 // A run being played, as the hall lists it.
@@ -100,11 +101,14 @@ public:
 
   // The run's answer to a watcher from line `from` as JSON; 404 when there
   // is no such run, 409 when `from` is past what it has. `ready` tells
-  // whether there is anything to wait for: lines from `from`, or its end.
-  int lines_json(int64_t id, int64_t from, std::string &json, bool &ready);
-  // `wake` runs once lines past `from` come or the run ends (at once when
-  // they already have). A watcher counts as one while it waits.
-  void wait(int64_t id, int64_t from, Wake wake);
+  // whether there is anything to wait for: lines from `from`, the game
+  // past `through` (when the watcher gave the tick it has), or its end.
+  int lines_json(int64_t id, int64_t from, std::string &json, bool &ready,
+                 std::optional<int64_t> through = std::nullopt);
+  // `wake` runs once lines past `from` come, the game passes `through`
+  // (when given), or the run ends (at once when it already has). A
+  // watcher counts as one while it waits.
+  void wait(int64_t id, int64_t from, Wake wake, std::optional<int64_t> through = std::nullopt);
   void stop_waiting(int64_t id);
 
   // The runs being played, and the same as JSON.
@@ -128,12 +132,21 @@ private:
     bool played_out = false, handed = false;
     std::optional<ReplayResult> played;
   };
+  // A long poll parked on a run, and what it waits for.
+  struct Waiter {
+    int64_t from = 0;
+    std::optional<int64_t> through;
+    Wake wake;
+    bool news(const LiveRun &run) const {
+      return run.have() > from || run.ended() || (through && run.through() > *through);
+    }
+  };
   struct Held {
     Held(LiveRun r, std::string hash, std::string from)
         : run(std::move(r)), token_hash(std::move(hash)), address(std::move(from)) {}
     LiveRun run;
     std::string token_hash, address, given_name;
-    std::vector<Wake> waiters;
+    std::vector<Waiter> waiters;
     int watchers = 0;
     double tokens = 0;
     Clock::time_point bucket_at, ended_at;
@@ -157,7 +170,12 @@ private:
   static void summarize(const InStep &step, LiveRunSummary &run);
   // The games played, to the run's verification, once both are known.
   void hand_games(Held &held);
+  // Whether an answer to a watcher holding `lines` (`bytes` long) takes
+  // `line` too: within max_answer_bytes, and always one.
+  bool fits(const std::vector<std::string> &lines, size_t bytes, const std::string &line) const;
   std::vector<Wake> wake_all(Held &held);
+  // The waiters whose news has come, taken off the run.
+  std::vector<Wake> wake_ready(Held &held);
   EndedLiveRun ended(int64_t id, Held &held);
   void entered(int64_t id, int64_t submission);
   // The run `id`, from memory or (shared) from the database; nullptr when

@@ -97,9 +97,17 @@ void Routes::run(http::Server &server, std::shared_ptr<Request> request, http::R
       };
       auto park = std::move(response->park);
       response->park = nullptr;
-      server.after(response->next_delay, resume);
+      // The timer alone holds the request: a wake kept after the timer
+      // has fired (a long poll answered empty) holds nothing of it.
+      auto held = std::make_shared<Response::Wake>(std::move(resume));
+      std::function<void()> end_timer = server.after(response->next_delay, [held] { (*held)(); });
+      // Woken: its timer goes at once.
       if (park)
-        park(resume);
+        park([weak = std::weak_ptr<Response::Wake>(held), end_timer] {
+          if (auto wake = weak.lock())
+            (*wake)();
+          end_timer();
+        });
       return;
     }
   } catch (const std::exception &e) {

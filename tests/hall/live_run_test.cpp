@@ -2,6 +2,8 @@
 // once, what is refused and kept out, and when the mark is lost.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "hall/live_run.h"
 #include "hall/live_runs.h"
 #include "hall/live_stream.h"
@@ -50,6 +52,9 @@ TEST(LiveRun, RefusedBatchesKeepNothing) {
   } cases[] = {
       {"a line the script reader refuses", {1, 50, "12 jump high\n"}, 422},
       {"ticks going back", {1, 50, "3 key p\n"}, 422},
+      // After the last line, but at a tick the first batch was through:
+      // the replay in step has played it already.
+      {"a tick the run was through", {1, 50, "10 key q\n"}, 422},
       {"a line after the tick it is through", {1, 50, "60 key p\n"}, 422},
       {"a saved state", {1, 50, "12 saved KXEGAHI\n"}, 422},
       {"not plain ASCII", {1, 50, "12 type \xc3\xa9\n"}, 422},
@@ -136,6 +141,60 @@ TEST_F(LiveRunsTest, AWatcherIsWokenByTheBatchThatBringsItsLines) {
             std::string::npos)
       << json;
   EXPECT_EQ(runs_.lines_json(s.id, 2, json, ready), 409);
+}
+
+TEST_F(LiveRunsTest, AWatcherGivingItsTickIsWokenByABatchThatOnlyMovesTheGameOn) {
+  Clock::time_point start = Clock::now();
+  hall::LiveRuns::Started s = runs_.start(kOpening, "KXEGAHI", "10.0.0.1", "", start);
+  EXPECT_EQ(runs_.batch(s.id, s.token, {0, 5, "5 key p\n"}, start).status, 200);
+  int with_tick = 0, without = 0;
+  runs_.wait(
+      s.id, 1, [&] { ++with_tick; }, 5);
+  runs_.wait(s.id, 1, [&] { ++without; });
+  // The same tick again is no news.
+  EXPECT_EQ(runs_.batch(s.id, s.token, {1, 5, ""}, start + seconds(1)).status, 200);
+  EXPECT_EQ(with_tick + without, 0);
+  EXPECT_EQ(runs_.batch(s.id, s.token, {1, 23, ""}, start + seconds(2)).status, 200);
+  EXPECT_EQ(with_tick, 1);
+  EXPECT_EQ(without, 0); // without a tick, only lines or the end wake it
+  std::string json;
+  bool ready = false;
+  ASSERT_EQ(runs_.lines_json(s.id, 1, json, ready, 5), 200);
+  EXPECT_TRUE(ready);
+  EXPECT_NE(json.find("\"lines\":[],\"next\":1,\"through\":23,"), std::string::npos) << json;
+  ASSERT_EQ(runs_.lines_json(s.id, 1, json, ready, 23), 200);
+  EXPECT_FALSE(ready);
+  // A tick the game already passed: at once.
+  runs_.wait(
+      s.id, 1, [&] { ++with_tick; }, 5);
+  EXPECT_EQ(with_tick, 2);
+  EXPECT_EQ(runs_.batch(s.id, s.token, {1, 30, "30 quit\n"}, start + seconds(3)).status, 200);
+  EXPECT_EQ(without, 1);
+}
+
+TEST_F(LiveRunsTest, AWatchersAnswerIsBoundedInBytesAndTheRestComesNext) {
+  Clock::time_point start = Clock::now() - seconds(60);
+  hall::LiveRuns::Started s = runs_.start(kOpening, "KXEGAHI", "10.0.0.1", "", start);
+  // 40 lines of 4 KB: 160 KB, more than one answer holds.
+  std::string body;
+  for (int tick = 1; tick <= 40; ++tick)
+    body += std::to_string(tick) + " type " + std::string(4000, '"') + "\n";
+  ASSERT_EQ(runs_.batch(s.id, s.token, {0, 40, body}, Clock::now()).status, 200);
+  int64_t from = 0;
+  int answers = 0;
+  while (from < 40 && answers < 40) {
+    std::string json;
+    bool ready = false;
+    ASSERT_EQ(runs_.lines_json(s.id, from, json, ready), 200);
+    EXPECT_LT(json.size(), 2 * config().max_answer_bytes + 2 * kOpening.size() + 1024);
+    std::smatch next;
+    ASSERT_TRUE(std::regex_search(json, next, std::regex(R"("next":([0-9]+))")));
+    ASSERT_GT(std::stoll(next[1]), from);
+    from = std::stoll(next[1]);
+    ++answers;
+  }
+  EXPECT_EQ(from, 40);
+  EXPECT_GE(answers, 3);
 }
 
 TEST_F(LiveRunsTest, AQuietRunIsEndedAndEnteredAsFarAsItCame) {

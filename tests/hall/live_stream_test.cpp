@@ -242,4 +242,48 @@ TEST_F(LiveStream, AStreamedRunEarnsTheAwardsAndSplitsOfAnUpload) {
   EXPECT_EQ(awards, uploaded.substr(uploaded.find(",\"achievements\":")));
 }
 
+TEST_F(LiveStream, AWatcherGivingItsTickIsAnsweredByAnEmptyBatch) {
+  hall::StreamedRecording cut = hall::cut_recording(recording());
+  hall::http::ClientAnswer started;
+  std::string error;
+  ASSERT_TRUE(hall::http::post(address_, "/api/live", cut.opening, std::chrono::seconds(10),
+                               started, error))
+      << error;
+  ASSERT_EQ(started.status, 201) << started.body;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(started.body, found,
+                                std::regex(R"re("id":([0-9]+),"token":"([0-9a-f]+)")re")));
+  std::string id = found[1], token = found[2];
+  hall::http::ClientAnswer watched;
+  std::string watch_error;
+  std::thread watcher([&] {
+    hall::http::request(address_, "GET", "/api/live/" + id + "?from=0&through=0", "", "",
+                        std::chrono::seconds(30), watched, watch_error);
+  });
+  // Parked before the batch comes (and answered by it, well before the
+  // long poll's 25 s, however busy the machine).
+  auto sent = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  hall::http::ClientAnswer batch;
+  ASSERT_TRUE(hall::http::request(address_, "POST", "/api/live/" + id + "?seq=0&through=18", "",
+                                  "Bearer " + token, std::chrono::seconds(10), batch, error));
+  EXPECT_EQ(batch.status, 200) << batch.body;
+  watcher.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(15));
+  EXPECT_EQ(watched.status, 200) << watch_error;
+  EXPECT_NE(watched.body.find("\"lines\":[],\"next\":0,\"through\":18,"), std::string::npos)
+      << watched.body;
+  // An opening rides in every watcher's answer: bounded as a batch is.
+  hall::http::ClientAnswer large;
+  ASSERT_TRUE(hall::http::post(address_, "/api/live",
+                               cut.opening + "# " + std::string(256u << 10, 'x') + "\n",
+                               std::chrono::seconds(10), large, error));
+  EXPECT_EQ(large.status, 413) << large.body;
+  // A tick that is not a count is refused, as `from` is.
+  hall::http::ClientAnswer bad;
+  ASSERT_TRUE(hall::http::request(address_, "GET", "/api/live/" + id + "?from=0&through=-1", "", "",
+                                  std::chrono::seconds(10), bad, error));
+  EXPECT_EQ(bad.status, 400);
+}
+
 } // namespace

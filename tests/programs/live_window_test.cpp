@@ -111,4 +111,77 @@ TEST(LiveWindow, TheHallGetsTheRunAndTheRecordingStaysWholeWhenTheHallStops) {
   EXPECT_TRUE(last.size() > 6 && last.compare(last.size() - 6, 6, " quit\n") == 0) << recording;
 }
 
+TEST(LiveWindow, AConnectionCutMidRunIsResumedAndTheHallGetsTheWholeRun) {
+  if (kSanitized)
+    GTEST_SKIP() << "the hall's replays cannot start in a sanitizer build";
+  if (!window_run::available())
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  GameDirectory played;
+  std::string port = std::to_string(free_port()), proxy_port = std::to_string(free_port());
+  std::string hall = "http://127.0.0.1:" + port;
+  // Between the window and the hall: its third batch is taken but its
+  // answer lost, then nothing gets through for 3 s.
+  std::string proxy = "python3 '" + std::string(KX_SOURCE_DIR) + "/tests/cutting_proxy.py' " +
+                      proxy_port + " " + port + " --after 3 --outage 3";
+  // Once the run has ended (its quit taken), every line the hall has.
+  std::string fetch = "python3 -c \"import json,sys,time,urllib.request\n"
+                      "for i in range(150):\n"
+                      "  a=json.load(urllib.request.urlopen('" +
+                      hall +
+                      "/api/live/'+sys.argv[1]+'?from=0', timeout=10))\n"
+                      "  if a['ended']: break\n"
+                      "  time.sleep(0.1)\n"
+                      "print('\\n'.join(a['lines']))\"";
+  std::string steps = "'" + std::string(KX_BINARY_DIR) +
+                      "/kxhall' serve --listen 127.0.0.1:" + port +
+                      " --database sqlite:hall.db --programs '" + KX_DOS_DIR +
+                      "' --workers 0 >hall.txt 2>&1 &\n"
+                      "hall=$!\n" +
+                      proxy +
+                      " >proxy.txt 2>&1 &\n"
+                      "proxy=$!\n"
+                      "for i in $(seq 100); do (echo >/dev/tcp/127.0.0.1/" +
+                      port + ") 2>/dev/null && (echo >/dev/tcp/127.0.0.1/" + proxy_port +
+                      ") 2>/dev/null && break; sleep 0.1; done\n"
+                      "start_program\n"
+                      "focus\n"
+                      "sleep 1\n"
+                      "press p Return Up\n"
+                      // The title says so while the hall is out of reach.
+                      "for i in $(seq 150); do\n"
+                      "  xdotool getwindowname \"$w\" | grep lost >>title-lost.txt\n"
+                      "  grep -q mended proxy.txt && break; sleep 0.2\n"
+                      "done\n"
+                      "press space Down\n"
+                      // Live again: the lost batch sent again, and what came since.
+                      "for i in $(seq 100); do\n"
+                      "  xdotool getwindowname \"$w\" >title.txt\n"
+                      "  grep -q '(live)' title.txt && break; sleep 0.2\n"
+                      "done\n"
+                      "press space\n"
+                      "sleep 1\n"
+                      "close\n"
+                      "id=$(sed -n 's|.*/live/\\([0-9]*\\)$|\\1|p' err.txt)\n"
+                      "while kill -0 $pid 2>/dev/null && ! grep -q quit run.txt; do sleep 0.1; "
+                      "done\n" +
+                      fetch +
+                      " \"$id\" >hall-lines.txt\n"
+                      "kill $proxy; kill -TERM $hall; wait $hall\n";
+  int status = window_run::run(played.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE",
+                               "--live http://127.0.0.1:" + proxy_port + " --record run.txt",
+                               "KXEGAHI", steps, "SDL_AUDIODRIVER=dummy", true);
+  ASSERT_EQ(status, 0) << played.read("err.txt") << played.read("hall.txt");
+  ASSERT_NE(played.read("proxy.txt").find("mended"), std::string::npos) << played.read("proxy.txt");
+  EXPECT_NE(played.read("title-lost.txt").find("(live: connection lost"), std::string::npos);
+  EXPECT_NE(played.read("title.txt").find("KXEGAHI (live)"), std::string::npos)
+      << played.read("title.txt");
+
+  // Nothing lost, nothing twice: the hall's lines are the recording's.
+  std::string recording = played.read("run.txt");
+  ASSERT_NE(recording.find(" 0x5000"), std::string::npos) << recording; // Down, after the cut
+  EXPECT_EQ(played.read("hall-lines.txt"), after_opening(recording));
+  ASSERT_GT(recording.size(), 6u);
+  EXPECT_EQ(recording.compare(recording.size() - 6, 6, " quit\n"), 0) << recording;
+}
+
 } // namespace

@@ -7,6 +7,10 @@ takes two screen captures; a second page opens the watch link (/live/ID,
 which the hall sends to the page) as soon as the note shows it, and plays
 the run as its lines arrive: its captures, taken at the same ticks, are the
 same pictures. Its overlay names the live run, the program and the score.
+The player's page reaches the hall through a proxy that cuts its
+connection once (a batch taken whose answer is lost, then 3 s of nothing):
+the page sends again from the hall's count, and the hall's lines are the
+recording's, none lost or doubled.
 Then the recording the first page made is watched as a recording: the
 overlay's pause button clicked with the mouse and its faster button tapped
 on a touch screen do what F1 and F10 do, and a tap on the seek bar takes
@@ -23,6 +27,8 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_run import Browser, wait_for_exit  # noqa: E402
 from page_hall_test import site_with_script  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import cutting_proxy  # noqa: E402
 
 SCRIPT = ("20 key p\n40 key Space\n60 key Up\n90 screen live-1.png\n120 key Space\n"
           "150 screen live-2.png\n170 quit\n")
@@ -91,6 +97,7 @@ def main():
              "--programs", os.path.join(build, "dos"), "--web", folder, "--workers", "0"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         browser = Browser(FLAGS)
+        proxy = None
         try:
             for _ in range(100):
                 try:
@@ -98,17 +105,21 @@ def main():
                     break
                 except OSError:
                     time.sleep(0.1)
-            _, player = browser.open(f"{base}/play/{PLAYER}")
+            proxy = cutting_proxy.start(0, port, after=3, outage=3.0)
+            through = f"http://127.0.0.1:{proxy.port}"
+            _, player = browser.open(f"{through}/play/{PLAYER}")
             note = wait_for(browser, player,
                             "(t => t.startsWith('Live: watch at ') && t)"
                             "(document.getElementById('note').textContent)", 30,
                             "the player's page never went live")
             watch = note[len("Live: watch at "):]
-            if not watch.startswith(f"{base}/live/"):
+            if not watch.startswith(f"{through}/live/"):
                 sys.exit(f"the note says {note!r}")
             link = browser.evaluate(player, "(a => !a.hidden && a.href)(document.getElementById('live-link'))")
             if link != watch:
                 sys.exit(f"the watch link beside the button is {link!r}, not {watch!r}")
+            # The watcher asks the hall itself: the cut is the player's.
+            watch = base + watch[len(through):]
             _, watcher = browser.open(watch)
             played = wait_for_exit(browser, player, 120)
             seen = wait_for_exit(browser, watcher, 120)
@@ -132,6 +143,16 @@ def main():
             # The recording, watched: the overlay's buttons by mouse and touch.
             recording = browser.evaluate(player, "new TextDecoder().decode("
                                          "FS.readFile(Module.kxPage.recordFile))")
+            if proxy.cuts != 1:
+                sys.exit("the proxy never cut the player's connection")
+            run_id = watch.rsplit("/", 1)[1]
+            with urllib.request.urlopen(f"{base}/api/live/{run_id}?from=0", timeout=30) as answer:
+                hall_lines = json.load(answer)["lines"]
+            lines = [line for line in recording.split("\n") if line.strip()]
+            first_timed = next(i for i, line in enumerate(lines) if line[0].isdigit())
+            if hall_lines != lines[first_timed:]:
+                sys.exit(f"the hall's lines are not the recording's: {hall_lines} against "
+                         f"{lines[first_timed:]}")
             # A touch screen from the page's start, as a phone's.
             browser.call("Page.bringToFront", player)
             browser.call("Emulation.setTouchEmulationEnabled", player, enabled=True, maxTouchPoints=2)
@@ -159,9 +180,12 @@ def main():
                      " return m && 60 * m[1] + +m[2] >= 0.7 * (60 * m[3] + +m[4]); })"
                      "(Module.kxPage.replayNow || '')", 20,
                      f"a tap on the seek bar did not go there: {replay_line(browser, player)!r}")
-            print(f"page_live_test: the watcher saw the player's pictures; {final}; "
+            print(f"page_live_test: the watcher saw the player's pictures; {final} "
+                  f"({len(hall_lines)} lines, whole after a cut); "
                   "the overlay's buttons steer a recording")
         finally:
+            if proxy:
+                proxy.close()
             browser.close()
             hall.terminate()
             hall.wait(timeout=30)

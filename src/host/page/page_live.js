@@ -174,8 +174,12 @@
   const watched = page.watched = { id: watchId, through: 0, ended: false, version: 0, next: 0, name: null };
   Module.kxLiveVersion = function () { return watched.version; };
   Module.kxLiveThrough = function () { return watched.ended ? -1 : watched.through; };
-  function fetchFrom(from) {
-    return fetch('/api/live/' + encodeURIComponent(watchId) + '?from=' + from, { cache: 'no-store' })
+  // With `through` (the tick the page has), the long poll is also answered
+  // by a batch that only moves the game on.
+  function fetchFrom(from, through) {
+    const since = typeof through === 'number' ? '&through=' + through : '';
+    return fetch('/api/live/' + encodeURIComponent(watchId) + '?from=' + from + since,
+                 { cache: 'no-store' })
       .then(function (response) {
         if (!response.ok) throw new Error('HTTP ' + response.status);
         return response.json();
@@ -196,27 +200,16 @@
     if (typeof answer.through === 'number') watched.through = Math.max(watched.through, answer.through);
     if (answer.ended === true) watched.ended = true;
   }
-  // The long poll is answered when a batch brings a line; while the player
-  // presses nothing, a look from the last line the page has (answered at
-  // once) each second says how far the game has come.
-  let answered = 0;
+  // One long poll at a time, answered by each batch: its lines, or only
+  // how far the game has come while the player presses nothing.
   function follow() {
     if (watched.ended) return;
     const from = watched.next;
-    fetchFrom(from).then(function (answer) {
-      answered = performance.now();
+    fetchFrom(from, watched.through).then(function (answer) {
       take(answer, from);
       follow();
     }, function () { setTimeout(follow, 1000); });
   }
-  setInterval(function () {
-    if (watched.ended || watched.next === 0 || performance.now() - answered < 1000) return;
-    const from = watched.next - 1;
-    fetchFrom(from).then(function (answer) {
-      answered = performance.now();
-      take(answer, from);
-    }, function () {});
-  }, 1000);
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     addRunDependency('kx-live');
