@@ -55,17 +55,20 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
   std::string token = make_live_token();
   if (token.empty())
     throw std::runtime_error("no random bytes for a live run's token");
-  // Started before the lock: a fork takes milliseconds that batches
+  // Started before the lock: starting a process takes time that batches
   // would wait for. Dropped again when the run is refused.
   std::unique_ptr<LiveReplay> replay = start_replay_ ? start_replay_(opening) : nullptr;
   std::lock_guard lock(mutex_);
-  int64_t playing = 0;
-  if (shared_) {
-    playing = shared_->live_playing_at(address);
-  } else {
-    for (const auto &[id, held] : runs_)
-      playing += !held->run.ended() && held->address == address;
+  int64_t playing = 0, here = 0;
+  for (const auto &[id, held] : runs_) {
+    here += !held->run.ended();
+    playing += !shared_ && !held->run.ended() && held->address == address;
   }
+  if (shared_)
+    playing = shared_->live_playing_at(address);
+  // Each run here holds a replay: many addresses together are bounded too.
+  if (here >= config_.runs_per_server)
+    return {429, 0, ""};
   if (playing >= config_.runs_per_address)
     return {429, 0, ""};
   auto held =

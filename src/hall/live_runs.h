@@ -21,6 +21,7 @@ namespace hall {
 
 struct LiveConfig {
   int runs_per_address = 8;            // live runs one address plays at once
+  int runs_per_server = 2000;          // live runs this server takes batches of at once
   size_t max_batch = 256u << 10;       // bytes in one batch
   size_t max_run = 8u << 20;           // bytes in a run's recording, as in an upload
   double batches_per_second = 10;      // per run, on average

@@ -3,7 +3,7 @@
 //
 //   kxhall serve  [--listen ADDR:PORT] [--database URL] [--programs DIR] [--web DIR]
 //                 [--workers N] [--lease S] [--rate N] [--max-body BYTES]
-//                 [--live-per-address N]
+//                 [--live-per-address N] [--live-runs N]
 //   kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease S]
 //   kxhall submit FILE --server URL [--name NAME]
 //   kxhall stream FILE --server URL[,URL...] [--pace real|fast] [--name NAME]
@@ -33,6 +33,7 @@ const char *const kUsage =
     "usage: kxhall serve [--listen ADDR:PORT] [--database sqlite:PATH|postgresql://...]\n"
     "                    [--programs DIR] [--web DIR] [--workers N] [--lease SECONDS]\n"
     "                    [--rate PER_SECOND] [--max-body BYTES] [--live-per-address N]\n"
+    "                    [--live-runs N]\n"
     "       kxhall verify [--database URL] [--programs DIR] [--workers N] [--lease SECONDS]\n"
     "       kxhall submit FILE --server URL [--name NAME]\n"
     "       kxhall stream FILE --server URL[,URL...] [--pace real|fast] [--name NAME]\n";
@@ -236,6 +237,8 @@ int main(int argc, char **argv) {
     config.live.max_run = config.max_body;
     config.live.runs_per_address = std::stoi(
         option(options, "live-per-address", std::to_string(config.live.runs_per_address)));
+    config.live.runs_per_server =
+        std::stoi(option(options, "live-runs", std::to_string(config.live.runs_per_server)));
     std::string error;
     if (!hall::serve(*store, config, worker, error)) {
       std::fprintf(stderr, "kxhall: %s\n", error.c_str());

@@ -110,6 +110,7 @@ protected:
   hall::LiveConfig config() {
     hall::LiveConfig c;
     c.runs_per_address = 2;
+    c.runs_per_server = 4;
     return c;
   }
   std::vector<hall::EndedLiveRun> entered_;
@@ -216,6 +217,9 @@ TEST_F(LiveRunsTest, AQuietRunIsEndedAndEnteredAsFarAsItCame) {
   EXPECT_EQ(runs_.list().size(), 2u); // b and the other address's
   // Its address may start another now.
   EXPECT_EQ(runs_.start(kOpening, "KXEGAHI", "10.0.0.1", "", start).status, 201);
+  // Four runs in play: the server takes no fifth, from any address.
+  EXPECT_EQ(runs_.start(kOpening, "KXEGAHI", "10.0.0.3", "", start).status, 201);
+  EXPECT_EQ(runs_.start(kOpening, "KXEGAHI", "10.0.0.4", "", start).status, 429);
 }
 
 TEST_F(LiveRunsTest, BatchesAreBoundedInSizeAndInCountASecond) {
