@@ -91,7 +91,7 @@ void add_live_routes(Routes &routes, LiveRuns &runs, const WorkerConfig &worker,
         runs.start(req.body, checked.first_program, req.remote_addr, name, LiveRuns::Clock::now());
     if (started.status != 201) {
       res.set_header("Retry-After", "60");
-      return send_error(res, started.status, "this address plays enough live runs already");
+      return send_error(res, started.status, started.error);
     }
     std::string id = std::to_string(started.id);
     send_json(res, 201,

@@ -68,9 +68,9 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
     playing = shared_->live_playing_at(address);
   // Each run here holds a replay: many addresses together are bounded too.
   if (here >= config_.runs_per_server)
-    return {429, 0, ""};
+    return {429, 0, "", "this hall plays enough live runs already"};
   if (playing >= config_.runs_per_address)
-    return {429, 0, ""};
+    return {429, 0, "", "this address plays enough live runs already"};
   auto held =
       std::make_unique<Held>(LiveRun(opening, first_program, now), live_token_hash(token), address);
   held->given_name = given_name;

@@ -86,9 +86,9 @@ public:
   static constexpr std::chrono::milliseconds kSharedPoll{250};
 
   struct Started {
-    int status = 201; // or 429: the address plays enough runs already
+    int status = 201; // or 429: the address, or the server, plays enough runs already
     int64_t id = 0;
-    std::string token;
+    std::string token, error;
   };
   // A run whose opening was checked.
   // `given_name`: for games whose name entry leaves none.
