@@ -81,7 +81,7 @@ LiveRuns::Started LiveRuns::start(const std::string &opening, const std::string 
   held->step.started = true;
   int64_t id = shared_ ? shared_->live_start(record_of(0, *held)) : next_id_++;
   runs_[id] = std::move(held);
-  return {201, id, token};
+  return {201, id, token, ""};
 }
 
 LiveRecord LiveRuns::record_of(int64_t id, const Held &held) const {
