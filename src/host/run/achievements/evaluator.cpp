@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/run/achievements/report_fields.h"
+
 namespace host {
 
 using nlohmann::json;
@@ -79,12 +81,11 @@ std::set<std::string> fields_read(const std::vector<Achievement> &list) {
   return keep;
 }
 
-std::optional<json> read_report(const std::string &report, const std::set<std::string> &keep,
-                                ReportFieldCache *cache) {
+std::optional<json> read_report(const std::string &report, const std::set<std::string> &keep) {
   // Keys of the top level that no condition reads are skipped unparsed: the
   // objects' tables are most of a report. What the walk cannot follow is
   // parsed whole, dropping those keys as they are parsed.
-  std::optional<json> j = kept_fields(report, keep, cache);
+  std::optional<json> j = kept_fields(report, keep);
   if (!j) {
     json::parser_callback_t only_kept = [&keep](int depth, json::parse_event_t event,
                                                 json &parsed) {

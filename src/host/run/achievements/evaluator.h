@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "host/run/achievements/achievement_list.h"
-#include "host/run/achievements/report_fields.h"
 
 namespace host {
 
@@ -35,10 +34,8 @@ std::set<std::string> fields_read(const std::vector<Achievement> &list);
 
 // A state report read for the evaluator: only `keep`'s keys are kept;
 // nullopt when it is no game's report (KXSTART's "{}" or not JSON).
-// `cache` keeps the values read, for the next report of the same run.
 std::optional<nlohmann::json> read_report(const std::string &report,
-                                          const std::set<std::string> &keep,
-                                          ReportFieldCache *cache = nullptr);
+                                          const std::set<std::string> &keep);
 
 class AchievementEvaluator {
 public:

@@ -91,8 +91,8 @@ private:
 
 } // namespace
 
-std::optional<nlohmann::json> kept_fields(std::string_view text, const std::set<std::string> &keep,
-                                          ReportFieldCache *cache) {
+std::optional<nlohmann::json> kept_fields(std::string_view text,
+                                          const std::set<std::string> &keep) {
   Walk walk(text);
   if (!walk.take('{'))
     return std::nullopt;
@@ -112,18 +112,9 @@ std::optional<nlohmann::json> kept_fields(std::string_view text, const std::set<
       if (kept_key == keep.end())
         continue;
       std::string_view written = text.substr(first, walk.at() - first);
-      if (cache) {
-        auto last = cache->find(key);
-        if (last != cache->end() && last->second.first == written) {
-          kept[*kept_key] = last->second.second;
-          continue;
-        }
-      }
       nlohmann::json value = nlohmann::json::parse(written.begin(), written.end(), nullptr, false);
       if (value.is_discarded())
         return std::nullopt;
-      if (cache)
-        (*cache)[*kept_key] = {std::string(written), value};
       kept[*kept_key] = std::move(value);
     } while (walk.take(','));
     if (!walk.take('}'))

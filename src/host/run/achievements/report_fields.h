@@ -3,7 +3,6 @@
 // it objects' tables no condition reads, and the window reads one every
 // frame. Only the kept fields' values are parsed.
 #pragma once
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,17 +12,10 @@
 
 namespace host {
 
-// The kept values of the last report read, by key, as written and as
-// parsed: a table that did not change since (most of them, from one frame
-// to the next) is not parsed again.
-using ReportFieldCache = std::map<std::string, std::pair<std::string, nlohmann::json>, std::less<>>;
-
 // The object `text` holds, with only `keep`'s top-level keys; nullopt when
 // `text` is not laid out as a flat walk can follow (not an object, a key
 // with escapes, a kept value that does not parse). The values of the keys
 // not kept are skipped by their brackets and quotes, not checked.
-// `cache`, when given, keeps the values parsed for the next report.
-std::optional<nlohmann::json> kept_fields(std::string_view text, const std::set<std::string> &keep,
-                                          ReportFieldCache *cache = nullptr);
+std::optional<nlohmann::json> kept_fields(std::string_view text, const std::set<std::string> &keep);
 
 } // namespace host

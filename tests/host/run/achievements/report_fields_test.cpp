@@ -32,16 +32,11 @@ TEST(ReportFields, TheWalkKeepsWhatAWholeParseKeeps) {
       R"({"score":1,"score":2,"screen":"playing"})",
       R"({"screen":null,"score":true,"x":false})",
   };
-  // Each alone, and one after another through one cache, twice over: a
-  // value kept from the report before serves only where it is written the
-  // same.
-  host::ReportFieldCache cache;
-  for (host::ReportFieldCache *through : {(host::ReportFieldCache *)nullptr, &cache, &cache})
-    for (const char *text : reports) {
-      std::optional<json> walked = host::kept_fields(text, kKeep, through);
-      ASSERT_TRUE(walked) << text;
-      EXPECT_EQ(*walked, whole_parse(text)) << text;
-    }
+  for (const char *text : reports) {
+    std::optional<json> walked = host::kept_fields(text, kKeep);
+    ASSERT_TRUE(walked) << text;
+    EXPECT_EQ(*walked, whole_parse(text)) << text;
+  }
 }
 
 TEST(ReportFields, WhatTheWalkCannotFollowIsRefused) {
