@@ -330,8 +330,8 @@ bool bios_key_waiting(uint16_t &word) {
 void set_state_reporter(StateReporter reporter) {
   g_reporter = reporter;
 }
-std::string report_state() {
-  return g_reporter ? g_reporter() : "{}";
+std::string report_state(const std::set<std::string> *only) {
+  return g_reporter ? g_reporter(only) : "{}";
 }
 
 } // namespace pc

@@ -1,5 +1,7 @@
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "objects/bombers.h"
 #include "objects/enemy_jets.h"
 #include "objects/flak_guns.h"
@@ -70,6 +72,28 @@ TEST_F(StateTablesTest, EachKindsTablesShowItsSlotsAsTheyAreNow) {
   const std::string json = game_state_json();
   EXPECT_LT(json.find("\"stars\":["), json.find("\"asteroids\":["));
   EXPECT_LT(json.find("\"asteroids\":["), json.find("\"saucers\":["));
+}
+
+// A report of a few keys is the whole report with the others left out,
+// whichever kind of key comes first.
+TEST_F(StateTablesTest, AReportOfSomeKeysIsTheWholeOneWithTheRestLeftOut) {
+  init_saucers();
+  init_enemy_jets();
+  const nlohmann::json whole = nlohmann::json::parse(game_state_json());
+  const std::set<std::string> keys[] = {
+      {},
+      {"screen", "mission", "jets", "score", "targets_left", "enable", "saucers", "enemy_jets"},
+      {"saucers"},
+      {"shots", "wreck", "frame"},
+      {"smoke", "nothing_of_that_name"},
+  };
+  for (const std::set<std::string> &only : keys) {
+    nlohmann::json expected = nlohmann::json::object();
+    for (const auto &[key, value] : whole.items())
+      if (only.count(key))
+        expected[key] = value;
+    EXPECT_EQ(nlohmann::json::parse(game_state_json(&only)), expected) << expected.dump();
+  }
 }
 
 } // namespace

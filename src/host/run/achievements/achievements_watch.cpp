@@ -74,7 +74,9 @@ void AchievementsWatch::look() {
   last_keys_ = keys;
   if (assisted_from_ && tick >= *assisted_from_)
     evaluator_.assist();
-  std::optional<nlohmann::json> report = read_report(pc::report_state(), keep_);
+  // The game writes only the fields read: the objects' tables are most of
+  // a report, written and walked every frame otherwise.
+  std::optional<nlohmann::json> report = read_report(pc::report_state(&keep_), keep_);
   if (report)
     feed(*report, tick);
 }
