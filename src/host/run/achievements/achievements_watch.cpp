@@ -44,6 +44,7 @@ bool AchievementsWatch::open(bool append, std::string &error) {
     bests_ = std::make_unique<SplitBests>(kSplitsFile);
   }
   keep_ = fields_read(evaluator_.list());
+  slots_ = slot_fields_read(evaluator_.list());
   open_ = true;
   return true;
 }
@@ -76,7 +77,7 @@ void AchievementsWatch::look() {
     evaluator_.assist();
   // The game writes only the fields read: the objects' tables are most of
   // a report, written and walked every frame otherwise.
-  std::optional<nlohmann::json> report = read_report(pc::report_state(&keep_), keep_);
+  std::optional<nlohmann::json> report = read_report(pc::report_state(&keep_), keep_, slots_);
   if (report)
     feed(*report, tick);
 }

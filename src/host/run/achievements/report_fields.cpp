@@ -89,10 +89,38 @@ private:
   size_t at_ = 0;
 };
 
+// A table's slots, each with only `fields`.
+std::optional<nlohmann::json> kept_slots(std::string_view text,
+                                         const std::set<std::string> &fields) {
+  Walk walk(text);
+  if (!walk.take('['))
+    return std::nullopt;
+  nlohmann::json slots = nlohmann::json::array();
+  if (!walk.take(']')) {
+    do {
+      walk.skip_space();
+      size_t first = walk.at();
+      if (!walk.value())
+        return std::nullopt;
+      std::optional<nlohmann::json> slot =
+          kept_fields(text.substr(first, walk.at() - first), fields);
+      if (!slot)
+        return std::nullopt;
+      slots.push_back(std::move(*slot));
+    } while (walk.take(','));
+    if (!walk.take(']'))
+      return std::nullopt;
+  }
+  walk.skip_space();
+  if (!walk.at_end())
+    return std::nullopt;
+  return slots;
+}
+
 } // namespace
 
-std::optional<nlohmann::json> kept_fields(std::string_view text,
-                                          const std::set<std::string> &keep) {
+std::optional<nlohmann::json> kept_fields(std::string_view text, const std::set<std::string> &keep,
+                                          const SlotFields &slots) {
   Walk walk(text);
   if (!walk.take('{'))
     return std::nullopt;
@@ -112,6 +140,13 @@ std::optional<nlohmann::json> kept_fields(std::string_view text,
       if (kept_key == keep.end())
         continue;
       std::string_view written = text.substr(first, walk.at() - first);
+      if (auto table = slots.find(*kept_key); table != slots.end()) {
+        std::optional<nlohmann::json> value = kept_slots(written, table->second);
+        if (!value)
+          return std::nullopt;
+        kept[*kept_key] = std::move(*value);
+        continue;
+      }
       nlohmann::json value = nlohmann::json::parse(written.begin(), written.end(), nullptr, false);
       if (value.is_discarded())
         return std::nullopt;

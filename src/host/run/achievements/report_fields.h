@@ -3,6 +3,7 @@
 // it objects' tables no condition reads, and the window reads one every
 // frame. Only the kept fields' values are parsed.
 #pragma once
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,11 @@ namespace host {
 // `text` is not laid out as a flat walk can follow (not an object, a key
 // with escapes, a kept value that does not parse). The values of the keys
 // not kept are skipped by their brackets and quotes, not checked.
-std::optional<nlohmann::json> kept_fields(std::string_view text, const std::set<std::string> &keep);
+//
+// `slots` names kept tables (arrays of objects) whose slots need only some
+// of their fields: each slot keeps only those.
+using SlotFields = std::map<std::string, std::set<std::string>>;
+std::optional<nlohmann::json> kept_fields(std::string_view text, const std::set<std::string> &keep,
+                                          const SlotFields &slots = {});
 
 } // namespace host
