@@ -42,7 +42,6 @@ bool g_waiting_for_key = false;
 uint32_t g_ticks = 0;
 std::array<Isr, 256> g_vectors{};
 StateReporter g_reporter = nullptr;
-StateReporter g_summary_reporter = nullptr;
 TickHook g_tick_hook = nullptr;
 
 // A safe point: delivers the timer interrupt when one is pending and the
@@ -154,7 +153,6 @@ void power_on(const MachineConfig &config, Host *host) {
   g_vectors[8] = timer::bios_tick_handler;
   bus::g_ram.fill(0);
   g_reporter = nullptr;
-  g_summary_reporter = nullptr;
   timer::reset(config.start_time);
   keyboard::reset();
   fm::reset(config, g_host);
@@ -329,15 +327,11 @@ bool bios_key_waiting(uint16_t &word) {
 
 // ---- State reporter --------------------------------------------------------------
 
-void set_state_reporter(StateReporter reporter, StateReporter summary) {
+void set_state_reporter(StateReporter reporter) {
   g_reporter = reporter;
-  g_summary_reporter = summary;
 }
-std::string report_state() {
-  return g_reporter ? g_reporter() : "{}";
-}
-std::string report_state_summary() {
-  return g_summary_reporter ? g_summary_reporter() : report_state();
+std::string report_state(const std::set<std::string> *only) {
+  return g_reporter ? g_reporter(only) : "{}";
 }
 
 } // namespace pc

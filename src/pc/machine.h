@@ -4,6 +4,7 @@
 // does, to hand the game's state report to the machine (set_state_reporter).
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,14 +71,13 @@ void fm_start_output();
 void fm_stop_output();
 
 // Test/diagnostic hook: the game can register a function that describes its
-// state as one JSON object; the host's `state` capture calls it. `summary`
-// gives the same object's leading fields alone (its score and screen among
-// them), for a reader that looks at every picture and needs no more.
-using StateReporter = std::string (*)();
-void set_state_reporter(StateReporter reporter, StateReporter summary = nullptr);
-std::string report_state();
-// The summary, or the whole report when the game gives none.
-std::string report_state_summary();
+// state as one JSON object; the host's `state` capture calls it. `only`,
+// when given, names the top-level keys wanted: the others are left out
+// (a reader of a few fields every frame need not have the objects' tables
+// written).
+using StateReporter = std::string (*)(const std::set<std::string> *only);
+void set_state_reporter(StateReporter reporter);
+std::string report_state(const std::set<std::string> *only = nullptr);
 
 // ---- The picture, as the adapter sends it to the monitor --------------------
 Picture scan_out();

@@ -7,7 +7,7 @@
 int main(int argc, char **argv) {
   return host::run(argc, argv, {"KXCOLOR", pc::Adapter::cga}, [] {
     select_build(DisplayAdapter::cga);
-    pc::set_state_reporter(game_state_json, game_state_summary_json);
+    pc::set_state_reporter(game_state_json);
     return game_program();
   });
 }

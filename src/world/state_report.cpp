@@ -15,17 +15,23 @@ StateTable tables[kMaxTables];
 int table_count = 0;
 const uint8_t *unsaved_scores = nullptr;
 
-void field(std::string &json, const char *name, long value) {
+// A key of the object being written, with the comma before it.
+void key(std::string &json, const char *name) {
   if (json.back() != '{')
     json += ',';
   json += '"';
   json += name;
   json += "\":";
+}
+
+void field(std::string &json, const char *name, long value) {
+  key(json, name);
   json += std::to_string(value);
 }
 
 void write_shots(std::string &json) {
-  json += ",\"shots\":[";
+  key(json, "shots");
+  json += '[';
   bool first = true;
   for (const Shot &shot : g_shots) {
     if (shot.active == 0)
@@ -41,7 +47,8 @@ void write_shots(std::string &json) {
 
 void write_enable(std::string &json) {
   const EnableFlags &e = g.enable;
-  json += ",\"enable\":{";
+  key(json, "enable");
+  json += '{';
   std::pair<const char *, uint8_t> flags[] = {
       {"tanks", e.tanks},           {"bombers", e.bombers},
       {"enemy_jets", e.enemy_jets}, {"oil_tankers", e.oil_tankers},
@@ -56,11 +63,17 @@ void write_enable(std::string &json) {
   json += '}';
 }
 
-void write_smoke_and_wreck(std::string &json) {
-  json += ",\"smoke\":[";
+void write_smoke(std::string &json) {
+  key(json, "smoke");
+  json += '[';
   for (const SmokePuff &p : g_smoke)
     json_slot(json, {{"active", p.active}, {"x", p.x}, {"y", p.y}, {"life", p.life}});
-  json += "],\"wreck\":[";
+  json += ']';
+}
+
+void write_wreck(std::string &json) {
+  key(json, "wreck");
+  json += '[';
   for (const WreckPiece &p : g_wreck)
     json_slot(json, {{"x", p.x}, {"y", p.y}, {"dx", p.dx}, {"dy", p.dy}, {"image", p.image}});
   json += ']';
@@ -87,61 +100,60 @@ void add_state_table(const char *key, StateTableWriter write) {
     tables[table_count++] = StateTable{key, std::move(write)};
 }
 
-namespace {
-
-// The report's fields before its tables.
-void write_summary(std::string &json) {
-  field(json, "score", g.score);
-  field(json, "high_score", g.high_score);
-  field(json, "jets", g.jets);
-  field(json, "mission", g.mission);
-  field(json, "targets_left", g.targets_left);
-  field(json, "scroll_speed", g.scroll_speed);
-  field(json, "last_scroll_speed", g.last_scroll_speed);
-  field(json, "view_offset", g.view_offset);
-  field(json, "player_x", g.player_x);
-  field(json, "player_y", g.player_y);
-  field(json, "player_alive", g.player_alive);
-  field(json, "player_hit", g.player_hit);
-  field(json, "player_image", g.player_image);
-  field(json, "player_target_x", g.player_target_x);
-  field(json, "player_vertical_speed", g.player_vertical_speed);
-  field(json, "fall_started", g.fall_started);
-  field(json, "explosion", g.explosion);
-  field(json, "explosion_countdown", g.explosion_countdown);
-  field(json, "key_code", g.key_code);
-  field(json, "single_step", g.single_step);
-  field(json, "blink_phase", g.blink_phase);
-  field(json, "briefing_due", g.briefing_due);
-  field(json, "restart", g.restart);
-  field(json, "time_remaining", g.time_remaining);
-  field(json, "runway_x", g.runway_x);
-  field(json, "frame", long(g.frames));
-  field(json, "unsaved_scores", unsaved_scores != nullptr ? *unsaved_scores : 0);
-  json += ",\"screen\":\"";
-  json += screen_name(g_screen);
-  json += '"';
-}
-
-} // namespace
-
-std::string game_state_summary_json() {
+std::string game_state_json(const std::set<std::string> *only) {
+  auto wanted = [only](const char *name) { return !only || only->count(name) != 0; };
   std::string json = "{";
-  write_summary(json);
-  json += '}';
-  return json;
-}
-
-std::string game_state_json() {
-  std::string json = "{";
-  write_summary(json);
-  write_shots(json);
-  write_enable(json);
-  write_smoke_and_wreck(json);
+  const std::pair<const char *, long> numbers[] = {
+      {"score", g.score},
+      {"high_score", g.high_score},
+      {"jets", g.jets},
+      {"mission", g.mission},
+      {"targets_left", g.targets_left},
+      {"scroll_speed", g.scroll_speed},
+      {"last_scroll_speed", g.last_scroll_speed},
+      {"view_offset", g.view_offset},
+      {"player_x", g.player_x},
+      {"player_y", g.player_y},
+      {"player_alive", g.player_alive},
+      {"player_hit", g.player_hit},
+      {"player_image", g.player_image},
+      {"player_target_x", g.player_target_x},
+      {"player_vertical_speed", g.player_vertical_speed},
+      {"fall_started", g.fall_started},
+      {"explosion", g.explosion},
+      {"explosion_countdown", g.explosion_countdown},
+      {"key_code", g.key_code},
+      {"single_step", g.single_step},
+      {"blink_phase", g.blink_phase},
+      {"briefing_due", g.briefing_due},
+      {"restart", g.restart},
+      {"time_remaining", g.time_remaining},
+      {"runway_x", g.runway_x},
+      {"frame", long(g.frames)},
+      {"unsaved_scores", unsaved_scores != nullptr ? *unsaved_scores : 0},
+  };
+  for (auto [name, value] : numbers)
+    if (wanted(name))
+      field(json, name, value);
+  if (wanted("screen")) {
+    key(json, "screen");
+    json += '"';
+    json += screen_name(g_screen);
+    json += '"';
+  }
+  if (wanted("shots"))
+    write_shots(json);
+  if (wanted("enable"))
+    write_enable(json);
+  if (wanted("smoke"))
+    write_smoke(json);
+  if (wanted("wreck"))
+    write_wreck(json);
   for (int i = 0; i < table_count; ++i) {
-    json += ",\"";
-    json += tables[i].key;
-    json += "\":[";
+    if (!wanted(tables[i].key))
+      continue;
+    key(json, tables[i].key);
+    json += '[';
     tables[i].write(json);
     json += ']';
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -12,11 +13,9 @@
 // table points the report at it (the report says 0 until then).
 void report_unsaved_scores(const uint8_t *flag);
 
-// The report itself.
-std::string game_state_json();
-// Its fields up to the screen, without the tables that follow (most of the
-// report's length and cost), closed as an object of their own.
-std::string game_state_summary_json();
+// The report itself; `only`, when given, the top-level keys to write, the
+// others left out and the order kept.
+std::string game_state_json(const std::set<std::string> *only = nullptr);
 
 // A kind's slot table in the report, an array under `key`: `write` appends
 // one json_slot per slot. Tables appear in the order they were first added; a

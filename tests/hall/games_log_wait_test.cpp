@@ -18,7 +18,7 @@ long g_score = 0;
 const char *g_screen = "pre_game";
 bool g_pause_waits = true; // the pause waits for its key; else it polls
 
-std::string report() {
+std::string report(const std::set<std::string> *) {
   ++g_reports;
   return "{\"score\":" + std::to_string(g_score) + ",\"mission\":1,\"screen\":\"" + g_screen +
          "\"}";

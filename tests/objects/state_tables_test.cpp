@@ -1,5 +1,7 @@
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "objects/bombers.h"
 #include "objects/enemy_jets.h"
 #include "objects/flak_guns.h"
@@ -72,20 +74,26 @@ TEST_F(StateTablesTest, EachKindsTablesShowItsSlotsAsTheyAreNow) {
   EXPECT_LT(json.find("\"asteroids\":["), json.find("\"saucers\":["));
 }
 
-// The summary a reader of every picture takes (the games log) is the
-// report's leading fields as they stand, through the screen, and no table.
-TEST_F(StateTablesTest, TheSummaryIsTheReportUpToItsTables) {
-  init_tanks();
-  g.score = 1250;
-  g.mission = 3;
-  const std::string json = game_state_json();
-  const std::string summary = game_state_summary_json();
-  ASSERT_EQ(summary.back(), '}');
-  EXPECT_EQ(json.rfind(summary.substr(0, summary.size() - 1), 0), 0u) << summary;
-  for (const char *field : {"\"score\":1250", "\"mission\":3", "\"screen\":\""})
-    EXPECT_NE(summary.find(field), std::string::npos) << field;
-  EXPECT_EQ(summary.find('['), std::string::npos);
-  EXPECT_EQ(json.find(",\"shots\":["), summary.size() - 1);
+// A report of a few keys is the whole report with the others left out,
+// whichever kind of key comes first.
+TEST_F(StateTablesTest, AReportOfSomeKeysIsTheWholeOneWithTheRestLeftOut) {
+  init_saucers();
+  init_enemy_jets();
+  const nlohmann::json whole = nlohmann::json::parse(game_state_json());
+  const std::set<std::string> keys[] = {
+      {},
+      {"screen", "mission", "jets", "score", "targets_left", "enable", "saucers", "enemy_jets"},
+      {"saucers"},
+      {"shots", "wreck", "frame"},
+      {"smoke", "nothing_of_that_name"},
+  };
+  for (const std::set<std::string> &only : keys) {
+    nlohmann::json expected = nlohmann::json::object();
+    for (const auto &[key, value] : whole.items())
+      if (only.count(key))
+        expected[key] = value;
+    EXPECT_EQ(nlohmann::json::parse(game_state_json(&only)), expected) << expected.dump();
+  }
 }
 
 } // namespace

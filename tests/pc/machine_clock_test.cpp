@@ -175,7 +175,8 @@ TEST(MachineClock, StateReporter) {
   FakeHost host;
   pc::power_on(pc::MachineConfig{}, &host);
   EXPECT_EQ(pc::report_state(), "{}");
-  pc::set_state_reporter([] { return std::string("{\"score\":5}"); });
+  pc::set_state_reporter(
+      [](const std::set<std::string> *) { return std::string("{\"score\":5}"); });
   EXPECT_EQ(pc::report_state(), "{\"score\":5}");
 }
 

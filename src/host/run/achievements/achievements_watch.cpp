@@ -44,6 +44,7 @@ bool AchievementsWatch::open(bool append, std::string &error) {
     bests_ = std::make_unique<SplitBests>(kSplitsFile);
   }
   keep_ = fields_read(evaluator_.list());
+  slots_ = slot_fields_read(evaluator_.list());
   open_ = true;
   return true;
 }
@@ -74,7 +75,9 @@ void AchievementsWatch::look() {
   last_keys_ = keys;
   if (assisted_from_ && tick >= *assisted_from_)
     evaluator_.assist();
-  std::optional<nlohmann::json> report = read_report(pc::report_state(), keep_);
+  // The game writes only the fields read: the objects' tables are most of
+  // a report, written and walked every frame otherwise.
+  std::optional<nlohmann::json> report = read_report(pc::report_state(&keep_), keep_, slots_);
   if (report)
     feed(*report, tick);
 }

@@ -68,6 +68,7 @@ private:
   AchievementEvaluator evaluator_;
   SplitTracker splits_;
   std::set<std::string> keep_;
+  SlotFields slots_;
   OutputFile unlocks_log_, splits_log_;
   std::unique_ptr<LiveSplitClient> livesplit_;
   std::unique_ptr<UnlockStore> store_;

@@ -79,16 +79,35 @@ std::set<std::string> fields_read(const std::vector<Achievement> &list) {
   return keep;
 }
 
-std::optional<json> read_report(const std::string &report, const std::set<std::string> &keep) {
-  // Keys of the top level that no condition reads are dropped as they are
-  // parsed: the objects' tables are most of a report.
-  json::parser_callback_t only_kept = [&keep](int depth, json::parse_event_t event, json &parsed) {
-    if (depth == 1 && event == json::parse_event_t::key)
-      return keep.count(parsed.get<std::string>()) != 0;
-    return true;
-  };
-  json j = json::parse(report, only_kept, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("screen"))
+SlotFields slot_fields_read(const std::vector<Achievement> &list) {
+  SlotFields slots;
+  for (const Achievement &a : list)
+    for (const TableTest &t : a.tables)
+      for (const ValueTest &w : t.where)
+        slots[t.table].insert(w.field);
+  // A table a value condition reads too is kept whole.
+  for (const Achievement &a : list)
+    for (const ValueTest &t : a.when)
+      slots.erase(t.field.substr(0, t.field.find('.')));
+  return slots;
+}
+
+std::optional<json> read_report(const std::string &report, const std::set<std::string> &keep,
+                                const SlotFields &slots) {
+  // Keys of the top level that no condition reads are skipped unparsed: the
+  // objects' tables are most of a report. What the walk cannot follow is
+  // parsed whole, dropping those keys as they are parsed.
+  std::optional<json> j = kept_fields(report, keep, slots);
+  if (!j) {
+    json::parser_callback_t only_kept = [&keep](int depth, json::parse_event_t event,
+                                                json &parsed) {
+      if (depth == 1 && event == json::parse_event_t::key)
+        return keep.count(parsed.get<std::string>()) != 0;
+      return true;
+    };
+    j = json::parse(report, only_kept, false);
+  }
+  if (j->is_discarded() || !j->is_object() || !j->contains("screen"))
     return std::nullopt;
   return j;
 }

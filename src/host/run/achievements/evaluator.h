@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/run/achievements/achievement_list.h"
+#include "host/run/achievements/report_fields.h"
 
 namespace host {
 
@@ -32,10 +33,16 @@ std::optional<Unlock> parse_unlock_line(const std::string &line);
 // report keeps only these.
 std::set<std::string> fields_read(const std::vector<Achievement> &list);
 
-// A state report read for the evaluator: only `keep`'s keys are kept;
-// nullopt when it is no game's report (KXSTART's "{}" or not JSON).
+// The tables read only by table conditions, each with the fields of a slot
+// those read: the parse of a report keeps only these in their slots.
+SlotFields slot_fields_read(const std::vector<Achievement> &list);
+
+// A state report read for the evaluator: only `keep`'s keys are kept, and
+// in `slots`' tables only their fields; nullopt when it is no game's report
+// (KXSTART's "{}" or not JSON).
 std::optional<nlohmann::json> read_report(const std::string &report,
-                                          const std::set<std::string> &keep);
+                                          const std::set<std::string> &keep,
+                                          const SlotFields &slots = {});
 
 class AchievementEvaluator {
 public:

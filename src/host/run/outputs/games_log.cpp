@@ -1,6 +1,8 @@
 #include "host/run/outputs/games_log.h"
 
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "pc/machine.h"
 #include "pc/video.h"
@@ -165,7 +167,10 @@ void GamesLog::look() {
   last_in_wait_ = in_wait;
   last_keys_ = keys;
   // Its summary: the log reads the score, the mission and the screen.
-  last_moment_ = read_game_moment(pc::report_state_summary(), pc::ticks());
+  // Only the fields the log reads: the objects' tables are most of the
+  // report's cost.
+  static const std::set<std::string> kFields{"score", "mission", "screen"};
+  last_moment_ = read_game_moment(pc::report_state(&kFields), pc::ticks());
   std::optional<GameMoment> &moment = last_moment_;
   if (!moment)
     return;
