@@ -97,13 +97,13 @@ struct Server::State : std::enable_shared_from_this<State> {
   Limits limits;
   Handler handler;
   ErrorAnswer error_answer;
-  net::io_context io;
+  net::io_context &io; // the server's
   tcp::acceptor acceptor{io};
   std::mutex mutex; // guards `connections`
   std::unordered_map<std::string, int> connections;
 
-  State(Limits l, Handler h, ErrorAnswer e)
-      : limits(l), handler(std::move(h)), error_answer(std::move(e)) {}
+  State(Limits l, Handler h, ErrorAnswer e, net::io_context &context)
+      : limits(l), handler(std::move(h)), error_answer(std::move(e)), io(context) {}
 
   // Counts a connection from `address`; false when it has too many.
   bool admit(const std::string &address) {
@@ -301,10 +301,18 @@ void Server::State::accept() {
 }
 
 Server::Server(Limits limits, Handler handler, ErrorAnswer error_answer)
-    : state_(std::make_shared<State>(limits, std::move(handler), std::move(error_answer))) {}
+    : io_(std::make_unique<net::io_context>()),
+      state_(std::make_shared<State>(limits, std::move(handler), std::move(error_answer), *io_)) {}
 
 Server::~Server() {
   stop();
+  // The handlers still pending hold the connections, and they the state:
+  // destroying the context frees them all, the listening socket closed
+  // first.
+  beast::error_code ec;
+  state_->acceptor.close(ec);
+  state_.reset();
+  io_.reset();
 }
 
 bool Server::listen(const std::string &host, int port, std::string &error) {

@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+namespace boost::asio {
+class io_context;
+}
+
 namespace hall::http {
 
 struct Request {
@@ -81,6 +85,9 @@ public:
   struct State; // the listening socket, the I/O threads, the connections
 
 private:
+  // The I/O context outlives the state its pending handlers hold: its
+  // destruction frees them, and with them the connections and the state.
+  std::unique_ptr<boost::asio::io_context> io_;
   std::shared_ptr<State> state_;
 };
 
