@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -55,14 +54,6 @@ bool append_file(const std::string &path, const std::string &text) {
   }
   close(fd);
   return done == text.size();
-}
-
-std::string read_log(const std::string &path, size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text(limit, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(limit));
-  text.resize(static_cast<size_t>(in.gcount()));
-  return text;
 }
 
 // {"tick":N,"score":S,"missions":M,"playing":B,"over":B}
@@ -254,8 +245,8 @@ void LiveReplay::look(Clock::time_point now) {
 ReplayResult LiveReplay::played() const {
   ReplayResult result;
   result.games = games_;
-  result.achievements_log = read_log(folder_.path() + "/achievements.log", max_log_);
-  result.splits_log = read_log(folder_.path() + "/splits.log", max_log_);
+  result.achievements_log = read_replay_output(folder_.path() + "/achievements.log", max_log_);
+  result.splits_log = read_replay_output(folder_.path() + "/splits.log", max_log_);
   return result;
 }
 

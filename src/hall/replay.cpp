@@ -43,14 +43,6 @@ bool write_file(const std::string &path, const std::string &text) {
   return static_cast<bool>(out.flush());
 }
 
-std::string read_file(const std::string &path, size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text(limit, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(limit));
-  text.resize(static_cast<size_t>(in.gcount()));
-  return text;
-}
-
 void set_limit(int resource, rlim_t value) {
   rlimit limit{value, value};
   setrlimit(resource, &limit);
@@ -265,21 +257,22 @@ ReplayResult replay(const std::string &programs_dir, const CheckedRecording &rec
   // recording did not have.
   if (status != 0 && status != 3) {
     result.status = 422;
-    std::string output = read_file(folder.path() + "/output.txt", 300);
+    std::string output = read_replay_output(folder.path() + "/output.txt", 300);
     result.error = status < 0 ? "the replay ran over its time or memory"
                               : "the replay failed: " + output.substr(0, output.find('\n'));
     return result;
   }
   std::optional<std::vector<Entry>> games =
-      parse_games_log(read_file(folder.path() + "/games.log", limits.file_size));
+      parse_games_log(read_replay_output(folder.path() + "/games.log", limits.file_size));
   if (!games) {
     result.status = 500;
     result.error = "the replay's games log does not parse";
     return result;
   }
   result.games = *games;
-  result.achievements_log = read_file(folder.path() + "/achievements.log", limits.file_size);
-  result.splits_log = read_file(folder.path() + "/splits.log", limits.file_size);
+  result.achievements_log =
+      read_replay_output(folder.path() + "/achievements.log", limits.file_size);
+  result.splits_log = read_replay_output(folder.path() + "/splits.log", limits.file_size);
   return result;
 }
 
@@ -293,11 +286,19 @@ std::string programs_build(const std::string &dir) {
                          {"--headless", "--script", "quit.txt", "--record", "run.txt"}, 10, limits);
   if (status != 0)
     return "";
-  std::istringstream lines(read_file(folder.path() + "/run.txt", 1 << 16));
+  std::istringstream lines(read_replay_output(folder.path() + "/run.txt", 1 << 16));
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("build ", 0) == 0)
       return line.substr(6);
   return "";
+}
+
+std::string read_replay_output(const std::string &path, size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text(limit, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(limit));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return text;
 }
 
 } // namespace hall

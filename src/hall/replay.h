@@ -50,6 +50,8 @@ pid_t start_replay_child(const std::string &folder, const std::string &program,
                          const ReplayLimits &limits, int channel);
 // The hall's programs, as a replay's folder holds them.
 bool link_replay_programs(const std::string &dir, const std::string &folder);
+// At most the first `limit` bytes of a file a replay wrote ("" when none).
+std::string read_replay_output(const std::string &path, size_t limit);
 
 // The build the programs in `dir` record, read from a short run of
 // KXSTART.EXE; "" when it cannot be read.
