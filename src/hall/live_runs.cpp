@@ -375,7 +375,7 @@ int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &read
       return 404;
     if (from < 0 || from > r->have)
       return past(r->have);
-    ready = from < r->have || r->ended || (through && r->through > *through);
+    ready = Waiter::news(from, through, r->have, r->ended, r->through);
     int64_t count = std::min<int64_t>(r->have - from, config_.max_lines_per_answer);
     // Read a few at a time: a run's lines may be large, an answer is not.
     std::vector<std::string> lines;
@@ -408,7 +408,7 @@ int LiveRuns::lines_json(int64_t id, int64_t from, std::string &json, bool &read
     const LiveRun &run = it->second->run;
     if (from < 0 || from > run.have())
       return past(run.have());
-    ready = from < run.have() || run.ended() || (through && run.through() > *through);
+    ready = Waiter::news(from, through, run.have(), run.ended(), run.through());
     size_t bytes = 0;
     for (auto line = run.lines().begin() + from; line != run.lines().end(); ++line) {
       if (lines.size() >= config_.max_lines_per_answer || !fits(lines, bytes, *line))

@@ -138,8 +138,14 @@ private:
     int64_t from = 0;
     std::optional<int64_t> through;
     Wake wake;
+    // What a watcher from line `from`, at tick `through` if given, waits
+    // for: lines past it, the run's end, or the game past its tick.
+    static bool news(int64_t from, std::optional<int64_t> through, int64_t have, bool ended,
+                     int64_t run_through) {
+      return have > from || ended || (through && run_through > *through);
+    }
     bool news(const LiveRun &run) const {
-      return run.have() > from || run.ended() || (through && run.through() > *through);
+      return news(from, through, run.have(), run.ended(), run.through());
     }
   };
   struct Held {
