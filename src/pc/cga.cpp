@@ -164,21 +164,23 @@ void scan_out(Picture &picture, const RowSelect &rows) {
   uint32_t *out = picture.pixels.data();
   for (int y = 0; y < 200; ++y) {
     uint32_t offset = (y & 1) * 0x2000 + (y >> 1) * 80;
-    if (!rows.take(y, offset, 80)) {
-      out += picture.width;
-      continue;
-    }
-    const uint8_t *row = g_memory + offset;
-    for (int column = 0; column < 80; ++column) {
-      uint8_t byte = row[column];
-      if (high_resolution) {
-        for (int bit = 7; bit >= 0; --bit)
-          *out++ = colours[byte >> bit & 1];
-      } else {
-        for (int shift = 6; shift >= 0; shift -= 2)
-          *out++ = colours[byte >> shift & 3];
+    uint32_t *made = rows.take(y, offset, 80, out);
+    if (made) {
+      const uint8_t *row = g_memory + offset;
+      uint32_t *pixel = made;
+      for (int column = 0; column < 80; ++column) {
+        uint8_t byte = row[column];
+        if (high_resolution) {
+          for (int bit = 7; bit >= 0; --bit)
+            *pixel++ = colours[byte >> bit & 1];
+        } else {
+          for (int shift = 6; shift >= 0; shift -= 2)
+            *pixel++ = colours[byte >> shift & 3];
+        }
       }
+      rows.made(y, out, picture.width);
     }
+    out += picture.width;
   }
 }
 

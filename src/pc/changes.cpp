@@ -1,6 +1,7 @@
 #include "pc/changes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace pc::video {
@@ -28,6 +29,22 @@ bool ChangeMap::any_in(uint32_t offset, uint32_t length) const {
 void ChangeMap::clear() {
   std::fill(std::begin(chunks_), std::end(chunks_), uint8_t{0});
   all_ = false;
+}
+
+// Eight pixels a compare where the rows are the same, from either end.
+RowSpan RowSelect::copy_changes(const uint32_t *made, uint32_t *row, int first, int end) {
+  while (end - first >= 8 && std::memcmp(made + first, row + first, 32) == 0)
+    first += 8;
+  while (first < end && made[first] == row[first])
+    ++first;
+  if (first == end)
+    return {};
+  while (end - first >= 8 && std::memcmp(made + end - 8, row + end - 8, 32) == 0)
+    end -= 8;
+  while (made[end - 1] == row[end - 1])
+    --end;
+  std::memcpy(row + first, made + first, static_cast<size_t>(end - first) * 4);
+  return {first, end};
 }
 
 } // namespace pc::video

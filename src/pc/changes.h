@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/picture.h"
+
 namespace pc::video {
 
 class ChangeMap {
@@ -29,20 +31,36 @@ private:
 inline ChangeMap g_changes;
 
 // What an adapter's scan-out does with each row: every row, or only the
-// rows whose memory changed, noting which those were.
+// rows whose memory changed. With `changed`, a row is made aside, compared
+// with the one the picture holds, and only the columns that differ are
+// copied and named: a row drawn again as it was (XOR drawing erases and
+// draws again) names none, and the picture is written only where it
+// changed.
 struct RowSelect {
   const ChangeMap *changes = nullptr; // null: every row
-  std::vector<uint8_t> *changed = nullptr;
+  std::vector<RowSpan> *changed = nullptr;
+  uint32_t *aside = nullptr; // room for one row, with `changed`
 
-  // True when row `y`, held in memory at [offset, offset + length), is to
-  // be scanned out.
-  bool take(int y, uint32_t offset, uint32_t length) const {
-    if (changes && !changes->any_in(offset, length))
-      return false;
-    if (changed)
-      (*changed)[static_cast<size_t>(y)] = 1;
-    return true;
+  // Where to make row `y`, held in memory at [offset, offset + length) and
+  // in the picture at `row`; null when it is left as it is.
+  uint32_t *take(int y, uint32_t offset, uint32_t length, uint32_t *row) const {
+    if (changes && !changes->any_in(offset, length)) {
+      if (changed)
+        (*changed)[static_cast<size_t>(y)] = RowSpan{};
+      return nullptr;
+    }
+    return changed ? aside : row;
   }
+  // Row `y`, of `width` pixels, made where take() said; with `changed`,
+  // only its columns [first, end) need be.
+  void made(int y, uint32_t *row, int width) const { made(y, row, 0, width); }
+  void made(int y, uint32_t *row, int first, int end) const {
+    if (changed)
+      (*changed)[static_cast<size_t>(y)] = copy_changes(aside, row, first, end);
+  }
+  // Copies the columns of [first, end) where `made` differs from `row`, and
+  // names the first to the last of them.
+  static RowSpan copy_changes(const uint32_t *made, uint32_t *row, int first, int end);
 };
 
 } // namespace pc::video

@@ -397,20 +397,49 @@ void scan_out(Picture &picture, const RowSelect &rows) {
   picture.width = 640;
   picture.height = lines350 ? 350 : 200;
   picture.pixels.resize(picture.width * picture.height);
+  // A picture kept up to date remembers what each 8 pixels were made from.
+  std::vector<uint32_t> &from = picture.made_from;
+  const size_t groups = static_cast<size_t>(picture.height) * 80;
+  bool known = false;
+  if (rows.changed) {
+    std::vector<uint32_t> with(colours, colours + 16);
+    with.push_back(plane_enable);
+    known = from.size() == groups && picture.made_with == with;
+    if (!known) {
+      from.assign(groups, 0);
+      picture.made_with = std::move(with);
+    }
+  } else {
+    from.clear(); // the pixels are made whole, and nothing is known of them
+    picture.made_with.clear();
+  }
   uint32_t *out = picture.pixels.data();
   int start = g_crtc.start_address();
-  for (int y = 0; y < picture.height; ++y) {
-    if (!rows.take(y, static_cast<uint32_t>(start + y * 80), 80)) {
-      out += picture.width;
+  for (int y = 0; y < picture.height; ++y, out += picture.width) {
+    uint32_t *made = rows.take(y, static_cast<uint32_t>(start + y * 80), 80, out);
+    if (!made)
       continue;
+    uint32_t *seen = from.empty() ? nullptr : &from[static_cast<size_t>(y) * 80];
+    const uint32_t *planes = &g_planes[0];
+    auto at = [&](int column) { return planes[(start + y * 80 + column) & 0xFFFF] & plane_enable; };
+    int first = 0, end = 80;
+    if (known) {
+      while (first < end && at(first) == seen[first])
+        ++first;
+      while (end > first && at(end - 1) == seen[end - 1])
+        --end;
     }
-    for (int column = 0; column < 80; ++column) {
-      uint32_t planes = g_planes[(start + y * 80 + column) & 0xFFFF] & plane_enable;
-      uint32_t nibbles = kSpread[planes & 0xFF] | kSpread[planes >> 8 & 0xFF] << 1 |
-                         kSpread[planes >> 16 & 0xFF] << 2 | kSpread[planes >> 24] << 3;
-      for (int pixel = 0; pixel < 8; ++pixel, nibbles >>= 4)
-        *out++ = colours[nibbles & 15];
+    for (int column = first; column < end; ++column) {
+      uint32_t bits = at(column);
+      if (seen)
+        seen[column] = bits;
+      uint32_t nibbles = kSpread[bits & 0xFF] | kSpread[bits >> 8 & 0xFF] << 1 |
+                         kSpread[bits >> 16 & 0xFF] << 2 | kSpread[bits >> 24] << 3;
+      uint32_t *pixel = made + 8 * column;
+      for (int i = 0; i < 8; ++i, nibbles >>= 4)
+        *pixel++ = colours[nibbles & 15];
     }
+    rows.made(y, out, 8 * first, 8 * end);
   }
 }
 

@@ -61,15 +61,17 @@ void scan_out_graphics(Picture &picture, const RowSelect &select) {
     uint32_t first = row & (kPageSize - 1), length = static_cast<uint32_t>(bytes_per_row);
     if (first + length > kPageSize) // the row wraps inside the page: look at all of it
       first = 0, length = kPageSize;
-    if (!select.take(y, page_start + first, length)) {
-      out += picture.width;
-      continue;
+    uint32_t *made = select.take(y, page_start + first, length, out);
+    if (made) {
+      uint32_t *pixel = made;
+      for (int i = 0; i < bytes_per_row; ++i) {
+        uint8_t byte = page[(row + i) & (kPageSize - 1)];
+        for (int bit = 7; bit >= 0; --bit)
+          *pixel++ = byte >> bit & 1 ? 0xFFFFFF : 0;
+      }
+      select.made(y, out, picture.width);
     }
-    for (int i = 0; i < bytes_per_row; ++i) {
-      uint8_t byte = page[(row + i) & (kPageSize - 1)];
-      for (int bit = 7; bit >= 0; --bit)
-        *out++ = byte >> bit & 1 ? 0xFFFFFF : 0;
-    }
+    out += picture.width;
   }
 }
 

@@ -289,8 +289,8 @@ void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top,
 Picture scan_out() {
   return video::scan_out();
 }
-bool scan_out_changes(Picture &picture, std::vector<uint8_t> &changed_rows) {
-  return video::scan_out_changes(picture, changed_rows);
+bool scan_out_changes(Picture &picture, std::vector<RowSpan> &changed) {
+  return video::scan_out_changes(picture, changed);
 }
 
 // ---- BIOS keyboard -------------------------------------------------------------

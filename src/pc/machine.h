@@ -86,11 +86,13 @@ Picture scan_out();
 // from call to call and brought up to date in place: only the rows whose
 // video memory was written since the previous call are scanned out again
 // (all of them after a write to a register that shapes the picture, a mode
-// set, or a change of size). `changed_rows` gets one flag per row of the
-// picture (for text, per character row: 25), 1 where the row changed.
-// Returns false, leaving both as they were, when nothing changed. Pass a
-// default Picture the first time. For one caller only: each call starts
-// the record of changes anew. Captures use scan_out().
-bool scan_out_changes(Picture &picture, std::vector<uint8_t> &changed_rows);
+// set, or a change of size), and only the pixels that differ are written.
+// `changed` gets, per row of the picture (for text, per character row:
+// 25), the columns that changed: every column of every row after a mode
+// set or a change of size. Returns false, leaving the picture as it was,
+// when nothing changed. Pass a default Picture the first time. For one
+// caller only: each call starts the record of changes anew. Captures use
+// scan_out().
+bool scan_out_changes(Picture &picture, std::vector<RowSpan> &changed);
 
 } // namespace pc

@@ -13,6 +13,12 @@ struct TextScreen {
   uint8_t cursor_start, cursor_end; // scan lines of the cursor shape
 };
 
+// The columns [first, end) of a picture row that changed; empty: none.
+struct RowSpan {
+  int first = 0, end = 0;
+  bool empty() const { return end <= first; }
+};
+
 struct Picture {
   enum class Kind { text, graphics } kind = Kind::graphics;
   // graphics: width x height pixels, 0xRRGGBB, at the adapter's native size
@@ -21,6 +27,12 @@ struct Picture {
   std::vector<uint32_t> pixels;
   bool hercules = false;
   TextScreen text{};
+  // Kept by a picture brought up to date from call to call (the window's):
+  // the video memory each group of pixels was last made from, and the
+  // colours it was made with (EGA: the four planes of 8 pixels, 80 a row).
+  // Groups whose memory is as it was are not made again. Empty: not known.
+  std::vector<uint32_t> made_from;
+  std::vector<uint32_t> made_with;
 };
 
 } // namespace pc

@@ -1,6 +1,7 @@
 #include "pc/video.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "pc/bus.h"
 #include "pc/cga.h"
@@ -204,8 +205,9 @@ void scan_out(Picture &picture, const RowSelect &rows) {
   }
 }
 
-// More rows than any picture has.
+// More rows, and more columns, than any picture has.
 constexpr size_t kMaxRows = 1024;
+constexpr size_t kMaxColumns = 1024;
 
 bool same_text_row(const TextScreen &a, const TextScreen &b, int row) {
   const uint16_t *p = a.cells + row * text::kColumns, *q = b.cells + row * text::kColumns;
@@ -230,7 +232,7 @@ Picture scan_out() {
   return picture;
 }
 
-bool scan_out_changes(Picture &picture, std::vector<uint8_t> &changed) {
+bool scan_out_changes(Picture &picture, std::vector<RowSpan> &changed) {
   bool never_scanned = picture.kind == Picture::Kind::graphics && picture.width == 0;
   if (!never_scanned && !g_changes.any())
     return false;
@@ -239,33 +241,38 @@ bool scan_out_changes(Picture &picture, std::vector<uint8_t> &changed) {
   const bool hercules = picture.hercules;
   const TextScreen text = picture.text;
   picture.hercules = false;
-  changed.assign(kMaxRows, 0);
+  // Rows the adapter fills at once (a display switched off) name all their
+  // columns.
+  changed.assign(kMaxRows, RowSpan{0, INT_MAX});
   bool filtered = !never_scanned && !g_changes.all();
-  scan_out(picture, RowSelect{filtered ? &g_changes : nullptr, &changed});
+  static uint32_t aside[kMaxColumns];
+  scan_out(picture, RowSelect{filtered ? &g_changes : nullptr, &changed, aside});
   g_changes.clear();
-  bool all = !filtered || kind != picture.kind || hercules != picture.hercules ||
+  bool all = never_scanned || kind != picture.kind || hercules != picture.hercules ||
              (picture.kind == Picture::Kind::graphics &&
               (width != picture.width || height != picture.height));
   if (all && filtered)
     scan_out(picture, RowSelect{}); // a new geometry: every row anew
   if (picture.kind == Picture::Kind::graphics) {
     changed.resize(static_cast<size_t>(picture.height));
-    if (all)
-      std::fill(changed.begin(), changed.end(), uint8_t{1});
+    for (RowSpan &span : changed)
+      span =
+          all ? RowSpan{0, picture.width} : RowSpan{span.first, std::min(span.end, picture.width)};
   } else {
     // The text page is small: compare it row by row.
-    changed.assign(text::kRows, all ? 1 : 0);
+    changed.assign(text::kRows, all || !filtered ? RowSpan{0, text::kColumns} : RowSpan{});
+    auto mark = [&](int row) { changed[static_cast<size_t>(row)] = RowSpan{0, text::kColumns}; };
     for (int row = 0; row < text::kRows; ++row)
       if (!same_text_row(text, picture.text, row))
-        changed[static_cast<size_t>(row)] = 1;
+        mark(row);
     if (!same_cursor(text, picture.text)) {
       if (text.cursor_visible)
-        changed[static_cast<size_t>(text.cursor_row)] = 1;
+        mark(text.cursor_row);
       if (picture.text.cursor_visible)
-        changed[static_cast<size_t>(picture.text.cursor_row)] = 1;
+        mark(picture.text.cursor_row);
     }
   }
-  return std::find(changed.begin(), changed.end(), 1) != changed.end();
+  return std::any_of(changed.begin(), changed.end(), [](RowSpan span) { return !span.empty(); });
 }
 
 } // namespace pc::video

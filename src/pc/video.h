@@ -35,6 +35,6 @@ void scroll_up(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top, uint
 Picture scan_out();
 // Whether a graphics mode is shown (not text): cheaper than a scan_out.
 bool shows_graphics();
-bool scan_out_changes(Picture &picture, std::vector<uint8_t> &changed);
+bool scan_out_changes(Picture &picture, std::vector<RowSpan> &changed);
 
 } // namespace pc::video

@@ -1,6 +1,7 @@
 // The window's picture kept up to date from the adapter's own record of
-// changes must always equal a whole scan-out, and name every row that
-// changed.
+// changes must always equal a whole scan-out, and name exactly the columns
+// of each row that changed.
+#include <algorithm>
 #include <random>
 
 #include "video_test_util.h"
@@ -82,7 +83,7 @@ TEST(VideoChanges, KeptPictureEqualsAWholeScanOutAndNamesTheChangedRows) {
     std::mt19937 random(7);
     enter(scene);
     pc::Picture kept;
-    std::vector<uint8_t> changed;
+    std::vector<pc::RowSpan> changed;
     ASSERT_TRUE(pc::video::scan_out_changes(kept, changed));
     pc::Picture before = pc::video::scan_out();
     for (int round = 0; round < 60; ++round) {
@@ -103,13 +104,19 @@ TEST(VideoChanges, KeptPictureEqualsAWholeScanOutAndNamesTheChangedRows) {
         ASSERT_EQ(kept.pixels, whole.pixels) << "round " << round;
         ASSERT_EQ(whole.pixels.size(), before.pixels.size());
         for (int y = 0; y < whole.height; ++y) {
-          auto row = [&](const pc::Picture &p) {
-            return std::vector<uint32_t>(p.pixels.begin() + y * p.width,
-                                         p.pixels.begin() + (y + 1) * p.width);
-          };
-          if (row(whole) != row(before)) {
-            ASSERT_TRUE(any && changed[static_cast<size_t>(y)])
-                << "round " << round << " row " << y;
+          // The first and the last column that differ, or none.
+          pc::RowSpan differs{whole.width, 0};
+          for (int x = 0; x < whole.width; ++x)
+            if (whole.pixels[y * whole.width + x] != before.pixels[y * before.width + x])
+              differs = {std::min(differs.first, x), x + 1};
+          // Nothing changed: the spans are as the last call left them.
+          pc::RowSpan named = any ? changed[static_cast<size_t>(y)] : pc::RowSpan{};
+          if (differs.empty()) {
+            ASSERT_TRUE(named.empty()) << "round " << round << " row " << y;
+          } else {
+            ASSERT_TRUE(any);
+            ASSERT_EQ(named.first, differs.first) << "round " << round << " row " << y;
+            ASSERT_EQ(named.end, differs.end) << "round " << round << " row " << y;
           }
         }
       } else {
@@ -121,14 +128,14 @@ TEST(VideoChanges, KeptPictureEqualsAWholeScanOutAndNamesTheChangedRows) {
           bool differs = !std::equal(whole.text.cells + row * 80, whole.text.cells + row * 80 + 80,
                                      before.text.cells + row * 80);
           if (differs) {
-            ASSERT_TRUE(any && changed[static_cast<size_t>(row)]) << "round " << round;
+            ASSERT_TRUE(any && !changed[static_cast<size_t>(row)].empty()) << "round " << round;
           }
         }
         if (whole.text.cursor_row != before.text.cursor_row ||
             whole.text.cursor_column != before.text.cursor_column) {
           ASSERT_TRUE(any);
-          EXPECT_TRUE(changed[static_cast<size_t>(whole.text.cursor_row)]);
-          EXPECT_TRUE(changed[static_cast<size_t>(before.text.cursor_row)]);
+          EXPECT_FALSE(changed[static_cast<size_t>(whole.text.cursor_row)].empty());
+          EXPECT_FALSE(changed[static_cast<size_t>(before.text.cursor_row)].empty());
         }
       }
       if (writes == 0 && round % 7 != 3) {
@@ -140,23 +147,30 @@ TEST(VideoChanges, KeptPictureEqualsAWholeScanOutAndNamesTheChangedRows) {
 }
 
 TEST(VideoChanges, ModeSetChangesEveryRow) {
+  auto rows = [](const std::vector<pc::RowSpan> &changed) {
+    return std::count_if(changed.begin(), changed.end(),
+                         [](pc::RowSpan span) { return !span.empty(); });
+  };
   pc::video::reset(pc::Adapter::ega);
   pc::Picture kept;
-  std::vector<uint8_t> changed;
+  std::vector<pc::RowSpan> changed;
   pc::video::scan_out_changes(kept, changed);
   EXPECT_FALSE(pc::video::scan_out_changes(kept, changed));
   pc::video::set_mode(0x10);
   ASSERT_TRUE(pc::video::scan_out_changes(kept, changed));
   EXPECT_EQ(kept.height, 350);
-  EXPECT_EQ(std::count(changed.begin(), changed.end(), 1), 350);
-  poke(0xA000, 80 * 100 + 5, 0xFF); // one byte on row 100
+  EXPECT_EQ(rows(changed), 350);
+  poke(0xA000, 80 * 100 + 5, 0xFF); // one byte on row 100: pixels 40 to 47
   ASSERT_TRUE(pc::video::scan_out_changes(kept, changed));
-  EXPECT_EQ(std::count(changed.begin(), changed.end(), 1), 1);
-  EXPECT_EQ(changed[100], 1);
+  EXPECT_EQ(rows(changed), 1);
+  EXPECT_EQ(changed[100].first, 40);
+  EXPECT_EQ(changed[100].end, 48);
+  poke(0xA000, 80 * 100 + 5, 0xFF); // the same again: written, but nothing changed
+  EXPECT_FALSE(pc::video::scan_out_changes(kept, changed));
   pc::video::set_mode(3);
   ASSERT_TRUE(pc::video::scan_out_changes(kept, changed));
   EXPECT_EQ(kept.kind, pc::Picture::Kind::text);
-  EXPECT_EQ(std::count(changed.begin(), changed.end(), 1), 25);
+  EXPECT_EQ(rows(changed), 25);
 }
 
 } // namespace

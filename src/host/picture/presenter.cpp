@@ -16,25 +16,6 @@ bool row_blinks(const pc::TextScreen &screen, int row) {
   return std::any_of(cells, cells + 80, [](uint16_t cell) { return (cell & 0x8000) != 0; });
 }
 
-// The first column of [first, end) where the rows differ (end when none),
-// and one past the last (first when none): eight pixels a compare where
-// they are the same.
-int first_difference(const uint32_t *a, const uint32_t *b, int first, int end) {
-  while (end - first >= 8 && std::memcmp(a + first, b + first, 32) == 0)
-    first += 8;
-  while (first < end && a[first] == b[first])
-    ++first;
-  return first;
-}
-
-int end_of_difference(const uint32_t *a, const uint32_t *b, int first, int end) {
-  while (end - first >= 8 && std::memcmp(a + end - 8, b + end - 8, 32) == 0)
-    end -= 8;
-  while (end > first && a[end - 1] == b[end - 1])
-    --end;
-  return end;
-}
-
 } // namespace
 
 void Presenter::set_aids(bool calm, Vision colours) {
@@ -74,20 +55,43 @@ void Presenter::recolour_rows() {
 }
 
 bool Presenter::update_truth(bool blink_on, bool cursor_on) {
+  // In the adapter's own colours the image holds the picture's pixels
+  // themselves, lent back to the picture for the scan-out: the scan-out
+  // writes only the pixels that changed, and nothing is copied again.
+  if (image_is_truth_)
+    picture_.pixels.swap(image_.pixels);
   bool any = pc::scan_out_changes(picture_, changed_);
   const bool was_text = image_is_text_;
   if (picture_.kind == pc::Picture::Kind::graphics) {
-    if (!any)
+    const bool was_truth = image_is_truth_;
+    if (!any) {
+      if (was_truth)
+        picture_.pixels.swap(image_.pixels);
       return false;
+    }
+    bool recolour =
+        (picture_.hercules && phosphor_ != Phosphor::white) || vision_ != Vision::normal;
+    bool resized = was_text || image_.width != picture_.width || image_.height != picture_.height ||
+                   was_truth == recolour;
     image_is_text_ = false;
-    bool resized = was_text || image_.width != picture_.width || image_.height != picture_.height;
+    image_is_truth_ = !recolour;
     image_.width = picture_.width;
     image_.height = picture_.height;
     image_.monochrome = picture_.hercules;
-    image_.pixels.resize(picture_.pixels.size());
     image_rows_.assign(static_cast<size_t>(image_.height), Span{});
-    bool recolour =
-        (picture_.hercules && phosphor_ != Phosphor::white) || vision_ != Vision::normal;
+    bool any_row = false;
+    auto span_of = [&](size_t y) {
+      Span span = resized ? Span{0, image_.width} : Span{changed_[y].first, changed_[y].end};
+      any_row = any_row || !span.empty();
+      return span;
+    };
+    if (!recolour) {
+      image_.pixels.swap(picture_.pixels);
+      for (size_t y = 0; y < image_rows_.size(); ++y)
+        image_rows_[y] = span_of(y);
+      return any_row;
+    }
+    image_.pixels.resize(picture_.pixels.size());
     uint32_t lit = picture_.hercules ? phosphor_colour(phosphor_) : 0;
     uint32_t last_in = 0, last_out = shown_colour(vision_, 0);
     auto colour = [&](uint32_t p) {
@@ -100,36 +104,20 @@ bool Presenter::update_truth(bool blink_on, bool cursor_on) {
       return last_out;
     };
     size_t width = static_cast<size_t>(image_.width);
-    bool any_row = false;
     for (size_t y = 0; y < image_rows_.size(); ++y) {
-      if (!resized && !changed_[y])
-        continue;
+      Span span = span_of(y);
       const uint32_t *from = &picture_.pixels[y * width];
       uint32_t *to = &image_.pixels[y * width];
-      // XOR drawing erases and draws again: a row written to is often as
-      // it was (a sprite that stays in place).
-      if (recolour) {
-        row_.resize(width);
-        std::transform(from, from + width, row_.begin(), colour);
-        from = row_.data();
-      }
-      Span span{0, image_.width};
-      if (!resized) {
-        span.first = first_difference(to, from, span.first, span.end);
-        if (span.empty())
-          continue;
-        span.end = end_of_difference(to, from, span.first, span.end);
-      }
-      std::memcpy(to + span.first, from + span.first,
-                  static_cast<size_t>(span.end - span.first) * 4);
+      std::transform(from + span.first, from + std::max(span.first, span.end), to + span.first,
+                     colour);
       image_rows_[y] = span;
-      any_row = true;
     }
     return any_row;
   }
+  image_is_truth_ = false;
   uint8_t rows[kTextRows] = {};
-  if (any)
-    std::copy(changed_.begin(), changed_.begin() + kTextRows, rows);
+  for (int row = 0; any && row < kTextRows; ++row)
+    rows[row] = !changed_[static_cast<size_t>(row)].empty();
   const pc::TextScreen &screen = picture_.text;
   if (blink_on != shown_blink_)
     for (int row = 0; row < kTextRows; ++row)

@@ -72,11 +72,11 @@ private:
   const Font &font_;
   Phosphor phosphor_;
   pc::Picture picture_;
-  std::vector<uint8_t> changed_; // per picture row (text: per character row)
+  std::vector<pc::RowSpan> changed_; // per picture row (text: per character row)
   Image image_;
   std::vector<Span> image_rows_; // per image row: the columns drawn again
-  std::vector<uint32_t> row_;    // one row in the phosphor's colour
   bool image_is_text_ = false;
+  bool image_is_truth_ = false; // image_ holds the picture's own pixels
   bool shown_blink_ = true, shown_cursor_ = true;
   LookScaler scaler_;
   Rect area_;

@@ -174,6 +174,16 @@ void Scaler::scale(const Image &source, const Span *changed, uint32_t *target, i
       const uint32_t *row = across(source, tap.a, tap.a & 1, span.first, span.end, out);
       if (row != out)
         std::memcpy(out + span.first, row + span.first, bytes);
+    } else if (doubled_) {
+      // Blending commutes with doubling: blend the source's pixels, half as
+      // many, then double them.
+      int first = span.first / 2, end = (span.end + 1) / 2;
+      const uint32_t *upper = &source.pixels[static_cast<size_t>(tap.a) * source.width];
+      const uint32_t *lower = &source.pixels[static_cast<size_t>(tap.b) * source.width];
+      blended_.resize(static_cast<size_t>(source.width));
+      blend_rows(upper + first, lower + first, tap.w, blended_.data() + first,
+                 static_cast<size_t>(end - first));
+      double_pixels(blended_.data() + first, out + 2 * first, static_cast<size_t>(end - first));
     } else {
       const uint32_t *upper = across(source, tap.a, tap.a & 1, span.first, span.end);
       const uint32_t *lower = across(source, tap.b, tap.b & 1, span.first, span.end);

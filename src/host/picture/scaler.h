@@ -66,6 +66,7 @@ private:
   bool doubled_ = false; // every source column twice, as 640 in a 1280 window
   std::vector<int> first_reader_, last_reader_; // per source column: target columns
   std::vector<uint32_t> across_[2];
+  std::vector<uint32_t> blended_; // two source rows blended, before doubling
   int across_row_[2] = {-1, -1};
   Span across_span_[2];
   const uint32_t *across_at_[2] = {}; // where the slot's row was made

@@ -23,6 +23,12 @@ TEST(Scaler, WholeMultiplesStaySharpAndOnlyEdgesBlend) {
             (std::vector<uint32_t>{0, 0, 0xFEFEFE, 0xFEFEFE, 0, 0, 0xFEFEFE, 0xFEFEFE}));
   // 2 -> 3: twice as wide, then down: the middle column is the edge.
   EXPECT_EQ(scaled(two, 3, 1), (std::vector<uint32_t>{0, 0x7F7F7F, 0xFEFEFE}));
+  // Columns doubled, rows 2 -> 3: the middle row blends the two, pixel by
+  // pixel as they are doubled.
+  host::Image square = image(2, 2, {0x000000, 0xFEFEFE, 0xFEFEFE, 0x020406});
+  EXPECT_EQ(scaled(square, 4, 3),
+            (std::vector<uint32_t>{0, 0, 0xFEFEFE, 0xFEFEFE, 0x7F7F7F, 0x7F7F7F, 0x808182, 0x808182,
+                                   0xFEFEFE, 0xFEFEFE, 0x020406, 0x020406}));
 }
 
 TEST(Scaler, ChangesRedrawExactlyTheTargetPixelsThatReadThem) {
