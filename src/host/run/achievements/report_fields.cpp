@@ -1,6 +1,7 @@
 #include "host/run/achievements/report_fields.h"
 
 #include <array>
+#include <charconv>
 
 namespace host {
 
@@ -89,6 +90,41 @@ private:
   size_t at_ = 0;
 };
 
+// A value as nlohmann's parser makes it: whole numbers and plain strings,
+// nearly all the report holds, without a parser of their own.
+std::optional<nlohmann::json> parsed(std::string_view written) {
+  const char *first = written.data(), *end = first + written.size();
+  if (!written.empty() && (*first == '-' || (*first >= '0' && *first <= '9'))) {
+    bool negative = *first == '-';
+    const char *digits = first + (negative ? 1 : 0);
+    // What JSON allows: no leading zero but 0 itself, nothing after.
+    bool plain = digits < end && (*digits != '0' || end - digits == 1);
+    if (negative) {
+      int64_t number = 0;
+      auto [stop, error] = std::from_chars(first, end, number);
+      if (plain && error == std::errc() && stop == end)
+        return nlohmann::json(number);
+    } else {
+      uint64_t number = 0;
+      auto [stop, error] = std::from_chars(first, end, number);
+      if (plain && error == std::errc() && stop == end)
+        return nlohmann::json(number);
+    }
+  } else if (written.size() >= 2 && *first == '"' && end[-1] == '"') {
+    std::string_view inner = written.substr(1, written.size() - 2);
+    bool plain = true;
+    for (char c : inner)
+      plain = plain && c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20 &&
+              static_cast<unsigned char>(c) < 0x80;
+    if (plain)
+      return nlohmann::json(std::string(inner));
+  }
+  nlohmann::json value = nlohmann::json::parse(written.begin(), written.end(), nullptr, false);
+  if (value.is_discarded())
+    return std::nullopt;
+  return value;
+}
+
 // A table's slots, each with only `fields`.
 std::optional<nlohmann::json> kept_slots(std::string_view text,
                                          const std::set<std::string> &fields) {
@@ -147,10 +183,10 @@ std::optional<nlohmann::json> kept_fields(std::string_view text, const std::set<
         kept[*kept_key] = std::move(*value);
         continue;
       }
-      nlohmann::json value = nlohmann::json::parse(written.begin(), written.end(), nullptr, false);
-      if (value.is_discarded())
+      std::optional<nlohmann::json> value = parsed(written);
+      if (!value)
         return std::nullopt;
-      kept[*kept_key] = std::move(value);
+      kept[*kept_key] = std::move(*value);
     } while (walk.take(','));
     if (!walk.take('}'))
       return std::nullopt;

@@ -42,6 +42,11 @@ TEST(ReportFields, TheWalkKeepsWhatAWholeParseKeeps) {
       // A key twice: the last one holds, as in a whole parse.
       R"({"score":1,"score":2,"screen":"playing"})",
       R"({"screen":null,"score":true,"x":false})",
+      // Numbers and strings the walk makes itself, and those it leaves to
+      // the parser: past 64 bits, escapes, beyond ASCII.
+      R"({"score":18446744073709551616,"screen":"a b","enable":-0})",
+      R"({"score":0,"enable":[0,-12,"x"],"screen":""})",
+      R"({"score":-9223372036854775808,"screen":"\u00e9\"","enable":"é"})",
   };
   // Whole tables, and the saucers' slots with two of their fields.
   const host::SlotFields slots[] = {{}, {{"saucers", {"active", "x"}}}};
