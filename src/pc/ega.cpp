@@ -1,5 +1,6 @@
 #include "pc/ega.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -402,12 +403,14 @@ void scan_out(Picture &picture, const RowSelect &rows) {
   const size_t groups = static_cast<size_t>(picture.height) * 80;
   bool known = false;
   if (rows.changed) {
-    std::vector<uint32_t> with(colours, colours + 16);
-    with.push_back(plane_enable);
-    known = from.size() == groups && picture.made_with == with;
+    uint32_t with[17];
+    std::copy(colours, colours + 16, with);
+    with[16] = plane_enable;
+    known = from.size() == groups &&
+            std::equal(with, with + 17, picture.made_with.begin(), picture.made_with.end());
     if (!known) {
       from.assign(groups, 0);
-      picture.made_with = std::move(with);
+      picture.made_with.assign(with, with + 17);
     }
   } else {
     from.clear(); // the pixels are made whole, and nothing is known of them
