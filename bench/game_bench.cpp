@@ -29,7 +29,7 @@ constexpr uint32_t kTicksPerRun = 5000; // about two games
 
 class HeadlessGameHost : public pc::Host {
 public:
-  uint32_t stop_tick = 0;
+  uint32_t first_tick = 0, stop_tick = 0;
   pc::Time idle_until(pc::Time until) override { return until; }
   void before_tick(uint32_t tick) override {
     if (tick >= stop_tick)
@@ -38,24 +38,30 @@ public:
   void waiting_for_key() override { pc::key_arrive(kEnter); }
 };
 
+// Powers on and plays from the pre-game screen for `ticks` interrupts.
+void play(HeadlessGameHost &host, bool fm_output, uint32_t ticks) {
+  pc::MachineConfig config;
+  config.fm_output = fm_output;
+  pc::power_on(config, &host);
+  select_build(DisplayAdapter::ega_hi);
+  reset_game_state();
+  host.first_tick = pc::ticks();
+  host.stop_tick = host.first_tick + ticks;
+  pc::key_arrive(kSpace); // leaves the pre-game screen
+  try {
+    start_play_mode();
+    pre_game_screen();
+    new_game();
+    frame_loop();
+  } catch (const pc::PowerOff &) {
+  }
+}
+
 void BM_HeadlessGame(benchmark::State &state) {
   HeadlessGameHost host;
   uint64_t frames = 0;
   for (auto _ : state) {
-    pc::MachineConfig config;
-    config.fm_output = false; // as a headless run without a WAV file
-    pc::power_on(config, &host);
-    select_build(DisplayAdapter::ega_hi);
-    reset_game_state();
-    host.stop_tick = pc::ticks() + kTicksPerRun;
-    pc::key_arrive(kSpace); // leaves the pre-game screen
-    try {
-      start_play_mode();
-      pre_game_screen();
-      new_game();
-      frame_loop();
-    } catch (const pc::PowerOff &) {
-    }
+    play(host, false, kTicksPerRun); // no FM output, as a headless run without a WAV file
     frames += g.frames;
   }
   state.counters["frames_per_second"] =
@@ -68,7 +74,10 @@ constexpr uint32_t kPlayTicks = 400;
 
 class WindowWorkHost : public HeadlessGameHost {
 public:
-  uint32_t first_tick = 0;
+  explicit WindowWorkHost(bool present) : pixels_(present ? 1280 * 960 : 0) {
+    std::string error;
+    font_ = host::load_font(host::kDefaultFontPath, error).value_or(host::Font{});
+  }
   void before_tick(uint32_t tick) override {
     HeadlessGameHost::before_tick(tick);
     uint32_t at = tick - first_tick;
@@ -78,10 +87,6 @@ public:
       pc::key_arrive(kUp);
     else if (at >= 11 && at % 4 == 3)
       pc::key_arrive(kSpace);
-  }
-  explicit WindowWorkHost(bool present) : pixels_(present ? 1280 * 960 : 0) {
-    std::string error;
-    font_ = host::load_font(host::kDefaultFontPath, error).value_or(host::Font{});
   }
   void frame_ready() override {
     if (pixels_.empty())
@@ -101,21 +106,7 @@ void BM_WindowWork(benchmark::State &state) {
   WindowWorkHost host(state.range(0) != 0);
   double game_seconds = 0;
   for (auto _ : state) {
-    pc::MachineConfig config;
-    config.fm_output = state.range(1) != 0;
-    pc::power_on(config, &host);
-    select_build(DisplayAdapter::ega_hi);
-    reset_game_state();
-    host.first_tick = pc::ticks();
-    host.stop_tick = host.first_tick + kPlayTicks;
-    pc::key_arrive(kSpace);
-    try {
-      start_play_mode();
-      pre_game_screen();
-      new_game();
-      frame_loop();
-    } catch (const pc::PowerOff &) {
-    }
+    play(host, state.range(1) != 0, kPlayTicks);
     game_seconds += (pc::ticks() - host.first_tick) * 65536.0 / 1193182.0; // at 18.2 Hz
   }
   // CPU seconds per game second, as a share of one core.
