@@ -423,8 +423,9 @@ void scan_out(Picture &picture, const RowSelect &rows) {
     if (!made)
       continue;
     uint32_t *seen = from.empty() ? nullptr : &from[static_cast<size_t>(y) * 80];
-    const uint32_t *planes = &g_planes[0];
-    auto at = [&](int column) { return planes[(start + y * 80 + column) & 0xFFFF] & plane_enable; };
+    auto at = [&](int column) {
+      return g_planes[(start + y * 80 + column) & 0xFFFF] & plane_enable;
+    };
     int first = 0, end = 80;
     if (known) {
       while (first < end && at(first) == seen[first])
