@@ -74,7 +74,8 @@ void fm_stop_output();
 // state as one JSON object; the host's `state` capture calls it. `only`,
 // when given, names the top-level keys wanted: the others are left out
 // (a reader of a few fields every frame need not have the objects' tables
-// written).
+// written); "TABLE.FIELD" asks for a table with only those fields in each
+// slot.
 using StateReporter = std::string (*)(const std::set<std::string> *only);
 void set_state_reporter(StateReporter reporter);
 std::string report_state(const std::set<std::string> *only = nullptr);

@@ -1,5 +1,7 @@
 #include "world/state_report.h"
 
+#include <vector>
+
 #include "world/game_state.h"
 #include "world/player.h"
 #include "world/screens.h"
@@ -14,6 +16,9 @@ constexpr int kMaxTables = 32;
 StateTable tables[kMaxTables];
 int table_count = 0;
 const uint8_t *unsaved_scores = nullptr;
+// The fields each slot of the table being written keeps; every field when
+// empty.
+std::vector<std::string> slot_fields;
 
 // A key of the object being written, with the comma before it.
 void key(std::string &json, const char *name) {
@@ -27,6 +32,27 @@ void key(std::string &json, const char *name) {
 void field(std::string &json, const char *name, long value) {
   key(json, name);
   json += std::to_string(value);
+}
+
+bool slot_field_wanted(const char *name) {
+  if (slot_fields.empty())
+    return true;
+  for (const std::string &f : slot_fields)
+    if (f == name)
+      return true;
+  return false;
+}
+
+// Whether `only` asks for the table `name`: whole, or as "name.FIELD"
+// entries, each slot then keeping only those fields.
+bool table_wanted(const std::set<std::string> *only, const char *name) {
+  slot_fields.clear();
+  if (!only || only->count(name) != 0)
+    return true;
+  const std::string prefix = std::string(name) + '.';
+  for (auto it = only->lower_bound(prefix); it != only->end() && it->starts_with(prefix); ++it)
+    slot_fields.push_back(it->substr(prefix.size()));
+  return !slot_fields.empty();
 }
 
 void write_shots(std::string &json) {
@@ -86,7 +112,8 @@ void json_slot(std::string &json, std::initializer_list<std::pair<const char *, 
     json += ',';
   json += '{';
   for (auto [name, value] : fields)
-    field(json, name, value);
+    if (slot_field_wanted(name))
+      field(json, name, value);
   json += '}';
 }
 
@@ -145,18 +172,19 @@ std::string game_state_json(const std::set<std::string> *only) {
     write_shots(json);
   if (wanted("enable"))
     write_enable(json);
-  if (wanted("smoke"))
+  if (table_wanted(only, "smoke"))
     write_smoke(json);
-  if (wanted("wreck"))
+  if (table_wanted(only, "wreck"))
     write_wreck(json);
   for (int i = 0; i < table_count; ++i) {
-    if (!wanted(tables[i].key))
+    if (!table_wanted(only, tables[i].key))
       continue;
     key(json, tables[i].key);
     json += '[';
     tables[i].write(json);
     json += ']';
   }
+  slot_fields.clear();
   json += '}';
   return json;
 }

@@ -14,7 +14,8 @@
 void report_unsaved_scores(const uint8_t *flag);
 
 // The report itself; `only`, when given, the top-level keys to write, the
-// others left out and the order kept.
+// others left out and the order kept. "TABLE.FIELD" asks for a table with
+// only those fields in each slot.
 std::string game_state_json(const std::set<std::string> *only = nullptr);
 
 // A kind's slot table in the report, an array under `key`: `write` appends

@@ -1,4 +1,7 @@
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -94,6 +97,33 @@ TEST_F(StateTablesTest, AReportOfSomeKeysIsTheWholeOneWithTheRestLeftOut) {
         expected[key] = value;
     EXPECT_EQ(nlohmann::json::parse(game_state_json(&only)), expected) << expected.dump();
   }
+}
+
+// "TABLE.FIELD" keeps the table with only those fields in every slot; a
+// table asked for whole as well stays whole.
+TEST_F(StateTablesTest, ATableAskedForByFieldsKeepsOnlyThoseInEachSlot) {
+  init_saucers();
+  init_enemy_jets();
+  g_enemy_jets[1].active = 1;
+  g_enemy_jets[1].x = 77;
+  const nlohmann::json whole = nlohmann::json::parse(game_state_json());
+  const std::set<std::string> only = {"enemy_jets.active", "enemy_jets.x", "saucers.anim",
+                                      "saucers",           "smoke.life",   "score"};
+  nlohmann::json expected = {{"score", whole["score"]}, {"saucers", whole["saucers"]}};
+  const std::map<std::string, std::vector<std::string>> fields = {{"enemy_jets", {"active", "x"}},
+                                                                  {"smoke", {"life"}}};
+  for (const auto &[table, kept_fields] : fields) {
+    expected[table] = nlohmann::json::array();
+    for (const nlohmann::json &slot : whole[table]) {
+      nlohmann::json kept = nlohmann::json::object();
+      for (const std::string &field : kept_fields)
+        kept[field] = slot[field];
+      expected[table].push_back(kept);
+    }
+  }
+  const nlohmann::json asked = nlohmann::json::parse(game_state_json(&only));
+  EXPECT_EQ(asked, expected);
+  EXPECT_EQ(asked["enemy_jets"][1], (nlohmann::json{{"active", 1}, {"x", 77}}));
 }
 
 } // namespace

@@ -45,6 +45,7 @@ bool AchievementsWatch::open(bool append, std::string &error) {
   }
   keep_ = fields_read(evaluator_.list());
   slots_ = slot_fields_read(evaluator_.list());
+  asked_ = report_keys(keep_, slots_);
   open_ = true;
   return true;
 }
@@ -77,9 +78,14 @@ void AchievementsWatch::look() {
     evaluator_.assist();
   // The game writes only the fields read: the objects' tables are most of
   // a report, written and walked every frame otherwise.
-  std::optional<nlohmann::json> report = read_report(pc::report_state(&keep_), keep_, slots_);
-  if (report)
-    feed(*report, tick);
+  // Most frames change none of them: the last reading stands.
+  std::string text = pc::report_state(&asked_);
+  if (text != report_text_) {
+    report_ = read_report(text, keep_, slots_);
+    report_text_ = std::move(text);
+  }
+  if (report_)
+    feed(*report_, tick);
 }
 
 void AchievementsWatch::feed(const nlohmann::json &report, uint32_t tick) {

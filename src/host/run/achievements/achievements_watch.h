@@ -69,6 +69,9 @@ private:
   SplitTracker splits_;
   std::set<std::string> keep_;
   SlotFields slots_;
+  std::set<std::string> asked_; // of the game's report: keep_ and slots_
+  std::string report_text_;     // the last report, and what was read of it
+  std::optional<nlohmann::json> report_;
   OutputFile unlocks_log_, splits_log_;
   std::unique_ptr<LiveSplitClient> livesplit_;
   std::unique_ptr<UnlockStore> store_;

@@ -92,6 +92,20 @@ SlotFields slot_fields_read(const std::vector<Achievement> &list) {
   return slots;
 }
 
+std::set<std::string> report_keys(const std::set<std::string> &keep, const SlotFields &slots) {
+  std::set<std::string> keys;
+  for (const std::string &key : keep) {
+    auto table = slots.find(key);
+    if (table == slots.end()) {
+      keys.insert(key);
+      continue;
+    }
+    for (const std::string &field : table->second)
+      keys.insert(key + '.' + field);
+  }
+  return keys;
+}
+
 std::optional<json> read_report(const std::string &report, const std::set<std::string> &keep,
                                 const SlotFields &slots) {
   // Keys of the top level that no condition reads are skipped unparsed: the
@@ -226,7 +240,9 @@ std::vector<Unlock> AchievementEvaluator::look(const json &report, uint32_t tick
     mission_ = mission;
     mission_start_.reset();
   }
-  before_ = report;
+  // Most frames change none of the fields read: nothing to copy.
+  if (before_ != report)
+    before_ = report;
   if (screen == "game_over" || screen == "pre_game")
     playing_ = false;
   return unlocks;

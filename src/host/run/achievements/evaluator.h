@@ -37,6 +37,10 @@ std::set<std::string> fields_read(const std::vector<Achievement> &list);
 // those read: the parse of a report keeps only these in their slots.
 SlotFields slot_fields_read(const std::vector<Achievement> &list);
 
+// What to ask the game's report for: `keep`'s keys, and each of `slots`'
+// tables as "TABLE.FIELD" for the fields its slots keep.
+std::set<std::string> report_keys(const std::set<std::string> &keep, const SlotFields &slots);
+
 // A state report read for the evaluator: only `keep`'s keys are kept, and
 // in `slots`' tables only their fields; nullopt when it is no game's report
 // (KXSTART's "{}" or not JSON).

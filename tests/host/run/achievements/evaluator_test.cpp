@@ -280,4 +280,19 @@ TEST(Achievements, TheReportKeepsOnlyWhatConditionsRead) {
   EXPECT_FALSE(host::read_report("not json", {"screen"}));
 }
 
+// The game is asked for a table read only by table conditions as the
+// fields its slots keep; a table a value condition reads, whole.
+TEST(Achievements, TheGameIsAskedOnlyForTheFieldsOfSlotsRead) {
+  const std::set<std::string> keep{"score", "enemy_jets", "saucers"};
+  const host::SlotFields slots{{"enemy_jets", {"active", "x"}}};
+  EXPECT_EQ(host::report_keys(keep, slots),
+            (std::set<std::string>{"score", "enemy_jets.active", "enemy_jets.x", "saucers"}));
+  const auto list = host::achievement_list();
+  std::set<std::string> asked =
+      host::report_keys(host::fields_read(list), host::slot_fields_read(list));
+  EXPECT_TRUE(asked.count("enemy_jets.active"));
+  EXPECT_FALSE(asked.count("enemy_jets"));
+  EXPECT_TRUE(asked.count("screen"));
+}
+
 } // namespace
