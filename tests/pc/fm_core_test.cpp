@@ -158,6 +158,38 @@ TEST(FmCore, EffectsLeftKeyedOnSoundTheSame) {
   EXPECT_TRUE(seen_keyed_but_silent) << "no voice faded out while keyed on";
 }
 
+// Percussion mode on channels whose phases turn, each drum keyed, released
+// and left silent for a while: the high hat, snare and top cymbal take
+// their phases from slots 13 and 17 and from the noise, and the left side
+// hears the second three slots a step late, silent or not.
+TEST(FmCore, PercussionLeftToFadeSoundsTheSame) {
+  Cores cores;
+  std::mt19937 random(11);
+  cores.write(0x01, 0x20); // waveforms
+  for (uint16_t channel = 6; channel < 9; ++channel) {
+    uint16_t f = static_cast<uint16_t>(0x100 + random() % 0x300);
+    cores.write(0xA0 + channel, static_cast<uint8_t>(f));
+    cores.write(0xB0 + channel, static_cast<uint8_t>(f >> 8 | (random() % 8) << 2));
+    cores.write(0xC0 + channel, static_cast<uint8_t>(random() % 16));
+  }
+  for (uint16_t slot : {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}) {
+    cores.write(0x20 + slot, static_cast<uint8_t>(random() % 16 | (random() % 2) << 6));
+    cores.write(0x40 + slot, 0x00);
+    cores.write(0x60 + slot, 0xF8);
+    cores.write(0x80 + slot, 0x0F);
+  }
+  for (int hit = 0; hit < 40; ++hit) {
+    for (uint16_t slot : {0x10, 0x11, 0x12, 0x13, 0x14, 0x15})
+      cores.write(0xE0 + slot, static_cast<uint8_t>(random() % 4));
+    cores.write(0xBD, static_cast<uint8_t>(0x20 | (1 + random() % 31)));
+    if (!cores.same_for(random() % 2000))
+      return;
+    cores.write(0xBD, 0x20);
+    if (!cores.same_for(3000 + random() % 20000))
+      return;
+  }
+}
+
 // A channel whose phase stays at 0 (frequency number 0) sounds with full
 // feedback for a while, falls silent, and has its feedback switched off and
 // on again: what the feedback and the last outputs held must count.
