@@ -76,9 +76,9 @@ void AchievementsWatch::look() {
   last_keys_ = keys;
   if (assisted_from_ && tick >= *assisted_from_)
     evaluator_.assist();
-  // The game writes only the fields read: the objects' tables are most of
-  // a report, written and walked every frame otherwise.
-  // Most frames change none of them: the last reading stands.
+  // The game writes only the fields read (the objects' tables are most of
+  // a report, written and walked every frame otherwise), and most frames
+  // change none of them: then the last reading stands.
   std::string text = pc::report_state(&asked_);
   if (text != report_text_) {
     report_ = read_report(text, keep_, slots_);
