@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -180,19 +181,20 @@ TEST(Aids, CalmLeavesNoFlashInAGameOnCga) {
 TEST(Aids, HalfSpeedInTheWindowTakesTwiceTheWallTime) {
   if (!window_run::available())
     GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-  // The same 80 ticks of the title page (4.4 s at full speed), timed from
-  // the window's appearance to the program's end.
+  // The same 60 ticks of the title page (3.3 s at full speed), timed by
+  // the files the script writes at their first and last: the window's
+  // start and end, which a busy machine slows, are left out.
   std::map<int, double> seconds;
   for (int speed : {100, 50}) {
     GameDirectory dir;
-    dir.write("s.txt", "80 text end.txt\n81 quit\n");
+    dir.write("s.txt", "20 text start.txt\n80 text end.txt\n81 quit\n");
     window_run::run(dir.path().string(), std::string(KX_DOS_DIR) + "/KXEGAHI.EXE",
                     "--script s.txt --record rec.txt --scale 1 --speed " + std::to_string(speed),
-                    "KXEGAHI",
-                    "focus; t0=$(date +%s%N); wait $pid; t1=$(date +%s%N)\n"
-                    "echo $(( (t1 - t0) / 1000000 )) > wall.txt");
+                    "KXEGAHI", "focus; wait $pid");
     ASSERT_FALSE(dir.read("end.txt").empty()) << dir.read("err.txt");
-    seconds[speed] = std::stod(dir.read("wall.txt")) / 1000;
+    auto between = std::filesystem::last_write_time(dir.path() / "end.txt") -
+                   std::filesystem::last_write_time(dir.path() / "start.txt");
+    seconds[speed] = std::chrono::duration<double>(between).count();
     // The recording notes a slowed run, for the hall.
     EXPECT_EQ(dir.read("rec.txt").find("0 note speed-50\n") != std::string::npos, speed == 50)
         << dir.read("rec.txt");
