@@ -181,8 +181,8 @@ TEST(Aids, CalmLeavesNoFlashInAGameOnCga) {
 TEST(Aids, HalfSpeedInTheWindowTakesTwiceTheWallTime) {
   if (!window_run::available())
     GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-  // The same 60 ticks of the title page (3.3 s at full speed), timed by
-  // the files the script writes at their first and last: the window's
+  // The same 60 ticks of the title page (3.3 s at full speed), timed
+  // between the files the script writes at ticks 20 and 80: the window's
   // start and end, which a busy machine slows, are left out.
   std::map<int, double> seconds;
   for (int speed : {100, 50}) {
