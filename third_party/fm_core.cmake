@@ -6,7 +6,8 @@
 # for a whole stream, channels whose two slots are silent and static are
 # stepped a block of frames at a time (up to the next write or vibrato
 # step), and so are percussion mode's drums while all six of their slots
-# are, and the resampler divides only between rates: the same samples.
+# are; a frame whose channels were all stepped ahead is only their mix;
+# and the resampler divides only between rates: the same samples.
 #
 #   kx_fm_core       the patched core, for the programs and the page
 #   kx_fm_reference  the core as shipped, with its functions renamed
